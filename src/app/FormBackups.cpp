@@ -157,7 +157,8 @@ TFrmProjectHistory::TFrmProjectHistory(QWidget* AOwner)
         ListEntries(FHistoryManager->AllBackupList().at(AIndex));
     });
     connect(FLst_HistoryRecord, &QListWidget::currentRowChanged, this, [this](int ARow) { SelectRecord(ARow); });
-    connect(FBtn_Help, &QPushButton::clicked, this, [] { OpenHelpPage(ProjectHistoryHelpURL); });
+    connect(FBtn_Help, &QPushButton::clicked, this,
+            [] { OpenHelpPage(WireAddress(TWireAddress::ProjectHistoryHelp)); });
 
     DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel, TDialogShortKeyTypes(StEscape), false);
     // OK restores only after the checks of its own handler.
@@ -596,7 +597,7 @@ TFrmCheckAlert::TFrmCheckAlert(QWidget* AOwner) : TFrm_Dialog(AOwner)
     connect(FChk_NoAlert, &QCheckBox::toggled, this,
             [](bool AOn) { GetAppOption()->GetProject()->IsCleanBackupMoreThanSettingSize = !AOn; });
     for (QPushButton* link : {FImg_Help, FLab_MoreClean})
-        connect(link, &QPushButton::clicked, this, [] { OpenHelpPage(ProjectHistoryHelpURL); });
+        connect(link, &QPushButton::clicked, this, [] { OpenHelpPage(WireAddress(TWireAddress::ProjectHistoryHelp)); });
 
     DoCreateInitia(TDialogButtonTypes(BtYes) | BtNo, TDialogShortKeyTypes(StReturn) | StEscape, false);
     SetFormCanClose(true);

@@ -2,7 +2,7 @@
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Language/UMessageID.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.SystemUtils.h"
 
@@ -115,39 +115,24 @@ TReportFields TFrm_ErrorFeedback::ReportFields() const
 void TFrm_ErrorFeedback::Btn_submitClick()
 {
     FAniIndicator1->setVisible(true);
-    auto request = std::make_unique<THttpRequest>(FeedbackErrorURL);
-    request->AddParameter(QStringLiteral("clientversion"), ClientVersion());
-    request->SetMethod(HmPOST);
-    for (const auto& [name, value] : ReportFields())
-        request->AddFormHeader(name, value, FhText);
-    request->OnLoadSuccess = [this](const QString& AWebSource) { DoSubmitSuccess(AWebSource); };
-    request->OnLoadFailed = [this](THttpError AError) { DoSubmitFailed(AError); };
-    // Closing the dialog drops the request with it: no callback runs after that.
-    request->AddFreeNotifySelf(this);
-    request.release()->Start();
+    // Closing the dialog drops the request with it: no answer runs after that.
+    TServiceClient::Send(
+        this,
+        TServiceRequest(TWireAddress::FeedbackError).Post().Fields(ReportFields()).Auth(TServiceAuth::None).Busy(false),
+        [this](const TServiceResult& AResult) { DoSubmitAnswer(AResult); });
 }
 
-void TFrm_ErrorFeedback::DoSubmitSuccess(const QString& AWebSource)
+void TFrm_ErrorFeedback::DoSubmitAnswer(const TServiceResult& AResult)
 {
     FAniIndicator1->setVisible(false);
-    const QJsonDocument reply = QJsonDocument::fromJson(AWebSource.toUtf8());
-    if (!reply.isObject()) {
+    if (AResult.Code < 0) {
         // A reply we cannot read is no proof that the report arrived.
-        DoSubmitFailed(hEUnKnown);
+        TAlert::Ok(QString(MessageTexts[msgFeedbackBad])
+                       .replace(QLatin1String("%s"), WireAddress(TWireAddress::SupportEmail)));
         return;
     }
-    const QJsonObject object = reply.object();
-    if (object.value(QStringLiteral("code")).toInteger(0) != 0)
-        TAlert::Ok(object.value(QStringLiteral("message")).toString());
-    else
-        TAlert::Ok(MessageTexts[msgFeedbackThanks]);
+    TAlert::Ok(AResult.Succeeded() ? QString(MessageTexts[msgFeedbackThanks]) : AResult.Message);
     SetModalResult(mrOk);
-}
-
-void TFrm_ErrorFeedback::DoSubmitFailed(THttpError)
-{
-    FAniIndicator1->setVisible(false);
-    TAlert::Ok(QString(MessageTexts[msgFeedbackBad]).replace(QLatin1String("%s"), SupportEmail));
 }
 
 void TFrm_ErrorFeedback::Btn_CopyClick()
@@ -166,7 +151,7 @@ std::function<void(const QString&)>& TFrm_ErrorFeedback::SupportPageOpener()
 
 void TFrm_ErrorFeedback::Lab_supportClick()
 {
-    SupportPageOpener()(SupportURL);
+    SupportPageOpener()(WireAddress(TWireAddress::Support));
 }
 
 #include "moc_FormErrorFeedback.cpp"

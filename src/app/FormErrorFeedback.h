@@ -4,7 +4,7 @@
 // sends the error report (message, throw-site stack, description, client and machine).
 #include "Libs/KvComs/UDialogForm.h"
 #include "Tavren/Service/UWireLoggers.h"
-#include "Tavren/Tavren.HttpUtils.h"
+struct TServiceResult;
 
 #include <QString>
 #include <functional>
@@ -30,8 +30,7 @@ public:
     void Btn_submitClick();
     void Btn_CopyClick();
     void Lab_supportClick();
-    void DoSubmitSuccess(const QString& AWebSource);
-    void DoSubmitFailed(THttpError AError);
+    void DoSubmitAnswer(const TServiceResult& AResult);
 
     // How the support page is opened; tests replace it.
     static std::function<void(const QString& AURL)>& SupportPageOpener();

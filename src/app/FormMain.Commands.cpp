@@ -54,28 +54,28 @@ void TFrm_Main::AddApplicationCommands(TCommandCatalogue& ACatalogue)
                 login->setVisible(false);
     };
     // The addresses follow the language's region, so each is read when the command runs.
-    const auto page = [](const QString* AURL) {
-        return [AURL] {
-            if (!AURL->isEmpty())
-                ShellOpenEx(*AURL, false);
+    const auto page = [](TWireAddress AAddress) {
+        return [AAddress] {
+            if (const QString url = WireAddress(AAddress); !url.isEmpty())
+                ShellOpenEx(url, false);
         };
     };
-    ACommands["Act_Tutorial"] = page(&MainHelpURL);
-    ACommands["Act_Support"] = page(&SupportURL);
-    ACommands["Act_Blog"] = page(&BlogURL);
-    ACommands["Act_HomePage"] = page(&WebsiteURL);
-    ACommands["Act_Sample"] = page(&SampleURL);
-    ACommands["Act_Slack"] = page(&SupportPageURL);
-    ACommands["Act_Facebook"] = page(&SocialPage1URL);
-    ACommands["Act_LinkedIn"] = page(&SocialPage2URL);
-    ACommands["Act_ImportSketch"] = page(&ImportSketchHelpURL);
-    ACommands["Act_CloudProjectHelp"] = page(&CloudProjectHelpURL);
+    ACommands["Act_Tutorial"] = page(TWireAddress::MainHelp);
+    ACommands["Act_Support"] = page(TWireAddress::Support);
+    ACommands["Act_Blog"] = page(TWireAddress::Blog);
+    ACommands["Act_HomePage"] = page(TWireAddress::Website);
+    ACommands["Act_Sample"] = page(TWireAddress::Sample);
+    ACommands["Act_Slack"] = page(TWireAddress::SupportPage);
+    ACommands["Act_Facebook"] = page(TWireAddress::SocialPage1);
+    ACommands["Act_LinkedIn"] = page(TWireAddress::SocialPage2);
+    ACommands["Act_ImportSketch"] = page(TWireAddress::ImportSketchHelp);
+    ACommands["Act_CloudProjectHelp"] = page(TWireAddress::CloudProjectHelp);
     // The team help page is the signed-in user's own.
     ACommands["Act_EnterpriseHelp"] = [] {
         TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
-        if (!user || user->FSID.isEmpty() || !TURLHelper::TEnterpriseURL)
+        if (!user || user->FSID.isEmpty() || !TURLHelper::IsBuilt())
             return;
-        const QString pattern = TURLHelper::TEnterpriseURL->TeamHelpURL();
+        const QString pattern = WireAddress(TWireAddress::EnterpriseTeamHelp);
         if (!pattern.isEmpty())
             ShellOpenEx(FormatURL(pattern, {user->FSID}), false);
     };

@@ -644,7 +644,8 @@ void TFrm_Main::StartFormatPainter()
     if (options->IsPromptUseFormatPainter) {
         bool again = true;
         TAlert::PromptAgain(TDialogButtonTypes(BtOk), MessageTexts[msgAboutFormatPainter], again,
-                            MessageTexts[msgHowtoUseFormatPainter], HelpBaseURL + QStringLiteral("/format-painter"));
+                            MessageTexts[msgHowtoUseFormatPainter],
+                            WireAddress(TWireAddress::HelpBase) + QStringLiteral("/format-painter"));
         options->IsPromptUseFormatPainter = again;
     }
     // The prompt may have ended the project (or the window's life) behind it.

@@ -509,7 +509,7 @@ void TFrm_Main::AppInit()
         FPreviewCtrl->show();
     }
     // 8. Account: the user manager reports to this window, then signs in from the profile.
-    TWireLogger::SetURL(FeedbackErrorURL);
+    TWireLogger::SetEnabled(true);
     TUserManager* users = UserManager();
     users->SetEnabled(!IsPreviewAppMode());
     users->OnLoginStateChange = [this](TLoginStatus AStatus) { DoLoginStateChange(AStatus); };

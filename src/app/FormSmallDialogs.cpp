@@ -129,8 +129,8 @@ TFrm_About::TFrm_About(QWidget* AOwner) : TFrm_Dialog(AOwner)
     content->addStretch(1);
 
     // Both links lead to the web site of the user's region.
-    connect(Lab_homepage, &QPushButton::clicked, this, [] { ShellOpen(WebsiteURL); });
-    connect(Lab_JoinAtributors, &QPushButton::clicked, this, [] { ShellOpen(WebsiteURL); });
+    connect(Lab_homepage, &QPushButton::clicked, this, [] { ShellOpen(WireAddress(TWireAddress::Website)); });
+    connect(Lab_JoinAtributors, &QPushButton::clicked, this, [] { ShellOpen(WireAddress(TWireAddress::Website)); });
 
     DoCreateInitia(TDialogButtonTypes(BtOk), TDialogShortKeyTypes(StReturn) | StEscape, false);
     SetFormCanClose(true);
@@ -142,8 +142,8 @@ void TFrm_About::InitStringResource()
     SetTitle(MessageTexts[msgAbout]);
     Lab_Intro->setText(MessageTexts[msgWirefoldInfo]);
     Lab_WirefoldTitle->setText(MessageTexts[msgWirefoldBrandWords]);
-    Lab_homepage->setText(WebsiteURL);
-    lab_email->setText(SupportEmail);
+    Lab_homepage->setText(WireAddress(TWireAddress::Website));
+    lab_email->setText(WireAddress(TWireAddress::SupportEmail));
     Lab_ver->setText(ClientVersion());
     qDeleteAll(Lay_Name->findChildren<TNameLabel*>(QString(), Qt::FindDirectChildrenOnly));
     const bool chinese = IsChineseInterface();
@@ -315,11 +315,11 @@ TFrmPageErrorHint::TFrmPageErrorHint(QWidget* AOwner) : TFrm_Dialog(AOwner)
     content->addWidget(Label2);
     content->addWidget(Label3);
     content->addStretch(1);
-    connect(Label3, &QPushButton::clicked, this, [] { ShellOpen(SupportURL); });
+    connect(Label3, &QPushButton::clicked, this, [] { ShellOpen(WireAddress(TWireAddress::Support)); });
     // Only the chat group's line is a link; the e-mail address of other languages is text.
     connect(Label2, &QPushButton::clicked, this, [] {
         if (IsChineseInterface())
-            ShellOpen(SupportGroupURL);
+            ShellOpen(WireAddress(TWireAddress::SupportGroup));
     });
     DoCreateInitia(TDialogButtonTypes(BtOk), TDialogShortKeyTypes(StReturn) | StEscape, false);
     SetFormCanClose(true);
@@ -330,7 +330,7 @@ void TFrmPageErrorHint::InitStringResource()
 {
     SetTitle(MessageTexts[msgPrompt]);
     Label1->setText(MessageTexts[msgLoadPageError]);
-    Label3->setText(SupportURL);
+    Label3->setText(WireAddress(TWireAddress::Support));
     if (IsChineseInterface()) {
         Label2->setText(MessageTexts[msgQQGroup] + QStringLiteral(": ")
                         + GetServiceAddress(TServiceAddress::saSupportChatGroup));
@@ -338,7 +338,7 @@ void TFrmPageErrorHint::InitStringResource()
         Label2->setStyleSheet(QStringLiteral(
             "QPushButton{text-align:left;border:none;color:#1E88E5;padding:0;text-decoration:underline;}"));
     } else {
-        Label2->setText(SupportEmail);
+        Label2->setText(WireAddress(TWireAddress::SupportEmail));
         Label2->setCursor(Qt::ArrowCursor);
         Label2->setStyleSheet(QStringLiteral("QPushButton{text-align:left;border:none;padding:0;}"));
     }

@@ -23,7 +23,7 @@
 #include "PCommon/Language/UWireLanguage.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWirePagesTypes.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.HttpUtils.h"
@@ -79,7 +79,8 @@ QString BlogPictureFileName()
 TBlogInfoManager::TBlogInfoManager()
 {
     QDir().mkpath(GetBlogFolder());
-    FDefaultItem.URL = BlogURL.isEmpty() ? WebsiteURL : BlogURL;
+    FDefaultItem.URL = WireAddress(TWireAddress::Blog).isEmpty() ? WireAddress(TWireAddress::Website)
+                                                                 : WireAddress(TWireAddress::Blog);
     FDefaultItem.Title = QStringLiteral("Wirefold v3.2 Released!");
     FDefaultItem.Description = QStringLiteral("See the 5 major new features in it.");
     FDefaultItem.ImageURL = QStringLiteral("Resource_images_blog_logo");
@@ -404,13 +405,13 @@ void TFrameStartup::SetTexts()
     FMuSamples->setText(MessageTexts[msgStartupOpenProjectFromExamples] + QStringLiteral("..."));
     FMuCloud->setText(MessageTexts[msgStartupOpenCloudProject] + QStringLiteral("..."));
     const QList<std::pair<TWireMessageID, QString>> links = {
-        {msgStartupHelpPopup, HelpBaseURL + QStringLiteral("/popup-panel")},
-        {msgStartupHelpContentPanel, HelpBaseURL + QStringLiteral("/repeater")},
-        {msgStartupHelpFormatPainter, HelpBaseURL + QStringLiteral("/auto-fill")},
-        {msgTutorials, HelpBaseURL + QStringLiteral("/tutorials")},
-        {msgStartupWhatNew, HelpBaseURL + QStringLiteral("/whats-new")},
+        { msgStartupHelpPopup, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/popup-panel") },
+        { msgStartupHelpContentPanel, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/repeater") },
+        { msgStartupHelpFormatPainter, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/auto-fill") },
+        { msgTutorials, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/tutorials") },
+        { msgStartupWhatNew, WireAddress(TWireAddress::HelpBase) + QStringLiteral("/whats-new") },
         // The same samples page as the logo menu's samples entry.
-        {msgStartupSampleProjets, SampleURL},
+        { msgStartupSampleProjets, WireAddress(TWireAddress::Sample) },
     };
     for (int i = 0; i < FLinks.size() && i < links.size(); ++i) {
         FLinks[i]->setText(MessageTexts[links[i].first]);
@@ -557,33 +558,27 @@ void TFrameStartup::RefreshBlogInfo(bool AFirstTime)
 void TFrameStartup::RequestBlog()
 {
     FIsShowBlog = true;
-    auto* request = new THttpRequest(RandomArticleURL);
-    request->SetMethod(HmGET);
-    request->AddParameter(QStringLiteral("Token"), SignedInToken());
-    request->AddParameter(QStringLiteral("clientversion"), ClientVersion());
-    request->AddFreeNotifySelf(FBlogRequestOwner);
     QPointer<TFrameStartup> self(this);
-    request->SuccessProc = [self](const QString& AText) {
-        if (!self)
-            return;
-        const TServiceReply reply = ReadServiceReply(AText);
-        const TWireJson* payload = reply.Succeeded ? FindJsonMember(reply.Envelope, "payload") : nullptr;
-        if (!payload || !payload->is_object()) {
-            self->ShowCachedItem();
-            return;
-        }
-        self->FBlogURL = JsonText(*payload, "URL");
-        self->FBlogTitle = JsonText(*payload, "title");
-        self->FBlogComments = JsonText(*payload, "description");
-        self->FBlogImageURL = JsonText(*payload, "image");
-        self->FBlogInfoManager->Save(self->FBlogTitle, self->FBlogComments, BlogPictureFileName(), self->FBlogURL);
-        self->DownloadBlogPicture();
-    };
-    request->FailProc = [self](THttpError) {
-        if (self)
-            self->ShowCachedItem();
-    };
-    request->Start();
+    TServiceClient::Send(FBlogRequestOwner,
+                         TServiceRequest(TWireAddress::RandomArticle)
+                             .Auth(TServiceAuth::None)
+                             .Query(QStringLiteral("Token"), SignedInToken())
+                             .Busy(false),
+                         [self](const TServiceResult& AResult) {
+                             if (!self)
+                                 return;
+                             if (!AResult.Succeeded() || !AResult.Payload.is_object()) {
+                                 self->ShowCachedItem();
+                                 return;
+                             }
+                             self->FBlogURL = JsonText(AResult.Payload, "URL");
+                             self->FBlogTitle = JsonText(AResult.Payload, "title");
+                             self->FBlogComments = JsonText(AResult.Payload, "description");
+                             self->FBlogImageURL = JsonText(AResult.Payload, "image");
+                             self->FBlogInfoManager->Save(self->FBlogTitle, self->FBlogComments, BlogPictureFileName(),
+                                                          self->FBlogURL);
+                             self->DownloadBlogPicture();
+                         });
 }
 
 void TFrameStartup::DownloadBlogPicture()

@@ -1,6 +1,7 @@
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "app/UStartupServices.h"
+#include "cloud/UPageLockCalls.h"
 #include "PWirefold/Export/UWireExportApp.h"
 #include "app/FormMain.h"
 #include "app/UMultiInstanceService.h"
@@ -61,10 +62,10 @@ void TBeforeRequestCallback::BeforeRequest(TBaseRequest* ARequest)
 {
     // Before the catalogue is built the API address is empty, and an empty text would
     // match every URL: nothing is an API request then.
-    if (!ARequest || ApiBaseURL.isEmpty())
+    if (!ARequest || WireAddress(TWireAddress::ApiBase).isEmpty())
         return;
     try {
-        if (!ARequest->GetURL().contains(ApiBaseURL))
+        if (!ARequest->GetURL().contains(WireAddress(TWireAddress::ApiBase)))
             return;
         ARequest->AddParameter(QStringLiteral("clientversion"), ClientVersion(), false);
         ARequest->AddParameter(QStringLiteral("system"), GetClientOSName(), false);
@@ -105,6 +106,8 @@ void RegisterStartupServices()
     // The account asks for its dialogs through the display registered here.
     RegisterAccountDisplays();
     RegisterCallFeedback();
+    // The page tree takes and frees team page locks through the team service's calls.
+    RegisterPageLockCalls();
     // Components in preview start their interactions through the player.
     GetInteractiveManager();
 }
@@ -292,7 +295,7 @@ int RunApplication()
     }
 
     // The language decides the service region, so the addresses exist only after it.
-    TWireLogger::SetURL(FeedbackErrorURL);
+    TWireLogger::SetEnabled(true);
     // Catalogue titles, fonts and the property panel follow the language from here on.
     InitComponentModelServices();
     RegisterWireKinds();

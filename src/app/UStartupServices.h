@@ -12,7 +12,7 @@ class QLockFile;
 class TFontManager;
 
 // Adds "clientversion", "system" and "lang" to every request for the service API
-// (a URL that contains ApiBaseURL); other requests pass unchanged. Raises nothing.
+// (a URL that contains WireAddress(TWireAddress::ApiBase)); other requests pass unchanged. Raises nothing.
 class TBeforeRequestCallback : public IBeforeRequestCallback {
 public:
     // The language key by default comes from the language manager.

@@ -164,7 +164,8 @@ void TFrmNetworkProxy::TestConnection()
     const TProxyParams params = CollectParams();
     FType->setEnabled(false);
     SetFieldsEnabled(false);
-    TTestProxy::Start(this, ProxyTestURL, params, [this](const QString& AReply) { TestFinished(AReply); });
+    TTestProxy::Start(this, WireAddress(TWireAddress::ProxyTest), params,
+                      [this](const QString& AReply) { TestFinished(AReply); });
 }
 
 void TFrmNetworkProxy::TestFinished(const QString& AReply)

@@ -243,8 +243,10 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget* AOwner, TProjectManager* AProjectM
         if (!OpenWebAddress(FShareURL))
             TToast::ShowToast(MessageTexts[msgCloudUnsafeAddress]);
     });
-    connect(Btn_Helper, &QPushButton::clicked, this, [] { ShellOpenEx(CloudProjectHelpURL, false); });
-    connect(Lab_Help, &QPushButton::clicked, this, [] { ShellOpenEx(CloudProjectHelpURL, false); });
+    connect(Btn_Helper, &QPushButton::clicked, this,
+            [] { ShellOpenEx(WireAddress(TWireAddress::CloudProjectHelp), false); });
+    connect(Lab_Help, &QPushButton::clicked, this,
+            [] { ShellOpenEx(WireAddress(TWireAddress::CloudProjectHelp), false); });
     connect(Btn_Close, &QPushButton::clicked, this, [this] { SetModalResult(mrCancel); });
     connect(Btn_OptionSetting, &QPushButton::clicked, this, &TFrm_ReleaseAlert::OpenOptions);
     connect(Btn_ResetUrl, &QPushButton::clicked, this, &TFrm_ReleaseAlert::ResetLink);

@@ -25,63 +25,7 @@ std::function<QDateTime()> GClock;
 
 QString Token() { return GetHttpToken(); }
 
-TCloudErrorProc FailOnly(TCloudFailProc AOnFail)
-{
-    return [AOnFail](const QString& AMessage, int) {
-        if (AOnFail)
-            AOnFail(AMessage);
-    };
-}
-
-QString Query(QString AURL, const std::vector<std::pair<QString, QString>>& APairs)
-{
-    AURL = PrepareQueryURL(AURL);
-    for (size_t i = 0; i < APairs.size(); ++i)
-        AppendQueryPair(AURL, APairs[i].first, APairs[i].second, i + 1 < APairs.size());
-    return AURL;
-}
-
 } // namespace
-
-void CloudServiceCall(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, bool APost,
-                      bool AShowIndicator, TCloudReplyProc AOnSuccess, TCloudErrorProc AOnError)
-{
-    TAnswerOnce<const TWireJson&> success(std::move(AOnSuccess));
-    TAnswerOnce<const QString&, int> failure(std::move(AOnError));
-    auto* call = new THTTP(AOwner, AURL, AParams);
-    call->SetShowIndicator(AShowIndicator);
-    call->OnSuccess = [success, failure](const TWireJson& AReply) {
-        if (!failure.Answered())
-            success(AReply);
-    };
-    call->OnErrorCode = [success, failure](const QString& AMessage, int ACode) {
-        if (!success.Answered())
-            failure(AMessage, ACode);
-    };
-    if (APost)
-        call->Post();
-    else
-        call->Get();
-}
-
-void CloudServiceUpload(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc AOnSuccess,
-                        TCloudErrorProc AOnError, TCloudProgressProc AOnProgress)
-{
-    TAnswerOnce<const TWireJson&> success(std::move(AOnSuccess));
-    TAnswerOnce<const QString&, int> failure(std::move(AOnError));
-    auto* upload = new TFileUpload(AOwner);
-    upload->OnErrorCode = [success, failure](const QString& AText, int ACode) {
-        if (!success.Answered())
-            failure(AText, ACode);
-    };
-    upload->Upload(
-        AURL, AParams,
-        [success, failure](const TWireJson& AReply) {
-            if (!failure.Answered())
-                success(AReply);
-        },
-        {}, std::move(AOnProgress));
-}
 
 bool IsWebAddress(const QString& AURL)
 {
@@ -125,11 +69,16 @@ void TCloudRequest::RequestSyncInfo(const TCloudProjectInfo& AInfo, const QStrin
     if (AInfo.Path.isEmpty() || !file.isFile())
         throw ETavrenError(QStringLiteral("The project file \"%1\" does not exist.").arg(AInfo.Path));
     const QDateTime saved = file.lastModified();
-    CloudServiceCall(AOwner, FormatURL(SyncPreSyncURL, { Token() }),
-         { MakeHeaderParam(QStringLiteral("title"), AInfo.Name), MakeHeaderParam(QStringLiteral("index"), AInfo.IndexJson),
-           MakeHeaderParam(QStringLiteral("currentTime"), ClockText(Now())),
-           MakeHeaderParam(QStringLiteral("updateTime"), ClockText(saved)), MakeHeaderParam(QStringLiteral("id"), AProjectID) },
-         true, false, std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncPreSync, { Token() })
+                             .Params({ MakeHeaderParam(QStringLiteral("title"), AInfo.Name),
+                                       MakeHeaderParam(QStringLiteral("index"), AInfo.IndexJson),
+                                       MakeHeaderParam(QStringLiteral("currentTime"), ClockText(Now())),
+                                       MakeHeaderParam(QStringLiteral("updateTime"), ClockText(saved)),
+                                       MakeHeaderParam(QStringLiteral("id"), AProjectID) })
+                             .Post()
+                             .Busy(false),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::PushPatch(QObject* AOwner, const QString& ATitle, const QString& APatchFile, const QString& AProjectID,
@@ -150,16 +99,27 @@ void TCloudRequest::PushPatch(QObject* AOwner, const QString& ATitle, const QStr
         else if (AOnFail)
             AOnFail(AText);
     };
-    CloudServiceUpload(AOwner, SyncPushURL, params, std::move(AOnSuccess), std::move(onError), std::move(AOnProgress));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncPush)
+                             .Post()
+                             .Body(TServiceBody::Upload)
+                             .Busy(false)
+                             .Params(params)
+                             .Progress(std::move(AOnProgress)),
+                         ServiceAnswer(std::move(AOnSuccess), std::move(onError)));
 }
 
 void TCloudRequest::PullPatch(QObject* AOwner, const TCloudProjectInfo& AInfo, const QString& AProjectID,
                               const QString& ADiff, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    CloudServiceCall(AOwner, SyncPullURL,
-         { MakeHeaderParam(QStringLiteral("title"), AInfo.Name), MakeHeaderParam(QStringLiteral("id"), AProjectID),
-           MakeHeaderParam(QStringLiteral("diff"), ADiff) },
-         true, false, std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncPull)
+                             .Params({ MakeHeaderParam(QStringLiteral("title"), AInfo.Name),
+                                       MakeHeaderParam(QStringLiteral("id"), AProjectID),
+                                       MakeHeaderParam(QStringLiteral("diff"), ADiff) })
+                             .Post()
+                             .Busy(false),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::DownloadPatch(QObject* AOwner, const QString& AFileName, const QString& AURL,
@@ -241,91 +201,110 @@ void TCloudRequest::DownloadFileTo(QObject* AOwner, const QString& AURL, const Q
 void TCloudRequest::PublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
                                    TCloudFailProc AOnFail, bool AShowIndicator)
 {
-    CloudServiceCall(AOwner, FormatURL(SyncPublishURL, { Token(), AInfo.ID }), {}, false, AShowIndicator, std::move(AOnSuccess),
-         FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncPublish, { Token(), AInfo.ID }).Busy(AShowIndicator),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::UnPublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
                                      TCloudFailProc AOnFail)
 {
-    CloudServiceCall(AOwner, FormatURL(SyncUnpublishURL, { Token(), AInfo.ID }), {}, false, true, std::move(AOnSuccess),
-         FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncUnpublish, { Token(), AInfo.ID }),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::UploadImage(QObject* AOwner, const QString& AFileName, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    CloudServiceUpload(AOwner, FormatURL(UploadImageURL, { Token() }),
-           { MakeHeaderParam(QStringLiteral("file"), AFileName, TParamValueKind::FhFile) }, std::move(AOnSuccess),
-           FailOnly(std::move(AOnFail)), {});
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::UploadImage, { Token() })
+                             .Post()
+                             .Body(TServiceBody::Upload)
+                             .Busy(false)
+                             .Params({ MakeHeaderParam(QStringLiteral("file"), AFileName, TParamValueKind::FhFile) }),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::SetSharePassword(QObject* AOwner, const QString& ACloudID, const QString& APassword,
                                      std::function<void()> AOnSuccess, TCloudFailProc AOnFail)
 {
-    CloudServiceCall(AOwner, FormatURL(SyncSetPasswordURL, { Token() }),
-         { MakeHeaderParam(QStringLiteral("ID"), ACloudID), MakeHeaderParam(QStringLiteral("password"), APassword) }, true,
-         true,
-         [AOnSuccess](const TWireJson&) {
-             if (AOnSuccess)
-                 AOnSuccess();
-         },
-         FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncSetPassword, { Token() })
+                             .Params({ MakeHeaderParam(QStringLiteral("ID"), ACloudID),
+                                       MakeHeaderParam(QStringLiteral("password"), APassword) })
+                             .Post(),
+                         ServiceAnswer(
+                             [AOnSuccess](const TWireJson&) {
+                                 if (AOnSuccess)
+                                     AOnSuccess();
+                             },
+                             MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::SetShareConfig(QObject* AOwner, const QString& ACloudID, const QString& AConfig,
                                    TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    CloudServiceCall(AOwner, SyncConfigURL,
-         { MakeHeaderParam(QStringLiteral("ID"), ACloudID), MakeHeaderParam(QStringLiteral("config"), AConfig) }, true, true,
-         std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncConfig)
+                             .Params({ MakeHeaderParam(QStringLiteral("ID"), ACloudID),
+                                       MakeHeaderParam(QStringLiteral("config"), AConfig) })
+                             .Post(),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::RequestCloudProjectList(QObject* AOwner,
                                             std::function<void(const std::vector<TCloudProjectInfo>&)> AOnSuccess,
                                             TCloudErrorProc AOnError)
 {
-    CloudServiceCall(AOwner, FormatURL(SyncListURL, { Token() }), {}, false, true,
-         [AOnSuccess](const TWireJson& AReply) {
-             std::vector<TCloudProjectInfo> list;
-             if (const TWireJson* projects = FindJsonMember(AReply, "projects"); projects && projects->is_array())
-                 for (const TWireJson& p : *projects)
-                     if (p.is_object() && list.size() < size_t(MaxReplyListRows))
-                         list.push_back(CloudProjectFromJson(p));
-             if (AOnSuccess)
-                 AOnSuccess(list);
-         },
-         std::move(AOnError));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncList, { Token() }),
+                         ServiceAnswer(
+                             [AOnSuccess](const TWireJson& AReply) {
+                                 std::vector<TCloudProjectInfo> list;
+                                 if (const TWireJson* projects = FindJsonMember(AReply, "projects");
+                                     projects && projects->is_array())
+                                     for (const TWireJson& p : *projects)
+                                         if (p.is_object() && list.size() < size_t(MaxReplyListRows))
+                                             list.push_back(CloudProjectFromJson(p));
+                                 if (AOnSuccess)
+                                     AOnSuccess(list);
+                             },
+                             std::move(AOnError)));
 }
 
 void TCloudRequest::RemoveProject(QObject* AOwner, const QString& ACloudID, TCloudReplyProc AOnSuccess,
                                   TCloudFailProc AOnFail)
 {
-    CloudServiceCall(AOwner, FormatURL(SyncDeleteURL, { ACloudID, Token() }), {}, false, true, std::move(AOnSuccess),
-         FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncDelete, { ACloudID, Token() }),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::RequestDownloadURL(QObject* AOwner, const QString& ACloudID, TCloudReplyProc AOnSuccess,
                                        TCloudFailProc AOnFail)
 {
-    CloudServiceCall(AOwner, FormatURL(SyncDownloadURL, { Token(), ACloudID }), {}, false, true, std::move(AOnSuccess),
-         FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::SyncDownload, { Token(), ACloudID }),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::CheckProjectExists(QObject* AOwner, const QString& ATitle, const QString& AProjectID,
                                        TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    CloudServiceCall(AOwner, FormatURL(SyncExistsURL, { Token() }),
-         { MakeHeaderParam(QStringLiteral("title"), ATitle), MakeHeaderParam(QStringLiteral("id"), AProjectID) }, true, false,
-         std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncExists, { Token() })
+                             .Params({ MakeHeaderParam(QStringLiteral("title"), ATitle),
+                                       MakeHeaderParam(QStringLiteral("id"), AProjectID) })
+                             .Post()
+                             .Busy(false),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 void TCloudRequest::NotifyReview(QObject* AOwner, const QString& AProjectID, const QString& AContent,
                                  const QString& AEmails, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail)
 {
-    CloudServiceCall(AOwner, TURLHelper::TTeamURL->ReviewNotify(),
-         { MakeHeaderParam(QStringLiteral("id"), AProjectID), MakeHeaderParam(QStringLiteral("content"), AContent),
-           MakeHeaderParam(QStringLiteral("emails"), AEmails) },
-         true, true, std::move(AOnSuccess), FailOnly(std::move(AOnFail)));
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::TeamReviewNotify)
+                             .Params({ MakeHeaderParam(QStringLiteral("id"), AProjectID),
+                                       MakeHeaderParam(QStringLiteral("content"), AContent),
+                                       MakeHeaderParam(QStringLiteral("emails"), AEmails) })
+                             .Post(),
+                         ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
 // ---- TCloudProjectNet --------------------------------------------------------------
@@ -337,40 +316,44 @@ void TCloudProjectNet::GetProjectInfoList(QObject* AFreeComponent, const QString
 {
     FRevisions.clear();
     TAnswerOnce<const std::vector<TCloudRevisionInfo>&, const TNetCallBackInfo&> answer(std::move(ACallBack));
-    const QString url = Query(SyncRevisionsURL, { { QStringLiteral("title"), AProjectName }, { QStringLiteral("ID"), ACloudID } });
     QPointer<TCloudProjectNet> self(this);
-    CloudServiceCall(
-        AFreeComponent, url, {}, false, false,
-        [self, answer](const TWireJson& AReply) {
-            std::vector<TCloudRevisionInfo> list;
-            const TWireJson* revisions = FindJsonMember(AReply, "revisions");
-            if (revisions && revisions->is_array()) {
-                int version = 0;
-                // The newest ones, up to the bound of a list.
-                for (auto it = revisions->rbegin(); it != revisions->rend() && version < MaxReplyListRows; ++it) {
-                    TCloudRevisionInfo r;
-                    r.Version = ++version;
-                    r.SyncTime = QDateTime::fromString(JsonMemberString(*it, "AddTime"), Qt::ISODateWithMs).toUTC();
-                    r.Comments = JsonMemberString(*it, "Message");
-                    r.DownloadURL = JsonMemberString(*it, "URL");
-                    r.PreviewURL = JsonMemberString(*it, "PreviewURL");
-                    list.push_back(r);
+    TServiceClient::Send(
+        AFreeComponent,
+        TServiceRequest(TWireAddress::SyncRevisions)
+            .Query(QStringLiteral("title"), AProjectName)
+            .Query(QStringLiteral("ID"), ACloudID)
+            .Busy(false),
+        ServiceAnswer(
+            [self, answer](const TWireJson& AReply) {
+                std::vector<TCloudRevisionInfo> list;
+                const TWireJson* revisions = FindJsonMember(AReply, "revisions");
+                if (revisions && revisions->is_array()) {
+                    int version = 0;
+                    // The newest ones, up to the bound of a list.
+                    for (auto it = revisions->rbegin(); it != revisions->rend() && version < MaxReplyListRows; ++it) {
+                        TCloudRevisionInfo r;
+                        r.Version = ++version;
+                        r.SyncTime = QDateTime::fromString(JsonMemberString(*it, "AddTime"), Qt::ISODateWithMs).toUTC();
+                        r.Comments = JsonMemberString(*it, "Message");
+                        r.DownloadURL = JsonMemberString(*it, "URL");
+                        r.PreviewURL = JsonMemberString(*it, "PreviewURL");
+                        list.push_back(r);
+                    }
                 }
-            }
-            TNetCallBackInfo info;
-            info.Code = int(JsonMemberInt(AReply, "code"));
-            info.ServerMessage = JsonMemberString(AReply, "message");
-            if (self)
-                self->FRevisions = list;
-            answer(list, info);
-        },
-        [answer](const QString& AMessage, int ACode) {
-            // A transport failure answers too, so that the dialog ends its busy state.
-            TNetCallBackInfo info;
-            info.Code = ACode > 0 ? ACode : 1;
-            info.ServerMessage = AMessage;
-            answer({}, info);
-        });
+                TNetCallBackInfo info;
+                info.Code = int(JsonMemberInt(AReply, "code"));
+                info.ServerMessage = JsonMemberString(AReply, "message");
+                if (self)
+                    self->FRevisions = list;
+                answer(list, info);
+            },
+            [answer](const QString& AMessage, int ACode) {
+                // A transport failure answers too, so that the dialog ends its busy state.
+                TNetCallBackInfo info;
+                info.Code = ACode > 0 ? ACode : 1;
+                info.ServerMessage = AMessage;
+                answer({}, info);
+            }));
 }
 
 void TCloudProjectNet::DownloadProject(QObject* AFreeComponent, const QString& AProjectID, const QString& AURL,
@@ -411,23 +394,27 @@ void TCloudProjectNet::ResetProjectURL(QObject* AOwner, const QString& ACloudID,
                                        std::function<void(const TCloudProjectResetURLCallBackInfo&)> ACallBack)
 {
     TAnswerOnce<const TCloudProjectResetURLCallBackInfo&> answer(std::move(ACallBack));
-    CloudServiceCall(
-        AOwner, SyncResetShareInfoURL, { MakeHeaderParam(QStringLiteral("ID"), ACloudID) }, true, true,
-        [answer](const TWireJson& AReply) {
-            TCloudProjectResetURLCallBackInfo info;
-            info.Code = int(JsonMemberInt(AReply, "code"));
-            info.ServerMessage = JsonMemberString(AReply, "message");
-            if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_object()) {
-                info.URL = JsonMemberString(*payload, "URL");
-                info.Key = JsonMemberString(*payload, "Key");
-            }
-            answer(info);
-        },
-        [answer](const QString& AMessage, int ACode) {
-            TCloudProjectResetURLCallBackInfo info;
-            // A service refusal keeps its code and text; a failed transport gets ours.
-            info.Code = ACode > 0 ? ACode : 1;
-            info.ServerMessage = ACode > 0 ? AMessage : MessageTexts[msgCloudResetLinkFailed];
-            answer(info);
-        });
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::SyncResetShareInfo)
+                             .Params({ MakeHeaderParam(QStringLiteral("ID"), ACloudID) })
+                             .Post(),
+                         ServiceAnswer(
+                             [answer](const TWireJson& AReply) {
+                                 TCloudProjectResetURLCallBackInfo info;
+                                 info.Code = int(JsonMemberInt(AReply, "code"));
+                                 info.ServerMessage = JsonMemberString(AReply, "message");
+                                 if (const TWireJson* payload = FindJsonMember(AReply, "payload");
+                                     payload && payload->is_object()) {
+                                     info.URL = JsonMemberString(*payload, "URL");
+                                     info.Key = JsonMemberString(*payload, "Key");
+                                 }
+                                 answer(info);
+                             },
+                             [answer](const QString& AMessage, int ACode) {
+                                 TCloudProjectResetURLCallBackInfo info;
+                                 // A service refusal keeps its code and text; a failed transport gets ours.
+                                 info.Code = ACode > 0 ? ACode : 1;
+                                 info.ServerMessage = ACode > 0 ? AMessage : MessageTexts[msgCloudResetLinkFailed];
+                                 answer(info);
+                             }));
 }

@@ -3,7 +3,7 @@
 // its answer comes later on the main thread, exactly once: success or failure (a
 // transfer may report progress before). A request whose owner is freed never answers.
 // Every value in an address is percent-encoded.
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "cloud/UCloudData.h"
 
 #include <QByteArray>
@@ -20,15 +20,6 @@ using TCloudProgressProc = std::function<void(int APercent)>;
 
 // The service's refusal of a push whose comparison saw an older revision than its newest.
 inline constexpr int KCloudCodeNewerRevision = 3;
-
-// One call of the web services, answered once on the main thread: the whole reply when
-// its code is 0, else the message and code (the service's, or below 0 when no readable
-// reply came). Shared by the personal cloud and the team project calls.
-void CloudServiceCall(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, bool APost,
-                      bool AShowIndicator, TCloudReplyProc AOnSuccess, TCloudErrorProc AOnError);
-// One multipart upload (FhFile fields send the named file), answered the same way.
-void CloudServiceUpload(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc AOnSuccess,
-                        TCloudErrorProc AOnError, TCloudProgressProc AOnProgress);
 
 class TCloudRequest {
 public:

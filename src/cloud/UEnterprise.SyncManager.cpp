@@ -12,30 +12,12 @@
 
 namespace {
 
-TCloudErrorProc FailText(TCloudFailProc AFail)
-{
-    return [AFail](const QString& AMessage, int) {
-        if (AFail)
-            AFail(AMessage);
-    };
-}
-
 THeaderParams Params(std::initializer_list<std::pair<const char*, QString>> APairs)
 {
     THeaderParams out;
     for (const auto& [key, value] : APairs)
         out.push_back(MakeHeaderParam(QLatin1String(key), value));
     return out;
-}
-
-void Get(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc ASuccess, TCloudFailProc AFail)
-{
-    CloudServiceCall(AOwner, AURL, AParams, false, true, std::move(ASuccess), FailText(std::move(AFail)));
-}
-
-void Post(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TCloudReplyProc ASuccess, TCloudFailProc AFail)
-{
-    CloudServiceCall(AOwner, AURL, AParams, true, true, std::move(ASuccess), FailText(std::move(AFail)));
 }
 
 } // namespace
@@ -58,58 +40,70 @@ void TSyncManager::DownladProject(QObject* AOwner, const QString& AFileName, con
 void TSyncManager::GetProjectDownloadURL(QObject* AOwner, const QString& ASavePath, const QString& AProjectID,
                                          std::function<void(const QString&, const QString&)> ASuccess, TCloudFailProc AFail)
 {
-    Get(AOwner, TURLHelper::TTeamURL->ProjectDownloadByID(), Params({ { "ID", AProjectID } }),
-        [ASuccess, AFail, ASavePath](const TWireJson& AReply) {
-            // The address is the payload itself.
-            const TWireJson* payload = FindJsonMember(AReply, "payload");
-            if (!payload || !payload->is_string() || payload->get<std::string>().empty()) {
-                if (AFail)
-                    AFail(MessageTexts[msgEnterpriseProjectReplyIncomplete]);
-                return;
-            }
-            if (ASuccess)
-                ASuccess(QString::fromStdString(payload->get<std::string>()), ASavePath);
-        },
-        AFail);
+    TServiceClient::Send(
+        AOwner, TServiceRequest(TWireAddress::TeamProjectDownloadByID).Params(Params({ { "ID", AProjectID } })),
+        ServiceAnswer(
+            [ASuccess, AFail, ASavePath](const TWireJson& AReply) {
+                // The address is the payload itself.
+                const TWireJson* payload = FindJsonMember(AReply, "payload");
+                if (!payload || !payload->is_string() || payload->get<std::string>().empty()) {
+                    if (AFail)
+                        AFail(MessageTexts[msgEnterpriseProjectReplyIncomplete]);
+                    return;
+                }
+                if (ASuccess)
+                    ASuccess(QString::fromStdString(payload->get<std::string>()), ASavePath);
+            },
+            MessageOnly(AFail)));
 }
 
 void TSyncManager::GetProjectDownloadURLByKey(QObject* AOwner, const QString& AKey, std::function<void(const TWireJson&)> ASuccess,
                                               TCloudFailProc AFail)
 {
-    Get(AOwner, TURLHelper::TTeamURL->ProjectDownloadByKey(), Params({ { "Key", AKey } }),
-        [ASuccess, AFail](const TWireJson& AReply) {
-            const TWireJson* payload = FindJsonMember(AReply, "payload");
-            if (!payload || !payload->is_object()) {
-                if (AFail)
-                    AFail(MessageTexts[msgEnterpriseProjectReplyIncomplete]);
-                return;
-            }
-            if (ASuccess)
-                ASuccess(*payload);
-        },
-        AFail);
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::TeamProjectDownloadByKey).Params(Params({ { "Key", AKey } })),
+                         ServiceAnswer(
+                             [ASuccess, AFail](const TWireJson& AReply) {
+                                 const TWireJson* payload = FindJsonMember(AReply, "payload");
+                                 if (!payload || !payload->is_object()) {
+                                     if (AFail)
+                                         AFail(MessageTexts[msgEnterpriseProjectReplyIncomplete]);
+                                     return;
+                                 }
+                                 if (ASuccess)
+                                     ASuccess(*payload);
+                             },
+                             MessageOnly(AFail)));
 }
 
 void TSyncManager::AddProjectContributor(QObject* AOwner, const QString& AProjectSyncID, const QString& AMemberEmail,
                                          std::function<void(const QString&)> ASuccess, TCloudFailProc AFail)
 {
-    Post(AOwner, CoProjectAddContributorURL, Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } }),
-         [ASuccess, AMemberEmail](const TWireJson&) {
-             if (ASuccess)
-                 ASuccess(AMemberEmail);
-         },
-         AFail);
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::CoProjectAddContributor)
+                             .Params(Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } }))
+                             .Post(),
+                         ServiceAnswer(
+                             [ASuccess, AMemberEmail](const TWireJson&) {
+                                 if (ASuccess)
+                                     ASuccess(AMemberEmail);
+                             },
+                             MessageOnly(AFail)));
 }
 
 void TSyncManager::RemoveProjectContributor(QObject* AOwner, const QString& AProjectSyncID, const QString& AMemberEmail,
                                             std::function<void(const QString&)> ASuccess, TCloudFailProc AFail)
 {
-    Post(AOwner, CoProjectRemoveContributorURL, Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } }),
-         [ASuccess, AMemberEmail](const TWireJson&) {
-             if (ASuccess)
-                 ASuccess(AMemberEmail);
-         },
-         AFail);
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::CoProjectRemoveContributor)
+                             .Params(Params({ { "id", AProjectSyncID }, { "email", AMemberEmail } }))
+                             .Post(),
+                         ServiceAnswer(
+                             [ASuccess, AMemberEmail](const TWireJson&) {
+                                 if (ASuccess)
+                                     ASuccess(AMemberEmail);
+                             },
+                             MessageOnly(AFail)));
 }
 
 std::optional<TEnterpriseMemberList> TSyncManager::ReadMemberList(const TWireJson& AReply)
@@ -132,63 +126,68 @@ void TSyncManager::GetContributorsInfo(QObject* AOwner, const QString& AProjectS
                                        std::function<void(const std::optional<TEnterpriseMemberList>&)> ASuccess,
                                        TCloudFailProc AFail)
 {
-    Get(AOwner, CoProjectContributorsURL, Params({ { "id", AProjectSyncID } }),
-        [ASuccess](const TWireJson& AReply) {
-            if (ASuccess)
-                ASuccess(ReadMemberList(AReply));
-        },
-        AFail);
+    TServiceClient::Send(
+        AOwner, TServiceRequest(TWireAddress::CoProjectContributors).Params(Params({ { "id", AProjectSyncID } })),
+        ServiceAnswer(
+            [ASuccess](const TWireJson& AReply) {
+                if (ASuccess)
+                    ASuccess(ReadMemberList(AReply));
+            },
+            MessageOnly(AFail)));
 }
 
 void TSyncManager::GetRecentAddContributorsInfo(QObject* AOwner,
                                                 std::function<void(const std::optional<TEnterpriseMemberList>&)> ASuccess,
                                                 TCloudFailProc AFail)
 {
-    Get(AOwner, UserContactsURL, {},
-        [ASuccess](const TWireJson& AReply) {
-            if (ASuccess)
-                ASuccess(ReadMemberList(AReply));
-        },
-        AFail);
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::UserContacts),
+                         ServiceAnswer(
+                             [ASuccess](const TWireJson& AReply) {
+                                 if (ASuccess)
+                                     ASuccess(ReadMemberList(AReply));
+                             },
+                             MessageOnly(AFail)));
 }
 
 void TSyncManager::FreeUserAllLockPages(QObject* AOwner, const QString& AProjectSyncID,
                                         std::function<void(const TEnterpriseCallBackInfo&)> ACallBackProc)
 {
     TAnswerOnce<const TEnterpriseCallBackInfo&> answer(std::move(ACallBackProc));
-    CloudServiceCall(
-        AOwner, TURLHelper::TEnterpriseURL->ProjectLockFree(), Params({ { "id", AProjectSyncID } }), true, true,
-        [answer](const TWireJson&) { answer(TEnterpriseCallBackInfo()); },
-        [answer](const QString& AMessage, int) {
-            TEnterpriseCallBackInfo info;
-            info.Code = 1;
-            info.ServerMessage = AMessage;
-            answer(info);
-        });
+    TServiceClient::Send(
+        AOwner,
+        TServiceRequest(TWireAddress::EnterpriseProjectLockFree).Params(Params({ { "id", AProjectSyncID } })).Post(),
+        ServiceAnswer([answer](const TWireJson&) { answer(TEnterpriseCallBackInfo()); },
+                      [answer](const QString& AMessage, int) {
+                          TEnterpriseCallBackInfo info;
+                          info.Code = 1;
+                          info.ServerMessage = AMessage;
+                          answer(info);
+                      }));
 }
 
 void TSyncManager::ResetCloudURL(QObject* AOwner, const QString& AProjectSyncID,
                                  std::function<void(const TCloudProjectResetURLCallBackInfo&)> ACallBack)
 {
     TAnswerOnce<const TCloudProjectResetURLCallBackInfo&> answer(std::move(ACallBack));
-    CloudServiceCall(
-        AOwner, TURLHelper::TEnterpriseURL->ResetCloudURL(), Params({ { "ID", AProjectSyncID } }), true, true,
-        [answer](const TWireJson& AReply) {
-            TCloudProjectResetURLCallBackInfo info;
-            info.ServerMessage = JsonMemberString(AReply, "message");
-            if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_object()) {
-                info.URL = JsonMemberString(*payload, "URL");
-                // Lower-case here, unlike the personal cloud's.
-                info.Key = JsonMemberString(*payload, "key");
-            }
-            answer(info);
-        },
-        [answer](const QString& AMessage, int) {
-            TCloudProjectResetURLCallBackInfo info;
-            info.Code = 1;
-            info.ServerMessage = AMessage;
-            answer(info);
-        });
+    TServiceClient::Send(
+        AOwner, TServiceRequest(TWireAddress::EnterpriseResetCloud).Params(Params({ { "ID", AProjectSyncID } })).Post(),
+        ServiceAnswer(
+            [answer](const TWireJson& AReply) {
+                TCloudProjectResetURLCallBackInfo info;
+                info.ServerMessage = JsonMemberString(AReply, "message");
+                if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_object()) {
+                    info.URL = JsonMemberString(*payload, "URL");
+                    // Lower-case here, unlike the personal cloud's.
+                    info.Key = JsonMemberString(*payload, "key");
+                }
+                answer(info);
+            },
+            [answer](const QString& AMessage, int) {
+                TCloudProjectResetURLCallBackInfo info;
+                info.Code = 1;
+                info.ServerMessage = AMessage;
+                answer(info);
+            }));
 }
 
 void TSyncManager::DownloadHistoryVersion(QObject* AOwner, const QString& ASavePath, const QString& ADownloadURL,
@@ -224,12 +223,16 @@ void TSyncManager::NotifyReview(QObject* AOwner, const QString& AProjectID, cons
 void TSyncManager::ChangeSharePassword(QObject* AOwner, const QString& AProjectID, const QString& ANewPwd,
                                        std::function<void()> ASuccess, TCloudFailProc AFail)
 {
-    Post(AOwner, TURLHelper::TTeamURL->ProjectSetSharePassword(), Params({ { "id", AProjectID }, { "password", ANewPwd } }),
-         [ASuccess](const TWireJson&) {
-             if (ASuccess)
-                 ASuccess();
-         },
-         AFail);
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::TeamProjectSetSharePassword)
+                             .Params(Params({ { "id", AProjectID }, { "password", ANewPwd } }))
+                             .Post(),
+                         ServiceAnswer(
+                             [ASuccess](const TWireJson&) {
+                                 if (ASuccess)
+                                     ASuccess();
+                             },
+                             MessageOnly(AFail)));
 }
 
 void TSyncManager::PublishedProject(QObject* AOwner, TProjectInfo* AProject, std::function<void(TProjectInfo*)> ASuccess,
@@ -238,23 +241,25 @@ void TSyncManager::PublishedProject(QObject* AOwner, TProjectInfo* AProject, std
     if (!AProject)
         return;
     QPointer<TProjectInfo> project(AProject);
-    const QString url = AProject->IsPublished() ? TURLHelper::TTeamURL->ProjectUnPublishe() : TURLHelper::TTeamURL->ProjectPublishe();
-    Post(AOwner, url, Params({ { "id", AProject->FID } }),
-         [project, ASuccess](const TWireJson& AReply) {
-             if (!project)
-                 return;
-             project->SetIsPublished(!project->IsPublished());
-             project->SetKey(JsonMemberString(AReply, "Key"));
-             project->SetShareURL(JsonMemberString(AReply, "ShareURL"));
-             project->SetPassword(JsonMemberString(AReply, "Password"));
-             project->FQRCodeURL = JsonMemberString(AReply, "URL");
-             if (ASuccess)
-                 ASuccess(project);
-         },
-         [project, AFail](const QString& AMessage) {
-             if (project && AFail)
-                 AFail(AMessage, project);
-         });
+    const TWireAddress address
+        = AProject->IsPublished() ? TWireAddress::TeamProjectUnPublishe : TWireAddress::TeamProjectPublishe;
+    TServiceClient::Send(AOwner, TServiceRequest(address).Params(Params({ { "id", AProject->FID } })).Post(),
+                         ServiceAnswer(
+                             [project, ASuccess](const TWireJson& AReply) {
+                                 if (!project)
+                                     return;
+                                 project->SetIsPublished(!project->IsPublished());
+                                 project->SetKey(JsonMemberString(AReply, "Key"));
+                                 project->SetShareURL(JsonMemberString(AReply, "ShareURL"));
+                                 project->SetPassword(JsonMemberString(AReply, "Password"));
+                                 project->FQRCodeURL = JsonMemberString(AReply, "URL");
+                                 if (ASuccess)
+                                     ASuccess(project);
+                             },
+                             MessageOnly([project, AFail](const QString& AMessage) {
+                                 if (project && AFail)
+                                     AFail(AMessage, project);
+                             })));
 }
 
 void TSyncManager::RemoveCloudProject(QObject* AOwner, TProjectInfo* AProject, std::function<void(TProjectInfo*)> ASuccess,
@@ -263,34 +268,38 @@ void TSyncManager::RemoveCloudProject(QObject* AOwner, TProjectInfo* AProject, s
     if (!AProject)
         return;
     QPointer<TProjectInfo> project(AProject);
-    Post(AOwner, TURLHelper::TTeamURL->ProjectDelete(), Params({ { "id", AProject->FID } }),
-         [project, ASuccess](const TWireJson&) {
-             if (project && ASuccess)
-                 ASuccess(project);
-         },
-         AFail);
+    TServiceClient::Send(
+        AOwner, TServiceRequest(TWireAddress::TeamProjectDelete).Params(Params({ { "id", AProject->FID } })).Post(),
+        ServiceAnswer(
+            [project, ASuccess](const TWireJson&) {
+                if (project && ASuccess)
+                    ASuccess(project);
+            },
+            MessageOnly(AFail)));
 }
 
 void TSyncManager::GetProjectHistoryVersion(QObject* AOwner, const QString& AProjectID,
                                             std::function<void(const std::vector<TProjectHistoryVersionInfo>&)> ASuccess,
                                             TCloudFailProc AFail)
 {
-    Get(AOwner, TURLHelper::TTeamURL->ProjectRevisions(), Params({ { "ID", AProjectID } }),
-        [ASuccess](const TWireJson& AReply) {
-            std::vector<TProjectHistoryVersionInfo> list;
-            if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_array())
-                for (const TWireJson& entry : *payload)
-                    if (entry.is_object() && list.size() < size_t(MaxReplyListRows)) {
-                        TProjectHistoryVersionInfo info;
-                        ReadHistoryVersionInfo(entry, info);
-                        list.push_back(info);
-                    }
-            for (size_t i = 0; i < list.size(); ++i)
-                list[i].Version = qint32(list.size() - i);
-            if (ASuccess)
-                ASuccess(list);
-        },
-        AFail);
+    TServiceClient::Send(
+        AOwner, TServiceRequest(TWireAddress::TeamProjectRevisions).Params(Params({ { "ID", AProjectID } })),
+        ServiceAnswer(
+            [ASuccess](const TWireJson& AReply) {
+                std::vector<TProjectHistoryVersionInfo> list;
+                if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_array())
+                    for (const TWireJson& entry : *payload)
+                        if (entry.is_object() && list.size() < size_t(MaxReplyListRows)) {
+                            TProjectHistoryVersionInfo info;
+                            ReadHistoryVersionInfo(entry, info);
+                            list.push_back(info);
+                        }
+                for (size_t i = 0; i < list.size(); ++i)
+                    list[i].Version = qint32(list.size() - i);
+                if (ASuccess)
+                    ASuccess(list);
+            },
+            MessageOnly(AFail)));
 }
 
 void TSyncManager::SetHTMLConfig(QObject* AOwner, const QString& AProjectID, const QString& ASharePassword,
@@ -298,9 +307,13 @@ void TSyncManager::SetHTMLConfig(QObject* AOwner, const QString& AProjectID, con
 {
     SubmitShareOptions(
         AOwner, AOption,
-        [AProjectID](QObject* AStepOwner, const QString& AConfig, std::function<void()> ANext, TCloudFailProc AStepFail) {
-            Post(AStepOwner, TURLHelper::TTeamURL->ProjectOnlineConfig(), Params({ { "ID", AProjectID }, { "config", AConfig } }),
-                 [ANext](const TWireJson&) { ANext(); }, AStepFail);
+        [AProjectID](QObject* AStepOwner, const QString& AConfig, std::function<void()> ANext,
+                     TCloudFailProc AStepFail) {
+            TServiceClient::Send(AStepOwner,
+                                 TServiceRequest(TWireAddress::TeamProjectOnlineConfig)
+                                     .Params(Params({ { "ID", AProjectID }, { "config", AConfig } }))
+                                     .Post(),
+                                 ServiceAnswer([ANext](const TWireJson&) { ANext(); }, MessageOnly(AStepFail)));
         },
         [AProjectID, ASharePassword](QObject* AStepOwner, std::function<void()> ANext, TCloudFailProc AStepFail) {
             ChangeSharePassword(AStepOwner, AProjectID, ASharePassword, ANext, AStepFail);
@@ -317,15 +330,17 @@ void TSyncManager::SubmitHTMLConfigByCurrentProject(const THtmlOptions& AOption,
 void TSyncManager::LoadProjectInfoList(QObject* AOwner, std::function<void(std::vector<std::unique_ptr<TProjectInfo>>&)> ASuccess,
                                        TCloudFailProc AFail)
 {
-    Get(AOwner, TURLHelper::TEnterpriseURL->ProjectList(), {},
-        [ASuccess](const TWireJson& AReply) {
-            std::vector<std::unique_ptr<TProjectInfo>> list;
-            if (const TWireJson* payload = FindJsonMember(AReply, "payload"); payload && payload->is_array())
-                for (const TWireJson& entry : *payload)
-                    if (entry.is_object() && list.size() < size_t(MaxReplyListRows))
-                        list.push_back(TProjectInfo::ParseFromJSON(entry));
-            if (ASuccess)
-                ASuccess(list);
-        },
-        AFail);
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::EnterpriseProjectList),
+                         ServiceAnswer(
+                             [ASuccess](const TWireJson& AReply) {
+                                 std::vector<std::unique_ptr<TProjectInfo>> list;
+                                 if (const TWireJson* payload = FindJsonMember(AReply, "payload");
+                                     payload && payload->is_array())
+                                     for (const TWireJson& entry : *payload)
+                                         if (entry.is_object() && list.size() < size_t(MaxReplyListRows))
+                                             list.push_back(TProjectInfo::ParseFromJSON(entry));
+                                 if (ASuccess)
+                                     ASuccess(list);
+                             },
+                             MessageOnly(AFail)));
 }

@@ -115,23 +115,24 @@ THeaderParam TextParam(const char* AName, const QString& AValue)
     return MakeHeaderParam(QLatin1String(AName), AValue);
 }
 
-void PullOrMerge(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TWireMessageID AFailText,
+void PullOrMerge(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailText,
                  bool AIndexRequired, TEnterpriseDownloadProc AProc)
 {
     TAnswerOnce<const std::optional<QByteArray>&, bool, const TEnterpriseCallBackInfo&> answer(std::move(AProc));
     QPointer<QObject> owner(AOwner);
-    CloudServiceUpload(
-        AOwner, AURL, AParams,
-        [owner, answer, AIndexRequired](const TWireJson& AReply) {
-            DownloadReplyData(owner, AReply, AIndexRequired,
-                              [answer](const std::optional<QByteArray>& AData, bool AIsIndex, const TEnterpriseCallBackInfo& AResult) {
-                                  answer(AData, AIsIndex, AResult);
-                              });
-        },
-        [answer, AFailText](const QString& AMessage, int ACode) {
-            answer(std::nullopt, false, FailureResult(AMessage, ACode, AFailText));
-        },
-        {});
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(AAddress).Post().Body(TServiceBody::Upload).Busy(false).Params(AParams),
+                         ServiceAnswer(
+                             [owner, answer, AIndexRequired](const TWireJson& AReply) {
+                                 DownloadReplyData(owner, AReply, AIndexRequired,
+                                                   [answer](const std::optional<QByteArray>& AData, bool AIsIndex,
+                                                            const TEnterpriseCallBackInfo& AResult) {
+                                                       answer(AData, AIsIndex, AResult);
+                                                   });
+                             },
+                             [answer, AFailText](const QString& AMessage, int ACode) {
+                                 answer(std::nullopt, false, FailureResult(AMessage, ACode, AFailText));
+                             }));
 }
 
 } // namespace
@@ -155,28 +156,33 @@ void TWireEnterpriseSync::Check(QObject* AOwner, const QString& AFilePath, const
                                 TEnterpriseCheckProc ACheckProc)
 {
     TAnswerOnce<const TSyncCheckInfo&, const TEnterpriseCallBackInfo&> answer(std::move(ACheckProc));
-    CloudServiceUpload(
-        AOwner, CoProjectSyncCheckURL, { FileParam("file", AFilePath), TextParam("id", AProjectSyncID) },
-        [answer](const TWireJson& AReply) {
-            TSyncCheckInfo info;
-            const TWireJson* payload = FindJsonMember(AReply, "payload");
-            if (!payload || !ReadCheckInfo(*payload, info)) {
-                answer(TSyncCheckInfo(), Result(1, MessageTexts[msgEnterpriseProjectReplyIncomplete]));
-                return;
-            }
-            answer(info, Result(0, JsonMemberString(AReply, "message")));
-        },
-        [answer](const QString& AMessage, int ACode) {
-            answer(TSyncCheckInfo(), FailureResult(AMessage, ACode, msgEnterpriseProjectCheckSyncInfoFailedHint));
-        },
-        {});
+    TServiceClient::Send(
+        AOwner,
+        TServiceRequest(TWireAddress::CoProjectSyncCheck)
+            .Post()
+            .Body(TServiceBody::Upload)
+            .Busy(false)
+            .Params({ FileParam("file", AFilePath), TextParam("id", AProjectSyncID) }),
+        ServiceAnswer(
+            [answer](const TWireJson& AReply) {
+                TSyncCheckInfo info;
+                const TWireJson* payload = FindJsonMember(AReply, "payload");
+                if (!payload || !ReadCheckInfo(*payload, info)) {
+                    answer(TSyncCheckInfo(), Result(1, MessageTexts[msgEnterpriseProjectReplyIncomplete]));
+                    return;
+                }
+                answer(info, Result(0, JsonMemberString(AReply, "message")));
+            },
+            [answer](const QString& AMessage, int ACode) {
+                answer(TSyncCheckInfo(), FailureResult(AMessage, ACode, msgEnterpriseProjectCheckSyncInfoFailedHint));
+            }));
 }
 
 void TWireEnterpriseSync::GetPages(QObject* AOwner, const QString& AProjectSyncID, const QString& AComments,
                                    const QString& AChoose, int ABaseVersion, const QString& ADiffFilePath,
                                    TEnterpriseDownloadProc ADownloadProc)
 {
-    PullOrMerge(AOwner, CoProjectSyncPullURL,
+    PullOrMerge(AOwner, TWireAddress::CoProjectSyncPull,
                 { TextParam("id", AProjectSyncID), TextParam("message", AComments),
                   TextParam("baseVersion", QString::number(ABaseVersion)), TextParam("choose", AChoose),
                   FileParam("diff", ADiffFilePath) },
@@ -188,7 +194,7 @@ void TWireEnterpriseSync::Merge(QObject* AOwner, const QString& AProjectSyncID, 
                                 TEnterpriseDownloadProc ADownloadProc)
 {
     // A merge always answers with the merged index: a reply without one is incomplete.
-    PullOrMerge(AOwner, CoProjectSyncMergeURL,
+    PullOrMerge(AOwner, TWireAddress::CoProjectSyncMerge,
                 { TextParam("id", AProjectSyncID), TextParam("message", AComments),
                   TextParam("baseVersion", QString::number(ABaseVersion)), TextParam("choose", AChoose),
                   FileParam("diff", ADiffFilePath), FileParam("file", APatchFilePath) },
@@ -200,30 +206,37 @@ void TWireEnterpriseSync::Push(QObject* AOwner, const QString& AComments, const 
 {
     TAnswerOnce<const QString&, const std::optional<QByteArray>&, const TEnterpriseCallBackInfo&> answer(std::move(AUpdateIndexProc));
     QPointer<QObject> owner(AOwner);
-    CloudServiceUpload(
-        AOwner, CoProjectSyncPushURL, { FileParam("file", AFilePath), TextParam("message", AComments) },
-        [owner, answer](const TWireJson& AReply) {
-            const TWireJson* payload = FindJsonMember(AReply, "payload");
-            const QString projectID = payload && payload->is_object() ? JsonMemberString(*payload, "projectID") : QString();
-            const QString url = payload && payload->is_object() ? JsonMemberString(*payload, "indexURL") : QString();
-            // Without the new project's index there is nothing to go on with: a failure,
-            // never silence.
-            if (projectID.isEmpty() || url.isEmpty()) {
-                answer(projectID, std::nullopt, Result(1, MessageTexts[msgEnterpriseProjectUploadFailedHint]));
-                return;
-            }
-            TCloudRequest::DownloadFile(
-                owner, url,
-                [answer, projectID](const QByteArray& AData) {
-                    answer(projectID, AData, Result(0, MessageTexts[msgEnterpriseProjectSyncSucceedHint]));
-                },
-                [answer, projectID](const QString&) {
+    TServiceClient::Send(
+        AOwner,
+        TServiceRequest(TWireAddress::CoProjectSyncPush)
+            .Post()
+            .Body(TServiceBody::Upload)
+            .Busy(false)
+            .Params({ FileParam("file", AFilePath), TextParam("message", AComments) }),
+        ServiceAnswer(
+            [owner, answer](const TWireJson& AReply) {
+                const TWireJson* payload = FindJsonMember(AReply, "payload");
+                const QString projectID
+                    = payload && payload->is_object() ? JsonMemberString(*payload, "projectID") : QString();
+                const QString url
+                    = payload && payload->is_object() ? JsonMemberString(*payload, "indexURL") : QString();
+                // Without the new project's index there is nothing to go on with: a failure,
+                // never silence.
+                if (projectID.isEmpty() || url.isEmpty()) {
                     answer(projectID, std::nullopt, Result(1, MessageTexts[msgEnterpriseProjectUploadFailedHint]));
-                },
-                [](int APercent) { TLogger::GetInstance()->Debug(QString::number(APercent)); });
-        },
-        [answer](const QString& AMessage, int ACode) {
-            answer(QString(), std::nullopt, FailureResult(AMessage, ACode, msgEnterpriseProjectUploadFailedHint));
-        },
-        {});
+                    return;
+                }
+                TCloudRequest::DownloadFile(
+                    owner, url,
+                    [answer, projectID](const QByteArray& AData) {
+                        answer(projectID, AData, Result(0, MessageTexts[msgEnterpriseProjectSyncSucceedHint]));
+                    },
+                    [answer, projectID](const QString&) {
+                        answer(projectID, std::nullopt, Result(1, MessageTexts[msgEnterpriseProjectUploadFailedHint]));
+                    },
+                    [](int APercent) { TLogger::GetInstance()->Debug(QString::number(APercent)); });
+            },
+            [answer](const QString& AMessage, int ACode) {
+                answer(QString(), std::nullopt, FailureResult(AMessage, ACode, msgEnterpriseProjectUploadFailedHint));
+            }));
 }

@@ -7,7 +7,7 @@
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/UAppMode.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 
 #include <QApplication>
@@ -173,20 +173,16 @@ void TNoticesManager::OnTimer()
 
 void TNoticesManager::Fetch()
 {
-    auto* call = new THTTP(this, TURLHelper::TNoticeURL->AllNotices());
-    call->SetShowIndicator(false);
     QPointer<TNoticesManager> self(this);
-    call->OnSuccess = [self](const TWireJson& AReply) {
-        if (!self)
-            return;
-        const TWireJson* payload = FindJsonMember(AReply, "payload");
-        self->FetchSucceeded(payload ? *payload : TWireJson::array());
-    };
-    call->OnFail = [self](const QString&) {
-        if (self)
-            self->FetchFailed();
-    };
-    call->Get();
+    TServiceClient::Send(this, TServiceRequest(TWireAddress::NoticeAllNotices).Busy(false),
+                         [self](const TServiceResult& AResult) {
+                             if (!self)
+                                 return;
+                             if (!AResult.Succeeded())
+                                 self->FetchFailed();
+                             else
+                                 self->FetchSucceeded(AResult.Payload.is_null() ? TWireJson::array() : AResult.Payload);
+                         });
 }
 
 void TNoticesManager::FetchSucceeded(const nlohmann::ordered_json& APayload)
@@ -281,23 +277,20 @@ void TNoticesManager::TagReaded(TCustomNotice* ANotice, std::function<void(TCust
                                 std::function<void(const QString&)> AFail)
 {
     const QString id = ANotice->FID;
-    auto* call = new THTTP(this, TURLHelper::TNoticeURL->TagReaded(), { MakeHeaderParam(QStringLiteral("messageID"), id) });
-    call->SetShowIndicator(false);
     QPointer<TNoticesManager> self(this);
-    call->OnSuccess = [self, id, ASuccess](const TWireJson&) {
-        // The notice may have gone with a Stop meanwhile: find it again.
-        TCustomNotice* notice = self ? self->FNotices.GetNoticeByID(id) : nullptr;
-        if (!notice)
-            return;
-        notice->FReaded = true;
-        if (ASuccess)
-            ASuccess(notice);
-    };
-    call->OnFail = [AFail](const QString& AMessage) {
-        if (AFail)
-            AFail(AMessage);
-    };
-    call->Post();
+    TServiceClient::Send(
+        this, TServiceRequest(TWireAddress::NoticeTagReaded).Post().Param(QStringLiteral("messageID"), id).Busy(false),
+        ServiceAnswer(
+            [self, id, ASuccess](const TWireJson&) {
+                // The notice may have gone with a Stop meanwhile: find it again.
+                TCustomNotice* notice = self ? self->FNotices.GetNoticeByID(id) : nullptr;
+                if (!notice)
+                    return;
+                notice->FReaded = true;
+                if (ASuccess)
+                    ASuccess(notice);
+            },
+            MessageOnly(AFail)));
 }
 
 void TNoticesManager::Refresh(bool IsNeedSave)

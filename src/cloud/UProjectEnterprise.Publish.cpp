@@ -184,9 +184,9 @@ QString EnterpriseUpdateToTeamFile(TProjectManager* AManager, bool AIsAlert)
     if (AIsAlert && options->IsPromptUpdateToTeamFileSucceed) {
         bool again = true;
         const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
-        const QString help = user && TURLHelper::TEnterpriseURL && !user->FSID.isEmpty()
-                                 ? FormatURL(TURLHelper::TEnterpriseURL->TeamHelpURL(), {user->FSID})
-                                 : QString();
+        const QString help = user && TURLHelper::IsBuilt() && !user->FSID.isEmpty()
+            ? WireAddress(TWireAddress::EnterpriseTeamHelp, { user->FSID })
+            : QString();
         TAlert::PromptAgain(TDialogButtonTypes(BtOk), MessageTexts[msgEnterpriseProjectHelperProjectUpdateSucceedHint],
                             again, MessageTexts[msgEnterpriseProjectHelperKnowMore], help);
         options->IsPromptUpdateToTeamFileSucceed = again;

@@ -169,9 +169,9 @@ TFrm_EnterpriseMemberManager::TFrm_EnterpriseMemberManager(QWidget* AOwner) : TF
     connect(Lab_GroupManager, &QPushButton::clicked, this, &TFrm_EnterpriseMemberManager::ShowGroupInfo);
     connect(Btn_Help, &QPushButton::clicked, this, [] {
         const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
-        if (!user || user->FSID.isEmpty() || !TURLHelper::TEnterpriseURL)
+        if (!user || user->FSID.isEmpty() || !TURLHelper::IsBuilt())
             return;
-        const QString pattern = TURLHelper::TEnterpriseURL->TeamManagerHelper();
+        const QString pattern = WireAddress(TWireAddress::EnterpriseTeamManagerHelper);
         if (!pattern.isEmpty())
             ShellOpenEx(FormatURL(pattern, { user->FSID }), false);
     });

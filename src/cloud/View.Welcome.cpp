@@ -110,7 +110,8 @@ TFormWelcome1::TFormWelcome1(QWidget* AOwner) : TFrm_Dialog(AOwner)
         if (FPresenter)
             FPresenter->UserRegister();
     });
-    connect(FBtnContact, &QPushButton::clicked, this, [] { ShellOpenEx(SupportPageURL, false); });
+    connect(FBtnContact, &QPushButton::clicked, this,
+            [] { ShellOpenEx(WireAddress(TWireAddress::SupportPage), false); });
     connect(FGroupLink, &QPushButton::clicked, this, [] { UserManager()->OpenQQGroupUrl(); });
     connect(FBtnStart, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
 }

@@ -14,7 +14,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.AppFolders.h"
@@ -133,26 +133,25 @@ void TUpdateManager::CheckUpdateForDelay(int ADelayMs)
 void TUpdateManager::CheckUpdateRequest(QObject* AOwner, std::function<void(const TUpdateEntity&)> AOnSuccess,
                                         std::function<void(const QString&)> AOnFail)
 {
-    const THeaderParams params{MakeHeaderParam(QStringLiteral("name"), QStringLiteral("Wirefold")),
-                               MakeHeaderParam(QStringLiteral("version"), ClientVersion()),
-                               MakeHeaderParam(QStringLiteral("platform"), QStringLiteral("linux")),
-                               MakeHeaderParam(QStringLiteral("mac"), MacAddress()),
-                               MakeHeaderParam(QStringLiteral("architecture"), Architecture())};
-    auto* call = new THTTP(AOwner, UpdateCheckURL, params);
-    call->SetShowIndicator(false);
+    const THeaderParams params { MakeHeaderParam(QStringLiteral("name"), QStringLiteral("Wirefold")),
+                                 MakeHeaderParam(QStringLiteral("version"), ClientVersion()),
+                                 MakeHeaderParam(QStringLiteral("platform"), QStringLiteral("linux")),
+                                 MakeHeaderParam(QStringLiteral("mac"), MacAddress()),
+                                 MakeHeaderParam(QStringLiteral("architecture"), Architecture()) };
     const QPointer<TUpdateManager> self(this);
-    call->OnSuccess = [self, AOnSuccess](const TWireJson& AReply) {
-        if (!self)
-            return;
-        self->FEntity.ParseWebSource(AReply);
-        if (AOnSuccess)
-            AOnSuccess(self->FEntity);
-    };
-    call->OnErrorCode = [AOnFail](const QString& AMessage, int ACode) {
-        if (AOnFail)
-            AOnFail(ACode > 0 ? AMessage : MessageTexts[msgConnectionNetworkError]);
-    };
-    call->Get();
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::UpdateCheck).Params(params).Busy(false),
+                         ServiceAnswer(
+                             [self, AOnSuccess](const TWireJson& AReply) {
+                                 if (!self)
+                                     return;
+                                 self->FEntity.ParseWebSource(AReply);
+                                 if (AOnSuccess)
+                                     AOnSuccess(self->FEntity);
+                             },
+                             [AOnFail](const QString& AMessage, int ACode) {
+                                 if (AOnFail)
+                                     AOnFail(ACode > 0 ? AMessage : MessageTexts[msgConnectionNetworkError]);
+                             }));
 }
 
 void TUpdateManager::CheckUpdate(bool ALaunchCheck)

@@ -19,11 +19,17 @@ namespace {
 // The client's name as the service knows it: program, version and platform.
 QString AppHeaderValue() { return QStringLiteral("vexo-for-wirefold|") + ClientVersion() + QStringLiteral("|linux"); }
 
-const TWireJson& PayloadOf(const TWireJson& AReply)
+// The service's answers hand the payload on, and a failure with the message first.
+TServiceAnswer PayloadAnswer(std::function<void(const TWireJson& APayload)> AOnPayload, TErrorProc AFail)
 {
-    static const TWireJson none;
-    const TWireJson* payload = FindJsonMember(AReply, "payload");
-    return payload ? *payload : none;
+    return [AOnPayload = std::move(AOnPayload), AFail = std::move(AFail)](const TServiceResult& AResult) {
+        if (!AResult.Succeeded()) {
+            if (AFail)
+                AFail(AResult.Message, AResult.Code);
+        } else if (AOnPayload) {
+            AOnPayload(AResult.Payload);
+        }
+    };
 }
 
 TVexoSubProject SubProjectOf(const TWireJson& AObject)
@@ -51,43 +57,15 @@ void TVexoModel::InitURLs()
     FCustomParam = AppHeaderValue();
 }
 
-THttpRequest* TVexoModel::NewRequest(const QString& APath, int AMethod, bool AAuthorized)
+TServiceRequest TVexoModel::Request(const QString& APath, bool AAuthorized) const
 {
-    auto* request = new THttpRequest(ApiBaseURL() + APath);
-    request->SetMethod(THttpMethod(AMethod));
+    TServiceRequest request(TServiceAddress::saHandOffApiHost, APath);
     // The GET and PUT calls are signed like the account service's; the sign-in is not.
-    request->SetSignatureMode(AAuthorized ? smSignParameter : smNone);
-    request->SetBodyType(btFormUrlencoded);
-    request->AddHeader(QStringLiteral("X-WIREFOLD-APP"), FCustomParam);
+    request.Body(TServiceBody::UrlEncoded).Header(QStringLiteral("X-WIREFOLD-APP"), FCustomParam).ClientVersion(false);
+    request.Auth(AAuthorized ? TServiceAuth::Bearer : TServiceAuth::None, FToken);
     if (AAuthorized)
-        request->AddHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + FToken);
-    request->AddFreeNotifySelf(this);
+        request.Signed(smSignParameter);
     return request;
-}
-
-void TVexoModel::Send(THttpRequest* ARequest, TPayloadProc ASuccess, TErrorProc AFail, const QString& AFailText)
-{
-    const TAnswerOnce<const TWireJson&> succeed(std::move(ASuccess));
-    const TAnswerOnce<int, const QString&> fail(std::move(AFail));
-    // One answer of the two: whichever comes first.
-    auto answered = std::make_shared<bool>(false);
-    ARequest->SuccessProc = [succeed, fail, answered](const QString& AText) {
-        if (std::exchange(*answered, true))
-            return;
-        const TServiceReply reply = ReadServiceReply(AText);
-        if (!reply.Succeeded) {
-            if (reply.Code < 0)
-                TLogger::GetInstance()->Error(QStringLiteral("TVexoModel reply error: ") + reply.Detail);
-            fail(reply.Code < 0 ? 1 : reply.Code, reply.Code < 0 ? QString() : reply.Message);
-            return;
-        }
-        succeed(PayloadOf(reply.Envelope));
-    };
-    ARequest->FailProc = [fail, answered, AFailText](THttpError) {
-        if (!std::exchange(*answered, true))
-            fail(1, AFailText);
-    };
-    ARequest->Start();
 }
 
 void TVexoModel::SignIn(std::function<void(const TVexoUserInfo& AUser)> ASuccess, TErrorProc AFail)
@@ -99,136 +77,142 @@ void TVexoModel::SignIn(std::function<void(const TVexoUserInfo& AUser)> ASuccess
         if (user)
             TLogger::GetInstance()->Warn(QStringLiteral("TVexoModel.SignIn: the hand-off address is neither https nor loopback"));
         if (AFail)
-            AFail(1, MessageTexts[msgConnectionNetworkError]);
+            AFail(MessageTexts[msgConnectionNetworkError], KServiceNoReply);
         return;
     }
-    THttpRequest* request = NewRequest(QString::fromLatin1(KLoginPath), HmPOST, false);
-    request->AddFormHeader(QStringLiteral("email"), email, FhText);
-    request->AddFormHeader(QStringLiteral("password"), user->FPassword, FhText);
     const QPointer<TVexoModel> self(this);
-    Send(request,
-         [self, email, ASuccess](const TWireJson& APayload) {
-             if (!self)
-                 return;
-             self->FToken = JsonMemberString(APayload, "token");
-             TVexoUserInfo info;
-             info.Email = email;
-             info.Token = self->FToken;
-             if (const TWireJson* account = FindJsonMember(APayload, "user"); account && account->is_object()) {
-                 info.ID = JsonMemberInt(*account, "id");
-                 info.DefaultVexoTeamID = JsonMemberString(*account, "defaultVexoTeamID");
-             }
-             if (ASuccess)
-                 ASuccess(info);
-         },
-         std::move(AFail), MessageTexts[msgConnectionNetworkError]);
+    TServiceClient::Send(this,
+                         Request(QString::fromLatin1(KLoginPath), false)
+                             .Post()
+                             .Param(QStringLiteral("email"), email)
+                             .Param(QStringLiteral("password"), user->FPassword)
+                             .FailText(MessageTexts[msgConnectionNetworkError]),
+                         PayloadAnswer(
+                             [self, email, ASuccess](const TWireJson& APayload) {
+                                 if (!self)
+                                     return;
+                                 self->FToken = JsonMemberString(APayload, "token");
+                                 TVexoUserInfo info;
+                                 info.Email = email;
+                                 info.Token = self->FToken;
+                                 if (const TWireJson* account = FindJsonMember(APayload, "user");
+                                     account && account->is_object()) {
+                                     info.ID = JsonMemberInt(*account, "id");
+                                     info.DefaultVexoTeamID = JsonMemberString(*account, "defaultVexoTeamID");
+                                 }
+                                 if (ASuccess)
+                                     ASuccess(info);
+                             },
+                             std::move(AFail)));
 }
 
 void TVexoModel::LoadTeams(std::function<void(const QList<TTeam>& ATeams)> ASuccess, TErrorProc AFail)
 {
-    Send(NewRequest(QString::fromLatin1(KLoadTeamsPath), HmGET, true),
-         [ASuccess](const TWireJson& APayload) {
-             QList<TTeam> teams;
-             if (APayload.is_array())
-                 for (const TWireJson& item : APayload)
-                     if (item.is_object())
-                         teams.append({JsonMemberString(item, "name"), JsonMemberString(item, "id")});
-             if (ASuccess)
-                 ASuccess(teams);
-         },
-         std::move(AFail), QString());
+    TServiceClient::Send(
+        this, Request(QString::fromLatin1(KLoadTeamsPath), true).FailText(QString()),
+        PayloadAnswer(
+            [ASuccess](const TWireJson& APayload) {
+                QList<TTeam> teams;
+                if (APayload.is_array())
+                    for (const TWireJson& item : APayload)
+                        if (item.is_object())
+                            teams.append({ JsonMemberString(item, "name"), JsonMemberString(item, "id") });
+                if (ASuccess)
+                    ASuccess(teams);
+            },
+            std::move(AFail)));
 }
 
 void TVexoModel::LoadProjects(const QString& ATeamID, std::function<void(TVexoProjectList& AProjects)> ASuccess,
                               TErrorProc AFail)
 {
-    THttpRequest* request = NewRequest(FormatURL(QString::fromLatin1(KLoadProjectsPath), {ATeamID}), HmGET, true);
-    request->AddParameter(QStringLiteral("source"), QStringLiteral("wirefold"));
-    request->AddParameter(QStringLiteral("needAppSet"), QStringLiteral("true"));
-    Send(request,
-         [ASuccess](const TWireJson& APayload) {
-             TVexoProjectList projects;
-             if (const TWireJson* apps = APayload.is_object() ? FindJsonMember(APayload, "apps") : nullptr)
-                 projects = ParseVexoProjects(*apps);
-             if (ASuccess)
-                 ASuccess(projects);
-         },
-         std::move(AFail), QString());
+    TServiceClient::Send(this,
+                         Request(FormatURL(QString::fromLatin1(KLoadProjectsPath), { ATeamID }), true)
+                             .Query(QStringLiteral("source"), QStringLiteral("wirefold"))
+                             .Query(QStringLiteral("needAppSet"), QStringLiteral("true"))
+                             .FailText(QString()),
+                         PayloadAnswer(
+                             [ASuccess](const TWireJson& APayload) {
+                                 TVexoProjectList projects;
+                                 if (const TWireJson* apps
+                                     = APayload.is_object() ? FindJsonMember(APayload, "apps") : nullptr)
+                                     projects = ParseVexoProjects(*apps);
+                                 if (ASuccess)
+                                     ASuccess(projects);
+                             },
+                             std::move(AFail)));
 }
 
 void TVexoModel::LoadSubProjects(const QString& AProjectID,
                                  std::function<void(const QList<TVexoSubProject>& AList)> ASuccess, TErrorProc AFail)
 {
-    THttpRequest* request = NewRequest(FormatURL(QString::fromLatin1(KLoadSubProjectsPath), {AProjectID}), HmGET, true);
-    request->AddParameter(QStringLiteral("source"), QStringLiteral("wirefold"));
-    Send(request,
-         [ASuccess](const TWireJson& APayload) {
-             QList<TVexoSubProject> list;
-             if (APayload.is_array())
-                 for (const TWireJson& item : APayload)
-                     if (item.is_object())
-                         list.append(SubProjectOf(item));
-             if (ASuccess)
-                 ASuccess(list);
-         },
-         std::move(AFail), QString());
+    TServiceClient::Send(this,
+                         Request(FormatURL(QString::fromLatin1(KLoadSubProjectsPath), { AProjectID }), true)
+                             .Query(QStringLiteral("source"), QStringLiteral("wirefold"))
+                             .FailText(QString()),
+                         PayloadAnswer(
+                             [ASuccess](const TWireJson& APayload) {
+                                 QList<TVexoSubProject> list;
+                                 if (APayload.is_array())
+                                     for (const TWireJson& item : APayload)
+                                         if (item.is_object())
+                                             list.append(SubProjectOf(item));
+                                 if (ASuccess)
+                                     ASuccess(list);
+                             },
+                             std::move(AFail)));
 }
 
 void TVexoModel::CreateProject(const QString& AName, const QString& ATeamID, const QString& AAppSetID,
                                std::function<void(std::unique_ptr<TVexoProject>& AProject)> ASuccess, TErrorProc AFail)
 {
-    THttpRequest* request = NewRequest(QString::fromLatin1(KCreateProjectPath), HmPut, true);
-    const std::pair<const char*, QString> fields[] = {
-        {"name", AName},         {"teamID", ATeamID},  {"appSetID", AAppSetID},
-        {"source", QStringLiteral("wirefold")}, {"type", QStringLiteral("sub-rirav-app")}, {"tagID", QStringLiteral("all")}};
-    for (const auto& [key, value] : fields)
-        request->AddFormHeader(QString::fromLatin1(key), value, FhText);
-    Send(request,
-         [ASuccess](const TWireJson& APayload) {
-             auto project = std::make_unique<TVexoProject>();
-             if (APayload.is_object()) {
-                 project->ID = JsonMemberString(APayload, "_id");
-                 project->Name = JsonMemberString(APayload, "name");
-                 project->IsAppSet = JsonMemberBool(APayload, "isAppSet");
-             }
-             if (ASuccess)
-                 ASuccess(project);
-         },
-         std::move(AFail), QString());
+    TServiceClient::Send(this,
+                         Request(QString::fromLatin1(KCreateProjectPath), true)
+                             .Method(HmPut)
+                             .Fields({ { QStringLiteral("name"), AName },
+                                       { QStringLiteral("teamID"), ATeamID },
+                                       { QStringLiteral("appSetID"), AAppSetID },
+                                       { QStringLiteral("source"), QStringLiteral("wirefold") },
+                                       { QStringLiteral("type"), QStringLiteral("sub-rirav-app") },
+                                       { QStringLiteral("tagID"), QStringLiteral("all") } })
+                             .FailText(QString()),
+                         PayloadAnswer(
+                             [ASuccess](const TWireJson& APayload) {
+                                 auto project = std::make_unique<TVexoProject>();
+                                 if (APayload.is_object()) {
+                                     project->ID = JsonMemberString(APayload, "_id");
+                                     project->Name = JsonMemberString(APayload, "name");
+                                     project->IsAppSet = JsonMemberBool(APayload, "isAppSet");
+                                 }
+                                 if (ASuccess)
+                                     ASuccess(project);
+                             },
+                             std::move(AFail)));
 }
 
 void TVexoModel::Upload(const QString& APath, const QString& AFileName, const QString& AName,
                         const TUploadFileEvents& AEvents)
 {
-    const TAnswerOnce<const TVexoSubProject&> succeed(AEvents.Success);
-    const TAnswerOnce<int, const QString&> fail(AEvents.Fail);
-    auto* upload = new TFileUploader(ApiBaseURL() + APath);
-    upload->SetReadTimeout(KUploadReadTimeout);
-    upload->AddHeader(QStringLiteral("X-WIREFOLD-APP"), FCustomParam);
-    upload->AddHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + FToken);
-    upload->AddFormHeader(QStringLiteral("file"), AFileName, FhFile);
+    TServiceRequest request = Request(APath, true);
+    request.Post()
+        .Body(TServiceBody::Upload)
+        .Signed(smNone)
+        .Busy(false)
+        .FailText(MessageTexts[msgConnectionNetworkError]);
+    request.Param(QStringLiteral("file"), AFileName, TParamValueKind::FhFile);
     if (!AName.isEmpty())
-        upload->AddFormHeader(QStringLiteral("name"), AName, FhText);
-    upload->OnProgressProc = [progress = AEvents.Progress](int APercent) {
-        if (progress)
-            progress(APercent);
-    };
-    upload->OnCompleteProc = [upload, succeed, fail] {
-        const TServiceReply reply = ReadServiceReply(upload->Response());
-        if (!reply.Succeeded) {
-            if (reply.Code < 0)
-                TLogger::GetInstance()->Error(QStringLiteral("TVexoModel upload reply error: ") + reply.Detail);
-            fail(reply.Code < 0 ? 1 : reply.Code,
-                 reply.Code < 0 || reply.Message.isEmpty() ? MessageTexts[msgConnectionNetworkError] : reply.Message);
-            return;
-        }
-        const TWireJson& payload = PayloadOf(reply.Envelope);
-        succeed(payload.is_object() ? SubProjectOf(payload) : TVexoSubProject());
-    };
-    upload->OnFailedProc = [fail] { fail(1, MessageTexts[msgConnectionNetworkError]); };
-    upload->SetAutoRelease(true);
-    upload->AddFreeNotifySelf(this);
-    upload->Start();
+        request.Param(QStringLiteral("name"), AName);
+    request.Progress(AEvents.Progress);
+    TServiceClient::Send(
+        this, std::move(request), [succeed = AEvents.Success, fail = AEvents.Fail](const TServiceResult& AResult) {
+            if (!AResult.Succeeded()) {
+                if (fail)
+                    fail(AResult.Message.isEmpty() ? MessageTexts[msgConnectionNetworkError] : AResult.Message,
+                         AResult.Code);
+            } else if (succeed) {
+                succeed(AResult.Payload.is_object() ? SubProjectOf(AResult.Payload) : TVexoSubProject());
+            }
+        });
 }
 
 void TVexoModel::UploadNewSubProject(const TUploadNewSubProjectData& AData, const TUploadFileEvents& AEvents)
@@ -245,15 +229,17 @@ void TVexoModel::UpdateExistSubProject(const TUpdateExistSubProjectData& AData, 
 void TVexoModel::CheckShouldUpdate(const QString& AProjectID, const QString& ASubProjectID, const QString& AClientHash,
                                    std::function<void(bool AShouldUpdate)> ASuccess, TErrorProc AFail)
 {
-    THttpRequest* request =
-        NewRequest(FormatURL(QString::fromLatin1(KCheckShouldUpdatePath), {AProjectID, ASubProjectID}), HmGET, true);
-    request->AddParameter(QStringLiteral("clientHash"), AClientHash);
-    request->AddParameter(QStringLiteral("source"), QStringLiteral("wirefold"));
-    Send(request,
-         [ASuccess](const TWireJson& APayload) {
-             const bool update = APayload.is_object() && JsonMemberBool(APayload, "shouldUpdate");
-             if (ASuccess)
-                 ASuccess(update);
-         },
-         std::move(AFail), QString());
+    TServiceClient::Send(
+        this,
+        Request(FormatURL(QString::fromLatin1(KCheckShouldUpdatePath), { AProjectID, ASubProjectID }), true)
+            .Query(QStringLiteral("clientHash"), AClientHash)
+            .Query(QStringLiteral("source"), QStringLiteral("wirefold"))
+            .FailText(QString()),
+        PayloadAnswer(
+            [ASuccess](const TWireJson& APayload) {
+                const bool update = APayload.is_object() && JsonMemberBool(APayload, "shouldUpdate");
+                if (ASuccess)
+                    ASuccess(update);
+            },
+            std::move(AFail)));
 }

@@ -6,6 +6,7 @@
 // every call but the sign-in carries the service's own bearer token, never the account
 // service's token. Each request is tied to the model: freeing it abandons them. Every
 // call answers exactly once, on the main thread.
+#include "Tavren/Service/UServiceClient.h"
 #include "online/UVexoTypes.h"
 
 #include <QList>
@@ -13,8 +14,6 @@
 #include <QString>
 #include <functional>
 #include <memory>
-
-class THttpRequest;
 
 class TVexoModel : public QObject {
 public:
@@ -60,10 +59,9 @@ public:
     static QString ApiBaseURL();
 
 private:
-    using TPayloadProc = std::function<void(const TWireJson& APayload)>;
-    THttpRequest* NewRequest(const QString& APath, int AMethod, bool AAuthorized);
-    // Starts the call; AFailText is what a transport failure reports.
-    void Send(THttpRequest* ARequest, TPayloadProc ASuccess, TErrorProc AFail, const QString& AFailText);
+    // A call of the service: the client's name and, when authorized, the bearer token
+    // and the signature.
+    TServiceRequest Request(const QString& APath, bool AAuthorized) const;
     void Upload(const QString& APath, const QString& AFileName, const QString& AName, const TUploadFileEvents& AEvents);
     void InitURLs();
 

@@ -70,7 +70,7 @@ void TVexoPersenter::SignIn()
                 FSelectedTeamID = AUser.DefaultVexoTeamID;
             LoadTeams();
         },
-        [this](int, const QString&) {
+        [this](const QString&, int) {
             FView->ShowWaiting(false);
             FView->ShowError(MessageTexts[msgVexoSignInFail]);
         });
@@ -94,7 +94,7 @@ void TVexoPersenter::LoadTeams()
             FView->RefreshTeamList();
             LoadProjects();
         },
-        [this](int, const QString& AMessage) {
+        [this](const QString& AMessage, int) {
             FView->ShowWaiting(false);
             FView->ShowError(Or(AMessage, msgVexoLoadTeamsFail));
         });
@@ -127,7 +127,7 @@ void TVexoPersenter::LoadProjects()
             FView->RefreshProjectList();
             LoadSubProjects();
         },
-        [this](int, const QString& AMessage) {
+        [this](const QString& AMessage, int) {
             FView->ShowWaiting(false);
             FView->ShowError(Or(AMessage, msgEnterpriseProjectGetListFailedHint));
         });
@@ -153,7 +153,7 @@ void TVexoPersenter::LoadSubProjects()
             FView->RefreshSubProjectList();
             FView->ShowWaiting(false);
         },
-        [this](int, const QString& AMessage) {
+        [this](const QString& AMessage, int) {
             FView->ShowWaiting(false);
             FView->ShowError(Or(AMessage, msgEnterpriseProjectGetListFailedHint));
         });
@@ -206,7 +206,7 @@ void TVexoPersenter::CreateNewProject(const QString& AName, const QString& APath
             FView->ShowWaiting(false);
             LoadSubProjects();
         },
-        [this](int, const QString& AMessage) {
+        [this](const QString& AMessage, int) {
             FView->ShowWaiting(false);
             FView->ShowError(Or(AMessage, msgProjectCreateError));
         });
@@ -237,7 +237,7 @@ void TVexoPersenter::CheckShouldUpdate(const QString& AFileName, const QString& 
             else
                 FView->ShowNotice(MessageTexts[msgVexoProjectNoModify]);
         },
-        [this](int, const QString& AMessage) {
+        [this](const QString& AMessage, int) {
             FView->ShowWaiting(false);
             FView->ShowUploadError(Or(AMessage, msgVexoCheckUpdateFail));
         });
@@ -257,9 +257,8 @@ TUploadFileEvents TVexoPersenter::UploadEvents()
                 FSubProjectList.append(ASubProject);
         }
     };
-    events.Fail = [this](int, const QString& AMessage) {
-        FView->ShowUploadError(Or(AMessage, msgConnectionNetworkError));
-    };
+    events.Fail
+        = [this](const QString& AMessage, int) { FView->ShowUploadError(Or(AMessage, msgConnectionNetworkError)); };
     return events;
 }
 

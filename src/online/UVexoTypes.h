@@ -61,7 +61,7 @@ struct TTeam {
     QString ID;
 };
 
-using TErrorProc = std::function<void(int ACode, const QString& AMessage)>;
+using TErrorProc = std::function<void(const QString& AMessage, int ACode)>;
 
 struct TUploadNewSubProjectData {
     QString AppID;

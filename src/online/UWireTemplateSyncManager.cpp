@@ -10,7 +10,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireProjectCheck.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Tavren.TransferLimits.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Logger.h"
@@ -60,13 +60,6 @@ const char* CategoryTypeName(TTemplateCategory AKind)
         break;
     }
     return "layout";
-}
-
-THTTP* BackgroundCall(QObject* AComponent, const QString& AURL, const THeaderParams& AParams)
-{
-    auto* call = new THTTP(AComponent, AURL, AParams);
-    call->SetShowIndicator(false);
-    return call;
 }
 
 } // namespace
@@ -148,20 +141,23 @@ void TTemplateSyncManager::GetPageCategory(QObject* AComponent, TCategoryProc AC
 void TTemplateSyncManager::DoGetCategory(QObject* AComponent, TTemplateCategory AKind, TCategoryProc ACallBackProc)
 {
     const TAnswerOnce<const QList<TTemplateTypeIDItem>&, const TCallbackInfo&> answer(std::move(ACallBackProc));
-    auto* call = BackgroundCall(AComponent, TemplateCategoriesURL,
-                                {MakeHeaderParam(QStringLiteral("type"), QString::fromLatin1(CategoryTypeName(AKind)))});
-    call->OnSuccess = [answer, AKind](const TWireJson& AReply) {
-        QList<TTemplateTypeIDItem> list;
-        if (const TWireJson* items = PayloadArray(AReply, nullptr))
-            for (const TWireJson& item : *items)
-                if (item.is_object())
-                    list.append({AKind, int(JsonMemberInt(item, "id")), JsonMemberString(item, "name")});
-        answer(list, TCallbackInfo{0, JsonMemberString(AReply, "message")});
-    };
-    call->OnErrorCode = [answer](const QString& AMessage, int ACode) {
-        answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetCategoryFailedHint]));
-    };
-    call->Get();
+    TServiceClient::Send(
+        AComponent,
+        TServiceRequest(TWireAddress::TemplateCategories)
+            .Params({ MakeHeaderParam(QStringLiteral("type"), QString::fromLatin1(CategoryTypeName(AKind))) })
+            .Busy(false),
+        ServiceAnswer(
+            [answer, AKind](const TWireJson& AReply) {
+                QList<TTemplateTypeIDItem> list;
+                if (const TWireJson* items = PayloadArray(AReply, nullptr))
+                    for (const TWireJson& item : *items)
+                        if (item.is_object())
+                            list.append({ AKind, int(JsonMemberInt(item, "id")), JsonMemberString(item, "name") });
+                answer(list, TCallbackInfo { 0, JsonMemberString(AReply, "message") });
+            },
+            [answer](const QString& AMessage, int ACode) {
+                answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetCategoryFailedHint]));
+            }));
 }
 
 void TTemplateSyncManager::GetTemplateList(QObject* AComponent, TWireTemplateType ATemplateType,
@@ -169,44 +165,48 @@ void TTemplateSyncManager::GetTemplateList(QObject* AComponent, TWireTemplateTyp
 {
     const TAnswerOnce<const QList<TAbstractTemplate>&, const TCallbackInfo&> answer(std::move(ACallBackProc));
     const bool samples = ATemplateType == TWireTemplateType::ttSampleTemplate;
-    auto* call = BackgroundCall(AComponent, samples ? TemplateSamplesURL : TemplateListURL, {});
-    call->OnSuccess = [answer, ATemplateType, samples](const TWireJson& AReply) {
-        QList<TAbstractTemplate> list;
-        if (const TWireJson* items = PayloadArray(AReply, samples ? "samples" : "templates"))
-            for (const TWireJson& item : *items)
-                if (item.is_object() && list.size() < MaxReplyListRows)
-                    list.append(TemplateFromJson(ATemplateType, item));
-        answer(list, TCallbackInfo{0, JsonMemberString(AReply, "message")});
-    };
-    call->OnErrorCode = [answer](const QString& AMessage, int ACode) {
-        answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetProjectListFailedHint]));
-    };
-    call->Get();
+    TServiceClient::Send(
+        AComponent, TServiceRequest(samples ? TWireAddress::TemplateSamples : TWireAddress::TemplateList).Busy(false),
+        ServiceAnswer(
+            [answer, ATemplateType, samples](const TWireJson& AReply) {
+                QList<TAbstractTemplate> list;
+                if (const TWireJson* items = PayloadArray(AReply, samples ? "samples" : "templates"))
+                    for (const TWireJson& item : *items)
+                        if (item.is_object() && list.size() < MaxReplyListRows)
+                            list.append(TemplateFromJson(ATemplateType, item));
+                answer(list, TCallbackInfo { 0, JsonMemberString(AReply, "message") });
+            },
+            [answer](const QString& AMessage, int ACode) {
+                answer({}, Failure(ACode, AMessage, MessageTexts[msgTemplateGetProjectListFailedHint]));
+            }));
 }
 
 void TTemplateSyncManager::GetPageList(QObject* AComponent, int AIndex, TPageListProc ACallBackProc)
 {
     const TAnswerOnce<const QList<TAbstractTemplate>&, int, int, const TCallbackInfo&> answer(std::move(ACallBackProc));
-    auto* call = BackgroundCall(AComponent, SamplePagesURL,
-                                {MakeHeaderParam(QStringLiteral("type"), QStringLiteral("template")),
-                                 MakeHeaderParam(QStringLiteral("index"), QString::number(AIndex)),
-                                 MakeHeaderParam(QStringLiteral("size"), QString::number(KPageSize))});
-    call->OnSuccess = [answer, AIndex](const TWireJson& AReply) {
-        QList<TAbstractTemplate> list;
-        int total = 0;
-        if (const TWireJson* payload = Payload(AReply); payload && payload->is_object()) {
-            total = int(std::clamp<qint64>(JsonMemberInt(*payload, "total"), 0, INT_MAX));
-            if (const TWireJson* pages = FindJsonMember(*payload, "pages"); pages && pages->is_array())
-                for (const TWireJson& item : *pages)
-                    if (item.is_object() && list.size() < MaxReplyListRows)
-                        list.append(TemplateFromJson(TWireTemplateType::ttPageTemplate, item));
-        }
-        answer(list, AIndex, total, TCallbackInfo{0, JsonMemberString(AReply, "message")});
-    };
-    call->OnErrorCode = [answer, AIndex](const QString& AMessage, int ACode) {
-        answer({}, AIndex, 1, Failure(ACode, AMessage, MessageTexts[msgTemplateGetPageListFailedHint]));
-    };
-    call->Get();
+    TServiceClient::Send(
+        AComponent,
+        TServiceRequest(TWireAddress::SamplePages)
+            .Params({ MakeHeaderParam(QStringLiteral("type"), QStringLiteral("template")),
+                      MakeHeaderParam(QStringLiteral("index"), QString::number(AIndex)),
+                      MakeHeaderParam(QStringLiteral("size"), QString::number(KPageSize)) })
+            .Busy(false),
+        ServiceAnswer(
+            [answer, AIndex](const TWireJson& AReply) {
+                QList<TAbstractTemplate> list;
+                int total = 0;
+                if (const TWireJson* payload = Payload(AReply); payload && payload->is_object()) {
+                    total = int(std::clamp<qint64>(JsonMemberInt(*payload, "total"), 0, INT_MAX));
+                    if (const TWireJson* pages = FindJsonMember(*payload, "pages"); pages && pages->is_array())
+                        for (const TWireJson& item : *pages)
+                            if (item.is_object() && list.size() < MaxReplyListRows)
+                                list.append(TemplateFromJson(TWireTemplateType::ttPageTemplate, item));
+                }
+                answer(list, AIndex, total, TCallbackInfo { 0, JsonMemberString(AReply, "message") });
+            },
+            [answer, AIndex](const QString& AMessage, int ACode) {
+                answer({}, AIndex, 1, Failure(ACode, AMessage, MessageTexts[msgTemplateGetPageListFailedHint]));
+            }));
 }
 
 void TTemplateSyncManager::DownloadTemplate(QObject* AComponent, const TAbstractTemplate& ATemplate,
@@ -215,14 +215,14 @@ void TTemplateSyncManager::DownloadTemplate(QObject* AComponent, const TAbstract
     if (ATemplate.FTemplateType == TWireTemplateType::ttPageTemplate)
         DownloadPage(AComponent, ATemplate, std::move(AProcessProc), std::move(AResultProc));
     else
-        DoDownload(AComponent, TemplateDownloadURL, MessageTexts[msgTemplateDownloadProjectFailedHint],
+        DoDownload(AComponent, TWireAddress::TemplateDownload, MessageTexts[msgTemplateDownloadProjectFailedHint],
                    ATemplate, std::move(AProcessProc), std::move(AResultProc));
 }
 
 void TTemplateSyncManager::DownloadPage(QObject* AComponent, const TAbstractTemplate& ATemplate,
                                         TProcessProc AProcessProc, TResultProc AResultProc)
 {
-    DoDownload(AComponent, SamplePageDownloadURL, MessageTexts[msgTemplateDownloadPageFailedHint], ATemplate,
+    DoDownload(AComponent, TWireAddress::SamplePageDownload, MessageTexts[msgTemplateDownloadPageFailedHint], ATemplate,
                std::move(AProcessProc), std::move(AResultProc));
 }
 
@@ -233,7 +233,7 @@ void TTemplateSyncManager::DownloadThumb(QObject* AComponent, const TAbstractTem
                   std::move(AResultProc));
 }
 
-void TTemplateSyncManager::DoDownload(QObject* AComponent, const QString& AEndpoint, const QString& AFailText,
+void TTemplateSyncManager::DoDownload(QObject* AComponent, TWireAddress AEndpoint, const QString& AFailText,
                                       const TAbstractTemplate& ATemplate, TProcessProc AProcessProc,
                                       TResultProc AResultProc)
 {
@@ -241,26 +241,27 @@ void TTemplateSyncManager::DoDownload(QObject* AComponent, const QString& AEndpo
     const QString target = ATemplate.LocalFilePath();
     const bool owned = AComponent != nullptr;
     QPointer<QObject> owner(AComponent);
-    auto* call = BackgroundCall(AComponent, AEndpoint, {MakeHeaderParam(QStringLiteral("id"), ATemplate.FID)});
-    call->OnSuccess = [answer, owned, owner, target, AProcessProc](const TWireJson& AReply) {
-        QString url;
-        if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
-            url = JsonMemberString(*payload, "URL");
-        if (url.isEmpty()) {
-            answer(TCallbackInfo{1, JsonMemberString(AReply, "message")});
-            return;
-        }
-        // The owner went with its request: nobody waits for the file any more.
-        if (owned && !owner)
-            return;
-        // Templates of every kind are project archives: one that does not open is not kept.
-        DoDownloadURL(owner, url, target, [](const QByteArray& AData) { return ProjectArchiveProblem(AData); },
-                      AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
-    };
-    call->OnErrorCode = [answer, AFailText](const QString& AMessage, int ACode) {
-        answer(Failure(ACode, AMessage, AFailText));
-    };
-    call->Get();
+    TServiceClient::Send(
+        AComponent,
+        TServiceRequest(AEndpoint).Params({ MakeHeaderParam(QStringLiteral("id"), ATemplate.FID) }).Busy(false),
+        ServiceAnswer(
+            [answer, owned, owner, target, AProcessProc](const TWireJson& AReply) {
+                QString url;
+                if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
+                    url = JsonMemberString(*payload, "URL");
+                if (url.isEmpty()) {
+                    answer(TCallbackInfo { 1, JsonMemberString(AReply, "message") });
+                    return;
+                }
+                // The owner went with its request: nobody waits for the file any more.
+                if (owned && !owner)
+                    return;
+                // Templates of every kind are project archives: one that does not open is not kept.
+                DoDownloadURL(
+                    owner, url, target, [](const QByteArray& AData) { return ProjectArchiveProblem(AData); },
+                    AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
+            },
+            [answer, AFailText](const QString& AMessage, int ACode) { answer(Failure(ACode, AMessage, AFailText)); }));
 }
 
 void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget,
@@ -321,19 +322,18 @@ void TTemplateSyncManager::Upload(QObject* AComponent, const QString& AZipPath, 
         MakeHeaderParam(QStringLiteral("author"), QStringLiteral("0")),
         MakeHeaderParam(QStringLiteral("projectVersion"), QStringLiteral("2.9")),
         MakeHeaderParam(QStringLiteral("pageVersion"), QStringLiteral("5.3"))};
-    QString url = PrepareQueryURL(TemplateUploadURL);
-    AppendQueryPair(url, QStringLiteral("Token"), GetHttpToken(), false);
-    auto* upload = new TFileUpload(AComponent);
-    upload->Upload(
-        url, params,
-        [answer, AZipPath](const TWireJson& AReply) {
-            QString address;
-            if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
-                address = JsonMemberString(*payload, "URL");
-            answer(AZipPath, address, TCallbackInfo{0, JsonMemberString(AReply, "message")});
-        },
-        [answer, AZipPath](const QString& AMessage) {
-            answer(AZipPath, QString(),
-                   TCallbackInfo{1, AMessage.isEmpty() ? MessageTexts[msgTemplateUploadFailedHint] : AMessage});
-        });
+    TServiceClient::Send(
+        AComponent,
+        TServiceRequest(TWireAddress::TemplateUpload).Post().Body(TServiceBody::Upload).Busy(false).Params(params),
+        ServiceAnswer(
+            [answer, AZipPath](const TWireJson& AReply) {
+                QString address;
+                if (const TWireJson* payload = Payload(AReply); payload && payload->is_object())
+                    address = JsonMemberString(*payload, "URL");
+                answer(AZipPath, address, TCallbackInfo { 0, JsonMemberString(AReply, "message") });
+            },
+            [answer, AZipPath](const QString& AMessage, int) {
+                answer(AZipPath, QString(),
+                       TCallbackInfo { 1, AMessage.isEmpty() ? MessageTexts[msgTemplateUploadFailedHint] : AMessage });
+            }));
 }

@@ -5,6 +5,7 @@
 // its owner (freeing the owner abandons it) and answers exactly once on the main thread,
 // except a thumbnail download without an address, which starts nothing and answers never.
 #include "PCommon/Pages/UWireProjectFragment.h"
+#include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "online/UWireAbstractTemplate.h"
 
@@ -49,7 +50,7 @@ public:
 
 private:
     static void DoGetCategory(QObject* AComponent, TTemplateCategory AKind, TCategoryProc ACallBackProc);
-    static void DoDownload(QObject* AComponent, const QString& AEndpoint, const QString& AFailText,
+    static void DoDownload(QObject* AComponent, TWireAddress AEndpoint, const QString& AFailText,
                            const TAbstractTemplate& ATemplate, TProcessProc AProcessProc, TResultProc AResultProc);
     // Keeps the download at ATarget once ACheck finds no problem with it (an empty text).
     static void DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget,

@@ -305,7 +305,8 @@ void TForm_UploadVexo::InitStringResource()
     Lab_Upload->setText(MessageTexts[msgVexoUploading]);
     Tx_NoTeam->setText(MessageTexts[msgVexoNoTeam]);
     Btn_Active->setText(MessageTexts[FActivated ? msgVexoActived : msgVexoActiveNow]);
-    Lab_Support->setText(MessageTexts[msgVexoUploadErrorSupport].replace(QLatin1String("%s"), SupportEmail));
+    Lab_Support->setText(
+        MessageTexts[msgVexoUploadErrorSupport].replace(QLatin1String("%s"), WireAddress(TWireAddress::SupportEmail)));
     Btn_AddNewProject->setToolTip(MessageTexts[msgVexoCreateNewProject]);
     Btn_RefreshProjects->setToolTip(MessageTexts[msgVexoRefreshProject]);
     Btn_RefreshSubProject->setToolTip(MessageTexts[msgVexoRefreshProject]);

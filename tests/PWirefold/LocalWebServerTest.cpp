@@ -120,7 +120,7 @@ TEST_F(LocalWebServerTest, ServesTheCopyToTheAppAndRedirectsBrowsers)
         auto r = c.Get(K("/mobilepreview").c_str(), h);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 302);
-        EXPECT_EQ(r->get_header_value("Location"), NeedDownloadAppURL.toStdString());
+        EXPECT_EQ(r->get_header_value("Location"), WireAddress(TWireAddress::NeedDownloadApp).toStdString());
         EXPECT_TRUE(r->body.empty());
     }
     auto probe = c.Get(K("/mobilepreview?pageVersion2=5.3&projectVersion2=2.9").c_str());

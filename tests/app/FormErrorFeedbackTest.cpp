@@ -215,7 +215,7 @@ TEST_F(FormErrorFeedbackTest, CopyTakesOnlyADescriptionAndTheLinkOpensSupport)
     TFrm_ErrorFeedback::SupportPageOpener() = [&](const QString& AURL) { opened << AURL; };
     QTest::mouseClick(dialog.lab_support(), Qt::LeftButton);
     TFrm_ErrorFeedback::SupportPageOpener() = saved;
-    EXPECT_EQ(opened, QStringList{SupportURL});
-    EXPECT_TRUE(SupportURL.endsWith(QLatin1String("/support")));
+    EXPECT_EQ(opened, QStringList { WireAddress(TWireAddress::Support) });
+    EXPECT_TRUE(WireAddress(TWireAddress::Support).endsWith(QLatin1String("/support")));
     EXPECT_TRUE(FServer.recorded().empty()) << "nothing is sent without the button";
 }

@@ -153,37 +153,48 @@ TEST_F(ProjectCommandsWindowTest, TheHelpEntriesOpenTheirPagesOfTheLanguagesRegi
     const struct {
         const char* How;
         std::function<bool()> Choose;
-        const QString* Url;
+        TWireAddress Url;
     } cases[] = {
-        {"F1", [this] {
-             FocusPage();
-             QTest::keyClick(FWindow.get(), Qt::Key_F1);
-             return true;
-         }, &MainHelpURL},
-        {"logo menu, samples", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Sample")); },
-         &SampleURL},
-        {"logo menu, tutorials", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Tutorial")); },
-         &MainHelpURL},
-        {"logo menu, contact", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Slack")); },
-         &SupportPageURL},
-        {"classic menu, support",
-         [this] { return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_Support")); },
-         &SupportURL},
-        {"classic menu, blog",
-         [this] { return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_Blog")); },
-         &BlogURL},
-        {"classic menu, home page",
-         [this] { return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_HomePage")); },
-         &WebsiteURL},
+        { "F1",
+          [this] {
+              FocusPage();
+              QTest::keyClick(FWindow.get(), Qt::Key_F1);
+              return true;
+          },
+          TWireAddress::MainHelp },
+        { "logo menu, samples", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Sample")); },
+          TWireAddress::Sample },
+        { "logo menu, tutorials", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Tutorial")); },
+          TWireAddress::MainHelp },
+        { "logo menu, contact", [this] { return ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Slack")); },
+          TWireAddress::SupportPage },
+        { "classic menu, support",
+          [this] {
+              return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"),
+                                           QStringLiteral("Act_Support"));
+          },
+          TWireAddress::Support },
+        { "classic menu, blog",
+          [this] {
+              return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"),
+                                           QStringLiteral("Act_Blog"));
+          },
+          TWireAddress::Blog },
+        { "classic menu, home page",
+          [this] {
+              return ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mn_WirefoldClassic"),
+                                           QStringLiteral("Act_HomePage"));
+          },
+          TWireAddress::Website },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.How);
-        ASSERT_FALSE(c.Url->isEmpty());
+        ASSERT_FALSE(WireAddress(c.Url).isEmpty());
         opened.Urls.clear();
         ASSERT_TRUE(ActivateAnew(FWindow.get()));
         ASSERT_TRUE(c.Choose());
         ASSERT_TRUE(testsupport::waitUntil([&opened] { return !opened.Urls.isEmpty(); }));
-        EXPECT_EQ(opened.Urls, QStringList{QUrl(*c.Url).toString()});
+        EXPECT_EQ(opened.Urls, QStringList { QUrl(WireAddress(c.Url)).toString() });
     }
     // The update check works now (its own tests follow it through the window).
     QAction* update = FWindow->Action(QStringLiteral("Act_CheckForUpdate"));

@@ -390,13 +390,15 @@ TEST_F(ProjectTemplatesTest, TheHelpFrameTakesTheRightColumnAndOpensTheHelpAddre
     ASSERT_EQ(opened.Urls.size(), 4);
     // The words stay words: encoded into the query, not joined to the address.
     const QUrl search(opened.Urls[0]);
-    EXPECT_EQ(search.toString(QUrl::RemoveQuery).toStdString(), (HelpBaseURL + QStringLiteral("/")).toStdString());
+    EXPECT_EQ(search.toString(QUrl::RemoveQuery).toStdString(),
+              (WireAddress(TWireAddress::HelpBase) + QStringLiteral("/")).toStdString());
     const QUrlQuery query(search);
     EXPECT_EQ(query.queryItems(QUrl::FullyDecoded).size(), 1) << "the & does not start another item";
     EXPECT_EQ(query.queryItemValue(QStringLiteral("s"), QUrl::FullyDecoded).toStdString(), "rename a page & more");
-    EXPECT_EQ(opened.Urls[1], HelpBaseURL);
-    EXPECT_EQ(opened.Urls[2], WebsiteURL);
-    EXPECT_TRUE(opened.Urls[3].startsWith(SupportRedirectURL.left(SupportRedirectURL.indexOf(u'%'))));
+    EXPECT_EQ(opened.Urls[1], WireAddress(TWireAddress::HelpBase));
+    EXPECT_EQ(opened.Urls[2], WireAddress(TWireAddress::Website));
+    EXPECT_TRUE(opened.Urls[3].startsWith(
+        WireAddress(TWireAddress::SupportRedirect).left(WireAddress(TWireAddress::SupportRedirect).indexOf(u'%'))));
     EXPECT_EQ(help->LabGetSupport()->text(), QStringLiteral("Discuss on the Wirefold community"));
 
     // Emptied, the prompt comes back; the entry again gives the property panels back.

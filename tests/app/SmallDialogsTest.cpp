@@ -85,8 +85,8 @@ TEST_F(SmallDialogsTest, TheAboutBoxNamesTheProductVersionAndSiteAndItsLinkOpens
         EXPECT_EQ(shown.Version, ClientVersion());
         EXPECT_EQ(shown.Version, QStringLiteral("3.6.2.1"));
         EXPECT_EQ(shown.VersionColour, QStringLiteral("#ff8c8c8c"));
-        EXPECT_EQ(shown.Homepage, WebsiteURL);
-        EXPECT_EQ(shown.Email, SupportEmail);
+        EXPECT_EQ(shown.Homepage, WireAddress(TWireAddress::Website));
+        EXPECT_EQ(shown.Email, WireAddress(TWireAddress::SupportEmail));
         EXPECT_FALSE(shown.Email.isEmpty());
         // In English: no chat group, no contributors, no join link.
         EXPECT_FALSE(shown.ChatGroup);
@@ -95,7 +95,7 @@ TEST_F(SmallDialogsTest, TheAboutBoxNamesTheProductVersionAndSiteAndItsLinkOpens
         EXPECT_FALSE(shown.Separator2);
     }
     // Only the first run clicked the site's link.
-    EXPECT_EQ(opened.Urls, QStringList{WebsiteURL});
+    EXPECT_EQ(opened.Urls, QStringList { WireAddress(TWireAddress::Website) });
     // The official WeChat account is offered in Chinese only.
     ASSERT_TRUE(ActivateAnew(W()));
     EXPECT_FALSE(ChooseFromLogoSubMenu(W(), QStringLiteral("Mn_WirefoldClassic"), QStringLiteral("Act_WireWechat")));
@@ -180,10 +180,10 @@ TEST_F(SmallDialogsTest, APageThatCannotBeLoadedShowsTheHintWithTheSupportAddres
     EXPECT_EQ(hint.Title, QStringLiteral("Prompt"));
     EXPECT_EQ(hint.Message, QStringLiteral("Sorry. Page data error founded.\r\nTo ensure that your data are complete, "
                                            "please contact us timely to help you restore your data."));
-    EXPECT_EQ(hint.Contact, SupportEmail);
+    EXPECT_EQ(hint.Contact, WireAddress(TWireAddress::SupportEmail));
     EXPECT_EQ(hint.ContactCursor, Qt::ArrowCursor);
-    EXPECT_EQ(hint.Support, SupportURL);
-    EXPECT_EQ(opened.Urls, QStringList{SupportURL});
+    EXPECT_EQ(hint.Support, WireAddress(TWireAddress::Support));
+    EXPECT_EQ(opened.Urls, QStringList { WireAddress(TWireAddress::Support) });
     EXPECT_EQ(W()->PageWorker()->CurrentPage(), nullptr);
 }
 

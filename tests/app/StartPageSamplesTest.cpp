@@ -31,8 +31,9 @@ TEST_F(StartPageSamplesTest, TheSamplesLinkOpensTheSamplesPageOfTheLogoMenu)
     QTest::mouseClick(samples, Qt::LeftButton, Qt::NoModifier, samples->rect().center());
     ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_Sample")));
     ASSERT_EQ(opened.Urls.size(), 2);
-    EXPECT_FALSE(SampleURL.isEmpty());
-    EXPECT_EQ(opened.Urls[0].toStdString(), QUrl(SampleURL).toString().toStdString()) << "the start page link";
+    EXPECT_FALSE(WireAddress(TWireAddress::Sample).isEmpty());
+    EXPECT_EQ(opened.Urls[0].toStdString(), QUrl(WireAddress(TWireAddress::Sample)).toString().toStdString())
+        << "the start page link";
     EXPECT_EQ(opened.Urls[1], opened.Urls[0]) << "the logo menu's entry opens the same page";
 
     for (QAction* a : page->OpenMenu()->actions())

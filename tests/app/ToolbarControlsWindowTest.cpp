@@ -136,8 +136,9 @@ TEST_F(ToolbarControlsWindowTest, TheExportHelpAndTeamButtonsOpenTheirMenus)
     // Help: the tutorials, support and contact pages.
     TURLHelper::RefreshURLs(mslEnglish);
     TOpenedUrls opened;
-    const std::pair<const char*, const QString*> pages[] = {
-        {"Act_Tutorial", &MainHelpURL}, {"Act_Support", &SupportURL}, {"Act_Slack", &SupportPageURL}};
+    const std::pair<const char*, TWireAddress> pages[] = { { "Act_Tutorial", TWireAddress::MainHelp },
+                                                           { "Act_Support", TWireAddress::Support },
+                                                           { "Act_Slack", TWireAddress::SupportPage } };
     for (const auto& [action, url] : pages) {
         SCOPED_TRACE(action);
         opened.Urls.clear();
@@ -145,7 +146,7 @@ TEST_F(ToolbarControlsWindowTest, TheExportHelpAndTeamButtonsOpenTheirMenus)
         ASSERT_TRUE(ChooseFromMenu([this] { QTest::mouseClick(Bar("Btn_Help"), Qt::LeftButton); },
                                    QString::fromLatin1(action)));
         ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }));
-        EXPECT_EQ(opened.Urls, QStringList{QUrl(*url).toString()});
+        EXPECT_EQ(opened.Urls, QStringList { QUrl(WireAddress(url)).toString() });
     }
 
     // Team: the members, the team's projects and the team help.
@@ -157,14 +158,15 @@ TEST_F(ToolbarControlsWindowTest, TheExportHelpAndTeamButtonsOpenTheirMenus)
     EXPECT_EQ(names, QStringList({"Act_EnterpriseMember", "Act_EnterpriseProjects", "-", "Act_EnterpriseHelp"}));
     // The team help is the signed-in user's own page (the user's service id names it).
     TUserInfo* user = UserManager()->CurrentUser();
-    ASSERT_TRUE(user && TURLHelper::TEnterpriseURL);
+    ASSERT_TRUE(user && TURLHelper::IsBuilt());
     user->FSID = QStringLiteral("sid-77");
     opened.Urls.clear();
     ASSERT_TRUE(ActivateAnew(W()));
     ASSERT_TRUE(ChooseFromMenu([this] { QTest::mouseClick(Bar("Btn_Enterprise"), Qt::LeftButton); },
                                QStringLiteral("Act_EnterpriseHelp")));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }));
-    EXPECT_EQ(opened.Urls, QStringList{QUrl(FormatURL(TURLHelper::TEnterpriseURL->TeamHelpURL(), {user->FSID})).toString()});
+    EXPECT_EQ(opened.Urls,
+              QStringList { QUrl(WireAddress(TWireAddress::EnterpriseTeamHelp, { user->FSID })).toString() });
 }
 
 TEST_F(ToolbarControlsWindowTest, TheStatusBarsSettingsButtonShowsItsDialogAndThePropertyButtonNothing)

@@ -1,5 +1,6 @@
 // Test entry point shared by every suite: one QApplication (offscreen unless a
 // platform was asked for) so widget, painter and event-loop code all work.
+#include "cloud/UPageLockCalls.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QStandardPaths>
@@ -140,8 +141,13 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("WirefoldTests"));
     // Service calls show their busy indicator and notices as in the program.
-    RegisterCallFeedback();
-    testsupport::SetProcessBaseline(RegisterCallFeedback);
+    // Page locks go to the team service as in the program.
+    const auto baseline = [] {
+        RegisterCallFeedback();
+        RegisterPageLockCalls();
+    };
+    baseline();
+    testsupport::SetProcessBaseline(baseline);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshPass);
     ::testing::UnitTest::GetInstance()->listeners().Append(new TEndWatches);

@@ -11,7 +11,7 @@
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/UPlatform.Linux.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/Service/UURLHelper.h"
@@ -494,17 +494,10 @@ void TUserManager::DoLogin(std::function<void()> ASuccessProc, std::function<voi
 
 namespace {
 
-// A signed account request: form fields for POST, the query for GET, and
-// "clientversion" in the query either way.
-THttpRequest* NewAccountRequest(const QString& AURL, THttpMethod AMethod, QObject* AOwner)
+// A signed account request: the sign-in token travels only where a call names it.
+TServiceRequest AccountRequest(TWireAddress AAddress)
 {
-    auto* request = new THttpRequest(AURL);
-    request->SetMethod(AMethod);
-    request->SetSignatureMode(smSignParameterAndContent);
-    request->AddParameter(QStringLiteral("clientversion"), ClientVersion());
-    if (AOwner)
-        request->AddFreeNotifySelf(AOwner);
-    return request;
+    return TServiceRequest(AAddress).Signed(smSignParameterAndContent).Auth(TServiceAuth::None).Busy(false);
 }
 
 QString MacText() { return TLinuxPlatform::GetInstance().GetMacAddress(); }
@@ -518,53 +511,45 @@ void TUserManager::LoginRequest(QObject* AComponent, TUserInfo* AUserInfo, TLogi
     record->Assign(*AUserInfo);
     TUserInfo* origin = AUserInfo;
     QPointer<QObject> alive(this);
-    THttpRequest* request = NewAccountRequest(TURLHelper::TUserURL->Login(), HmPOST, AComponent);
     const QString email = record->Email();
-    request->AddFormHeader(QStringLiteral("account"), email.isEmpty() ? record->FPhoneNumber : email, FhText);
+    TServiceRequest request = AccountRequest(TWireAddress::UserLogin);
+    request.Post().Param(QStringLiteral("account"), email.isEmpty() ? record->FPhoneNumber : email);
     if (!email.isEmpty())
-        request->AddFormHeader(QStringLiteral("email"), email, FhText);
-    request->AddFormHeader(QStringLiteral("password"), record->FPassword, FhText);
-    request->AddFormHeader(QStringLiteral("mac"), MacText(), FhText);
-    request->AddFormHeader(QStringLiteral("platform"), GetClientOSName(), FhText);
-    request->AddFormHeader(QStringLiteral("rand"), QString::number(record->FRandCount / 2), FhText);
-    request->SuccessProc = [this, alive, record, origin, AFailProc, ASuccessProc](const QString& AText) {
-        if (!alive)
-            return;
-        const TServiceReply reply = ReadServiceReply(AText);
-        if (AText.trimmed().isEmpty()) {
-            if (AFailProc)
-                AFailProc(QString(), lhcSuccess);
-            return;
-        }
-        if (!reply.Succeeded) {
-            if (AFailProc)
-                AFailProc(reply.Message, LoginHttpCodeOf(reply.Code));
-            return;
-        }
-        try {
-            TUserInfo::ParseWebSource(reply.Envelope, *record);
-        } catch (const std::exception&) {
-            SetCurrentUser(nullptr);
-            if (AFailProc)
-                AFailProc(MessageTexts[msgUserParseNetworkDataError], lhcNetworkError);
-            return;
-        }
-        record->FRandCount = 0;
-        record->FUserStatus = TUserLoginStatus::OnlineLogin;
-        SetCurrentUser(record.get());
-        if (ASuccessProc)
-            ASuccessProc(FCurrentUser.get());
-    };
-    request->FailProc = [this, alive, origin, AFailProc](THttpError) {
-        if (!alive)
-            return;
-        // The count is the current user's when it is the one being signed in.
-        if (FCurrentUser && (origin == FCurrentUser.get() || FCurrentUser->Email() == origin->Email()))
-            ++FCurrentUser->FRandCount;
-        if (AFailProc)
-            AFailProc(MessageTexts[msgConnectionNetworkError], lhcNetworkError);
-    };
-    request->Start();
+        request.Param(QStringLiteral("email"), email);
+    request.Param(QStringLiteral("password"), record->FPassword)
+        .Param(QStringLiteral("mac"), MacText())
+        .Param(QStringLiteral("platform"), GetClientOSName())
+        .Param(QStringLiteral("rand"), QString::number(record->FRandCount / 2))
+        .FailText(MessageTexts[msgConnectionNetworkError]);
+    TServiceClient::Send(AComponent, std::move(request),
+                         [this, alive, record, origin, AFailProc, ASuccessProc](const TServiceResult& AResult) {
+                             if (!alive)
+                                 return;
+                             if (AResult.Code == KServiceNoReply) {
+                                 // The count is the current user's when it is the one being signed in.
+                                 if (FCurrentUser
+                                     && (origin == FCurrentUser.get() || FCurrentUser->Email() == origin->Email()))
+                                     ++FCurrentUser->FRandCount;
+                             }
+                             if (!AResult.Succeeded()) {
+                                 if (AFailProc)
+                                     AFailProc(AResult.Message, LoginHttpCodeOf(AResult.Code));
+                                 return;
+                             }
+                             try {
+                                 TUserInfo::ParseWebSource(AResult.Reply, *record);
+                             } catch (const std::exception&) {
+                                 SetCurrentUser(nullptr);
+                                 if (AFailProc)
+                                     AFailProc(MessageTexts[msgUserParseNetworkDataError], lhcNetworkError);
+                                 return;
+                             }
+                             record->FRandCount = 0;
+                             record->FUserStatus = TUserLoginStatus::OnlineLogin;
+                             SetCurrentUser(record.get());
+                             if (ASuccessProc)
+                                 ASuccessProc(FCurrentUser.get());
+                         });
 }
 
 void TUserManager::RegisterRequest(QObject* AObject, TUserInfo* AUserInfo, TMessageProc AFailProc, TUserProc ASuccessProc)
@@ -572,40 +557,37 @@ void TUserManager::RegisterRequest(QObject* AObject, TUserInfo* AUserInfo, TMess
     auto record = std::make_shared<TUserInfo>();
     record->Assign(*AUserInfo);
     QPointer<QObject> alive(this);
-    THttpRequest* request = NewAccountRequest(TURLHelper::TUserURL->RegisterNew(), HmPOST, AObject);
-    request->AddFormHeader(QStringLiteral("name"), record->FEnterpriseInfo.FCompanyInfo.FName, FhText);
-    request->AddFormHeader(QStringLiteral("experience"), record->FWorkExperience, FhText);
-    request->AddFormHeader(QStringLiteral("profession"), record->FWorkJobs, FhText);
-    request->AddFormHeader(QStringLiteral("email"), record->Email(), FhText);
-    request->AddFormHeader(QStringLiteral("password"), record->FPassword, FhText);
-    request->AddFormHeader(QStringLiteral("mac"), MacText(), FhText);
-    request->AddFormHeader(QStringLiteral("platform"), GetClientOSName(), FhText);
-    request->SuccessProc = [this, alive, record, AFailProc, ASuccessProc](const QString& AText) {
-        if (!alive)
-            return;
-        const TServiceReply reply = ReadServiceReply(AText);
-        if (!reply.Succeeded) {
-            if (AFailProc)
-                AFailProc(reply.Message);
-            return;
-        }
-        try {
-            TUserInfo::ParseWebSource(reply.Envelope, *record);
-        } catch (const std::exception&) {
-            if (AFailProc)
-                AFailProc(MessageTexts[msgUserLoginFailed]);
-            return;
-        }
-        record->FUserStatus = TUserLoginStatus::OnlineLogin;
-        SetCurrentUser(record.get());
-        if (ASuccessProc)
-            ASuccessProc(FCurrentUser.get());
-    };
-    request->FailProc = [alive, AFailProc](THttpError) {
-        if (alive && AFailProc)
-            AFailProc(MessageTexts[msgUserNetworkError]);
-    };
-    request->Start();
+    TServiceRequest request = AccountRequest(TWireAddress::UserRegisterNew);
+    request.Post()
+        .Param(QStringLiteral("name"), record->FEnterpriseInfo.FCompanyInfo.FName)
+        .Param(QStringLiteral("experience"), record->FWorkExperience)
+        .Param(QStringLiteral("profession"), record->FWorkJobs)
+        .Param(QStringLiteral("email"), record->Email())
+        .Param(QStringLiteral("password"), record->FPassword)
+        .Param(QStringLiteral("mac"), MacText())
+        .Param(QStringLiteral("platform"), GetClientOSName())
+        .FailText(MessageTexts[msgUserNetworkError]);
+    TServiceClient::Send(AObject, std::move(request),
+                         [this, alive, record, AFailProc, ASuccessProc](const TServiceResult& AResult) {
+                             if (!alive)
+                                 return;
+                             if (!AResult.Succeeded()) {
+                                 if (AFailProc)
+                                     AFailProc(AResult.Message);
+                                 return;
+                             }
+                             try {
+                                 TUserInfo::ParseWebSource(AResult.Reply, *record);
+                             } catch (const std::exception&) {
+                                 if (AFailProc)
+                                     AFailProc(MessageTexts[msgUserLoginFailed]);
+                                 return;
+                             }
+                             record->FUserStatus = TUserLoginStatus::OnlineLogin;
+                             SetCurrentUser(record.get());
+                             if (ASuccessProc)
+                                 ASuccessProc(FCurrentUser.get());
+                         });
 }
 
 void TUserManager::RefreshUserInfo(QObject* AObject, std::function<void()> ASuccessProc, TMessageProc AFailProc)
@@ -616,69 +598,65 @@ void TUserManager::RefreshUserInfo(QObject* AObject, std::function<void()> ASucc
         return;
     }
     QPointer<QObject> alive(this);
-    THttpRequest* request = NewAccountRequest(TURLHelper::TUserURL->Refresh(), HmGET, AObject ? AObject : this);
-    request->AddParameter(QStringLiteral("Token"), FCurrentUser->FSID);
-    request->SuccessProc = [this, alive, ASuccessProc, AFailProc](const QString& AText) {
-        if (!alive)
-            return;
-        TServiceReply reply = ReadServiceReply(AText);
-        if (!reply.Succeeded) {
-            if (AFailProc)
-                AFailProc(reply.Message);
-            return;
-        }
-        if (!FCurrentUser) {
-            if (AFailProc)
-                AFailProc(MessageTexts[msgUserRefreshUserInfoError]);
-            return;
-        }
-        try {
-            // A refresh never changes the sign-in token.
-            if (TJson* payload = const_cast<TJson*>(FindJsonMember(reply.Envelope, "payload")); payload && payload->is_object())
-                for (auto it = payload->begin(); it != payload->end(); ++it)
-                    if (QString::fromStdString(it.key()).compare(QLatin1String("sid"), Qt::CaseInsensitive) == 0) {
-                        payload->erase(it);
-                        break;
-                    }
-            TUserInfo::ParseWebSource(reply.Envelope, *FCurrentUser);
-        } catch (const std::exception&) {
-            if (AFailProc)
-                AFailProc(MessageTexts[msgUserRefreshUserInfoError]);
-            return;
-        }
-        FCurrentUser->FUserStatus = TUserLoginStatus::OnlineLogin;
-        SetCurrentUser(FCurrentUser.get());
-        if (ASuccessProc)
-            ASuccessProc();
-    };
-    request->FailProc = [alive, AFailProc](THttpError) {
-        if (alive && AFailProc)
-            AFailProc(MessageTexts[msgConnectionNetworkError]);
-    };
-    request->Start();
+    TServiceRequest request = AccountRequest(TWireAddress::UserRefresh);
+    request.Query(QStringLiteral("Token"), FCurrentUser->FSID).FailText(MessageTexts[msgConnectionNetworkError]);
+    TServiceClient::Send(
+        AObject ? AObject : this, std::move(request),
+        [this, alive, ASuccessProc, AFailProc](const TServiceResult& AResult) {
+            if (!alive)
+                return;
+            if (!AResult.Succeeded()) {
+                if (AFailProc)
+                    AFailProc(AResult.Message);
+                return;
+            }
+            if (!FCurrentUser) {
+                if (AFailProc)
+                    AFailProc(MessageTexts[msgUserRefreshUserInfoError]);
+                return;
+            }
+            TJson reply = AResult.Reply;
+            try {
+                // A refresh never changes the sign-in token.
+                if (TJson* payload = const_cast<TJson*>(FindJsonMember(reply, "payload"));
+                    payload && payload->is_object())
+                    for (auto it = payload->begin(); it != payload->end(); ++it)
+                        if (QString::fromStdString(it.key()).compare(QLatin1String("sid"), Qt::CaseInsensitive) == 0) {
+                            payload->erase(it);
+                            break;
+                        }
+                TUserInfo::ParseWebSource(reply, *FCurrentUser);
+            } catch (const std::exception&) {
+                if (AFailProc)
+                    AFailProc(MessageTexts[msgUserRefreshUserInfoError]);
+                return;
+            }
+            FCurrentUser->FUserStatus = TUserLoginStatus::OnlineLogin;
+            SetCurrentUser(FCurrentUser.get());
+            if (ASuccessProc)
+                ASuccessProc();
+        });
 }
 
 void TUserManager::ResetUserNickName(QObject* AObj, const QString& ANewName, TMessageProc AFailProc,
                                      std::function<void()> ASuccessProc)
 {
     QPointer<QObject> alive(this);
-    auto* call = new THTTP(AObj, TURLHelper::TUserURL->ResetNickName(), { MakeHeaderParam(QStringLiteral("name"), ANewName) });
-    call->OnSuccess = [this, alive, ANewName, ASuccessProc](const TWireJson&) {
-        if (!alive)
-            return;
-        if (FCurrentUser) {
-            FCurrentUser->FNickName = ANewName;
-            FUserProfile->SetLastUser(FCurrentUser.get());
-        }
-        FUserProfile->Save();
-        if (ASuccessProc)
-            ASuccessProc();
-    };
-    call->OnFail = [AFailProc](const QString& AMessage) {
-        if (AFailProc)
-            AFailProc(AMessage);
-    };
-    call->Post();
+    TServiceClient::Send(
+        AObj, TServiceRequest(TWireAddress::UserResetNickName).Post().Param(QStringLiteral("name"), ANewName),
+        ServiceAnswer(
+            [this, alive, ANewName, ASuccessProc](const TWireJson&) {
+                if (!alive)
+                    return;
+                if (FCurrentUser) {
+                    FCurrentUser->FNickName = ANewName;
+                    FUserProfile->SetLastUser(FCurrentUser.get());
+                }
+                FUserProfile->Save();
+                if (ASuccessProc)
+                    ASuccessProc();
+            },
+            MessageOnly(AFailProc)));
 }
 
 void TUserManager::RefreshUserAvatar()
@@ -780,13 +758,14 @@ void TUserManager::Logout()
     // The session ends at the service too: a token left behind would still open the
     // account. Nothing waits for the answer.
     if (!token.isEmpty()) {
-        THttpRequest* request = NewAccountRequest(TURLHelper::TUserURL->Logout(), HmPOST, this);
-        request->AddParameter(QStringLiteral("Token"), token);
-        request->FailProc = [](THttpError AError) {
-            TLogger::GetInstance()->Info(QStringLiteral("TUserManager.Logout: the service did not end the session (%1)")
-                                             .arg(int(AError)));
-        };
-        request->Start();
+        TServiceClient::Send(this,
+                             AccountRequest(TWireAddress::UserLogout).Post().Query(QStringLiteral("Token"), token),
+                             [](const TServiceResult& AResult) {
+                                 if (AResult.Code == KServiceNoReply)
+                                     TLogger::GetInstance()->Info(
+                                         QStringLiteral("TUserManager.Logout: the service did not end the session (")
+                                         + AResult.Message + u')');
+                             });
     }
     if (FUserInfoPresenter)
         QMetaObject::invokeMethod(FUserInfoPresenter, "Hide", Qt::DirectConnection);
@@ -808,17 +787,26 @@ void TUserManager::ShowUserInfo()
 
 void TUserManager::OpenForgotPasswordUrl()
 {
-    ShellOpenEx(FormatURL(ForgotPasswordURL, { GetClientOSName() }), false);
+    ShellOpenEx(WireAddress(TWireAddress::ForgotPassword, { GetClientOSName() }), false);
 }
 
 void TUserManager::OpenPersonInfoUrl()
 {
-    ShellOpenEx(FormatURL(AccountPageURL, { FCurrentUser ? FCurrentUser->FSID : QString() }), false);
+    ShellOpenEx(WireAddress(TWireAddress::AccountPage, { FCurrentUser ? FCurrentUser->FSID : QString() }), false);
 }
 
-void TUserManager::OpenPrivacyPolicyUrl() { ShellOpenEx(PrivacyURL, false); }
-void TUserManager::OpenRegisterProtocolUrl() { ShellOpenEx(UserPolicyURL, false); }
-void TUserManager::OpenQQGroupUrl() { ShellOpenEx(SupportGroupURL, false); }
+void TUserManager::OpenPrivacyPolicyUrl()
+{
+    ShellOpenEx(WireAddress(TWireAddress::Privacy), false);
+}
+void TUserManager::OpenRegisterProtocolUrl()
+{
+    ShellOpenEx(WireAddress(TWireAddress::UserPolicy), false);
+}
+void TUserManager::OpenQQGroupUrl()
+{
+    ShellOpenEx(WireAddress(TWireAddress::SupportGroup), false);
+}
 
 void TUserManager::ReloadUserInfo()
 {

@@ -70,11 +70,11 @@ TFrame_Help::TFrame_Help(QWidget* AParent) : QFrame(AParent)
     connect(Edt_Input, &QLineEdit::textChanged, this, [this] { UpdatePlaceholder(); });
     connect(Edt_Input, &QLineEdit::returnPressed, this, [this] { SearchHelp(); });
     connect(Btn_Search, &QPushButton::clicked, this, [this] { SearchHelp(); });
-    connect(Lab_Tutorial, &QPushButton::clicked, this, [] { ShellOpenEx(HelpBaseURL, false); });
-    connect(Lab_homepage, &QPushButton::clicked, this, [] { ShellOpenEx(WebsiteURL, false); });
+    connect(Lab_Tutorial, &QPushButton::clicked, this, [] { ShellOpenEx(WireAddress(TWireAddress::HelpBase), false); });
+    connect(Lab_homepage, &QPushButton::clicked, this, [] { ShellOpenEx(WireAddress(TWireAddress::Website), false); });
     connect(Lab_GetSupport, &QPushButton::clicked, this, [] {
         const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
-        ShellOpenEx(FormatURL(SupportRedirectURL, {user ? user->FSID : QString()}), false);
+        ShellOpenEx(WireAddress(TWireAddress::SupportRedirect, { user ? user->FSID : QString() }), false);
     });
     connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, this, &TFrame_Help::UpdateTexts);
     UpdateTexts();
@@ -106,5 +106,7 @@ void TFrame_Help::SearchHelp()
     if (text.isEmpty())
         return;
     // The words go into the address's query, encoded, never as address syntax.
-    ShellOpenEx(HelpBaseURL + QStringLiteral("/?s=") + QString::fromLatin1(QUrl::toPercentEncoding(text)), false);
+    ShellOpenEx(WireAddress(TWireAddress::HelpBase) + QStringLiteral("/?s=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(text)),
+                false);
 }

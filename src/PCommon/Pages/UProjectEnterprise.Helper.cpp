@@ -11,47 +11,13 @@
 #include "PCommon/Pages/UDocumentParams.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePages.h"
-#include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.JsonMembers.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
-#include "Tavren/Service/UURLHelper.h"
 
 namespace {
 
-using TLockReplyProc = std::function<void(const TServiceReply& AReply, const QString& AText)>;
-
-// One lock or version call: "Token" always in the address; the other pairs in the
-// address for GET, as form fields for POST. No reply at all gives the operation's text.
-void SendLockCall(TProjectManager* AOwner, const QString& AURL, THttpMethod AMethod,
-          const std::vector<std::pair<QString, QString>>& APairs, TWireMessageID AFailText, TLockReplyProc AOnReply)
+std::shared_ptr<IPageLockCalls> LockCalls()
 {
-    auto* request = new THttpRequest(AURL);
-    request->SetMethod(AMethod);
-    for (const auto& [name, value] : APairs) {
-        if (AMethod == HmGET)
-            request->AddParameter(name, value);
-        else
-            request->AddFormHeader(name, value, FhText);
-    }
-    request->AddParameter(QStringLiteral("Token"), GetHttpToken());
-    request->SuccessProc = [AOnReply](const QString& AText) { AOnReply(ReadServiceReply(AText), AText); };
-    request->FailProc = [AOnReply, AFailText](THttpError) {
-        TServiceReply reply;
-        reply.Code = 1;
-        reply.Message = MessageTexts[AFailText];
-        AOnReply(reply, QString());
-    };
-    if (AOwner)
-        request->AddFreeNotifySelf(AOwner);
-    request->Start();
-}
-
-TEnterpriseCallBackInfo LockCallInfo(const TServiceReply& AReply)
-{
-    TEnterpriseCallBackInfo info;
-    info.Code = AReply.Succeeded ? 0 : (AReply.Code == 0 ? 1 : AReply.Code);
-    info.ServerMessage = AReply.Succeeded ? QString() : AReply.Message;
-    return info;
+    return TWireServices::Support<IPageLockCalls>();
 }
 
 QSet<QString> SplitLockIDs(const QString& APagesID)
@@ -88,90 +54,6 @@ void ShowLockPrompt(TWireMessageID AText, bool TAppOption::*AOption)
 
 } // namespace
 
-// ---- the web calls ------------------------------------------------------------------------
-
-namespace enterprisesync {
-
-void CheckNewVersion(TProjectManager* AOwner, const QString& AProjectSyncID, int AProjectVersion,
-                     TEnterpriseNewVersionProc ACallBackProc)
-{
-    SendLockCall(AOwner, CoProjectHasNewerVersionURL, HmGET,
-         { { QStringLiteral("id"), AProjectSyncID }, { QStringLiteral("version"), QString::number(AProjectVersion) } },
-         msgUserLibCheckSyncInfoFailedHint, [ACallBackProc](const TServiceReply& AReply, const QString&) {
-             bool newer = false;
-             if (AReply.Succeeded)
-                 if (const TWireJson* payload = FindJsonMember(AReply.Envelope, "payload"))
-                     newer = JsonMemberBool(*payload, "hasNewerVersion");
-             if (ACallBackProc)
-                 ACallBackProc(newer, LockCallInfo(AReply));
-         });
-}
-
-bool ReadLockList(const QString& AReply, QList<TEnterprisePageLockInfo>& ALocks, TEnterpriseCallBackInfo& AInfo)
-{
-    const TServiceReply reply = ReadServiceReply(AReply);
-    AInfo = LockCallInfo(reply);
-    ALocks.clear();
-    if (!reply.Succeeded)
-        return reply.Code != -1 && reply.Code != -2;
-    const TWireJson* locks = FindJsonMember(reply.Envelope, "locks");
-    if (!locks || !locks->is_array())
-        return true;
-    for (const TWireJson& entry : *locks) {
-        if (!entry.is_object())
-            continue;
-        TEnterprisePageLockInfo lock;
-        lock.PageID = JsonMemberString(entry, "pageID");
-        lock.UserID = int(JsonMemberInt(entry, "userID"));
-        lock.UserName = JsonMemberString(entry, "name");
-        lock.UserEmail = JsonMemberString(entry, "email");
-        lock.LockTime = QDateTime::fromString(JsonMemberString(entry, "lockTime"), Qt::ISODateWithMs);
-        // A time without a zone is the service's UTC.
-        if (lock.LockTime.isValid() && lock.LockTime.timeSpec() == Qt::LocalTime)
-            lock.LockTime.setTimeSpec(Qt::UTC);
-        if (!lock.PageID.isEmpty())
-            ALocks.append(lock);
-    }
-    return true;
-}
-
-void GetPagesLockInfo(TProjectManager* AOwner, const QString& AProjectSyncID, TEnterpriseLockListProc ACallBackProc)
-{
-    SendLockCall(AOwner, TURLHelper::TEnterpriseURL->ProjectLockInfo(), HmGET, { { QStringLiteral("id"), AProjectSyncID } },
-         msgEnterpriseProjectGetLockInfoFailedHint, [ACallBackProc](const TServiceReply& AReply, const QString& AText) {
-             QList<TEnterprisePageLockInfo> locks;
-             TEnterpriseCallBackInfo info = LockCallInfo(AReply);
-             if (AReply.Succeeded)
-                 ReadLockList(AText, locks, info);
-             if (ACallBackProc)
-                 ACallBackProc(locks, info);
-         });
-}
-
-void LockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
-              TEnterpriseLockProc ACallBackProc)
-{
-    SendLockCall(AOwner, TURLHelper::TEnterpriseURL->ProjectLockLock(), HmPOST,
-         { { QStringLiteral("id"), AProjectSyncID }, { QStringLiteral("pageIDs"), APagesID } },
-         msgEnterpriseProjectLockPageFailedHint, [ACallBackProc, APagesID](const TServiceReply& AReply, const QString&) {
-             if (ACallBackProc)
-                 ACallBackProc(APagesID, LockCallInfo(AReply));
-         });
-}
-
-void UnLockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
-                TEnterpriseLockProc ACallBackProc)
-{
-    SendLockCall(AOwner, TURLHelper::TEnterpriseURL->ProjectLockUnLock(), HmPOST,
-         { { QStringLiteral("id"), AProjectSyncID }, { QStringLiteral("pageIDs"), APagesID } },
-         msgEnterpriseProjectUnLockPageFailedHint, [ACallBackProc, APagesID](const TServiceReply& AReply, const QString&) {
-             if (ACallBackProc)
-                 ACallBackProc(APagesID, LockCallInfo(AReply));
-         });
-}
-
-} // namespace enterprisesync
-
 // ---- the project's side ---------------------------------------------------------------------
 
 QString TProjectHelper::SyncID(const TProjectManager* AManager)
@@ -185,8 +67,9 @@ void TProjectHelper::EnterpriseCheckNewVersion(TProjectManager* AManager, TEnter
     const TWireDocument* document = AManager ? AManager->GetDocument() : nullptr;
     if (!document || !document->EnterpriseParams())
         return;
-    enterprisesync::CheckNewVersion(AManager, document->EnterpriseParams()->FSyncID,
-                                    document->EnterpriseParams()->FSyncVersion, std::move(ACallBackProc));
+    if (const auto calls = LockCalls())
+        calls->CheckNewVersion(AManager, document->EnterpriseParams()->FSyncID,
+                               document->EnterpriseParams()->FSyncVersion, std::move(ACallBackProc));
 }
 
 void TProjectHelper::ApplyPagesLockInfo(TProjectManager* AManager, const QList<TEnterprisePageLockInfo>& ALocks)
@@ -228,7 +111,8 @@ void TProjectHelper::EnterpriseGetPagesLockInfo(TProjectManager* AManager, TEnte
             if (AInfo.Code == 0)
                 ApplyPagesLockInfo(AManager, ALocks);
         };
-    enterprisesync::GetPagesLockInfo(AManager, syncID, std::move(ACallBackProc));
+    if (const auto calls = LockCalls())
+        calls->GetPagesLockInfo(AManager, syncID, std::move(ACallBackProc));
 }
 
 void TProjectHelper::SetPagesLockRequest(TProjectManager* AManager, const QString& APagesID)
@@ -257,22 +141,23 @@ void TProjectHelper::EnterpriseLockPages(TProjectManager* AManager, const QStrin
     if (!AManager || APagesID.isEmpty())
         return;
     SetPagesLockRequest(AManager, APagesID);
-    enterprisesync::LockPage(
-        AManager, SyncID(AManager), APagesID,
-        [AManager, ACallBackProc](const QString& AIDs, const TEnterpriseCallBackInfo& AInfo) {
-            if (ACallBackProc) {
-                ACallBackProc(AIDs, AInfo);
-                FreePagesLockRequest(AManager, AIDs);
-            } else if (AInfo.Code != 0) {
-                FreePagesLockRequest(AManager, AIDs);
-                TToast::ShowToast(AInfo.ServerMessage);
-            } else {
-                for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
-                    node->SetLockInfoIsMine();
-                FreePagesLockRequest(AManager, AIDs);
-                ShowLockPrompt(msgEnterpriseProjectHelperPageStartEditHint, &TAppOption::IsPromptLockPage);
-            }
-        });
+    if (const auto calls = LockCalls())
+        calls->LockPage(AManager, SyncID(AManager), APagesID,
+                        [AManager, ACallBackProc](const QString& AIDs, const TEnterpriseCallBackInfo& AInfo) {
+                            if (ACallBackProc) {
+                                ACallBackProc(AIDs, AInfo);
+                                FreePagesLockRequest(AManager, AIDs);
+                            } else if (AInfo.Code != 0) {
+                                FreePagesLockRequest(AManager, AIDs);
+                                TToast::ShowToast(AInfo.ServerMessage);
+                            } else {
+                                for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
+                                    node->SetLockInfoIsMine();
+                                FreePagesLockRequest(AManager, AIDs);
+                                ShowLockPrompt(msgEnterpriseProjectHelperPageStartEditHint,
+                                               &TAppOption::IsPromptLockPage);
+                            }
+                        });
 }
 
 void TProjectHelper::EnterpriseUnLockPages(TProjectManager* AManager, const QString& APagesID)
@@ -280,19 +165,20 @@ void TProjectHelper::EnterpriseUnLockPages(TProjectManager* AManager, const QStr
     if (!AManager || APagesID.isEmpty())
         return;
     SetPagesLockRequest(AManager, APagesID);
-    enterprisesync::UnLockPage(AManager, SyncID(AManager), APagesID,
-                               [AManager](const QString& AIDs, const TEnterpriseCallBackInfo& AInfo) {
-                                   FreePagesLockRequest(AManager, AIDs);
-                                   if (AInfo.Code != 0) {
-                                       TToast::ShowToast(AInfo.ServerMessage);
-                                   } else {
-                                       // The list names the pages' folders too; a folder that
-                                       // another member holds keeps that member's record.
-                                       for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
-                                           if (node->LockEidtorInfo().UserID == 0 || node->IsLockedEditor())
-                                               node->SetDefaultLockInfo(true);
-                                       ShowLockPrompt(msgEnterpriseProjectHelperPageEndEditHint,
-                                                  &TAppOption::IsPromptUnLockPage);
-                                   }
-                               });
+    if (const auto calls = LockCalls())
+        calls->UnLockPage(AManager, SyncID(AManager), APagesID,
+                          [AManager](const QString& AIDs, const TEnterpriseCallBackInfo& AInfo) {
+                              FreePagesLockRequest(AManager, AIDs);
+                              if (AInfo.Code != 0) {
+                                  TToast::ShowToast(AInfo.ServerMessage);
+                              } else {
+                                  // The list names the pages' folders too; a folder that
+                                  // another member holds keeps that member's record.
+                                  for (TWireAbstractNode* node : ListedLockNodes(AManager, AIDs))
+                                      if (node->LockEidtorInfo().UserID == 0 || node->IsLockedEditor())
+                                          node->SetDefaultLockInfo(true);
+                                  ShowLockPrompt(msgEnterpriseProjectHelperPageEndEditHint,
+                                                 &TAppOption::IsPromptUnLockPage);
+                              }
+                          });
 }

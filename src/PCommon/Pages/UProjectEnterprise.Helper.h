@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "PCommon/Access/UEnterprise.Types.h"
+#include "Tavren/UWireServices.h"
 
 class TProjectManager;
 
@@ -19,18 +20,24 @@ using TEnterpriseLockListProc =
     std::function<void(const QList<TEnterprisePageLockInfo>& ALocks, const TEnterpriseCallBackInfo& AInfo)>;
 using TEnterpriseLockProc = std::function<void(const QString& APagesID, const TEnterpriseCallBackInfo& AInfo)>;
 
-// The web calls of the team service's lock and version paths.
-namespace enterprisesync {
-void CheckNewVersion(TProjectManager* AOwner, const QString& AProjectSyncID, int AProjectVersion,
-                     TEnterpriseNewVersionProc ACallBackProc);
-void GetPagesLockInfo(TProjectManager* AOwner, const QString& AProjectSyncID, TEnterpriseLockListProc ACallBackProc);
-void LockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
-              TEnterpriseLockProc ACallBackProc);
-void UnLockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
-                TEnterpriseLockProc ACallBackProc);
-// Reads the lock list of a getlocks reply; false when the reply is no readable envelope.
-bool ReadLockList(const QString& AReply, QList<TEnterprisePageLockInfo>& ALocks, TEnterpriseCallBackInfo& AInfo);
-} // namespace enterprisesync
+// The team service's lock and version calls. The team-sync feature offers them through
+// the service registry (this layer sends no request of its own); without them no call is
+// made and no callback runs.
+class IPageLockCalls : public virtual IServiceBase {
+public:
+    virtual void CheckNewVersion(TProjectManager* AOwner, const QString& AProjectSyncID, int AProjectVersion,
+                                 TEnterpriseNewVersionProc ACallBackProc)
+        = 0;
+    virtual void GetPagesLockInfo(TProjectManager* AOwner, const QString& AProjectSyncID,
+                                  TEnterpriseLockListProc ACallBackProc)
+        = 0;
+    virtual void LockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
+                          TEnterpriseLockProc ACallBackProc)
+        = 0;
+    virtual void UnLockPage(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& APagesID,
+                            TEnterpriseLockProc ACallBackProc)
+        = 0;
+};
 
 class TProjectHelper {
 public:

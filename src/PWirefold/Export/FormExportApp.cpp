@@ -110,7 +110,8 @@ TFrmExportApp::TFrmExportApp(QWidget* AOwner) : TFrm_Dialog(AOwner)
         const QString chosen = SelectFolderHook() ? SelectFolderHook()() : QFileDialog::getExistingDirectory(this);
         edt_FilePath->setText(chosen);
     });
-    connect(Img_HelpMac, &QToolButton::clicked, this, [] { ShellOpenEx(MacDemoHelpURL, false); });
+    connect(Img_HelpMac, &QToolButton::clicked, this,
+            [] { ShellOpenEx(WireAddress(TWireAddress::MacDemoHelp), false); });
     UpdateOk();
 }
 

@@ -349,10 +349,11 @@ void TFunctionModules::ExportPictures(QWidget* AParent)
     job->FailProc = [](const QString& AText) {
         if (!AText.isEmpty())
             TAlert::Ok(FillPercent(MessageTexts[msgExportPictureErrorByFileOccupied], {AText}));
-        else if (SupportEmail.isEmpty())
+        else if (WireAddress(TWireAddress::SupportEmail).isEmpty())
             TAlert::Ok(MessageTexts[msgExportPictureError]);
         else
-            TAlert::Ok(MessageTexts[msgExportPictureError] + QLatin1Char('\n') + SupportEmail);
+            TAlert::Ok(MessageTexts[msgExportPictureError] + QLatin1Char('\n')
+                       + WireAddress(TWireAddress::SupportEmail));
     };
     TAppRuntimeOptions::SetProperties(kHubFreezed, true);
     job->Start();

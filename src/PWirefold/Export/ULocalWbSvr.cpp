@@ -219,7 +219,7 @@ void TLocalWebServerManager::SetProject(const QString& AProjectID, const QString
     s->ProjectName = AProjectName;
     s->IsTeamProject = AIsTeamProject;
     s->CopyPath = QFile::encodeName(ACopyPath).toStdString();
-    s->RedirectURL = NeedDownloadAppURL.toStdString();
+    s->RedirectURL = WireAddress(TWireAddress::NeedDownloadApp).toStdString();
     s->NotFoundText = MessageTexts[msgWebServerUrlNotFound];
     std::lock_guard<std::mutex> lock(FLock);
     FSnapshot = std::move(s);
@@ -252,17 +252,17 @@ void TLocalWebServerManager::OpenHtml(const QString& AFileName) const
 
 void TLocalWebServerManager::HelpError()
 {
-    ShellOpenEx(PreviewErrorHelpURL, false);
+    ShellOpenEx(WireAddress(TWireAddress::PreviewErrorHelp), false);
 }
 
 void TLocalWebServerManager::HelpHowToFullScreen()
 {
-    ShellOpenEx(PreviewFullScreenHelpURL, false);
+    ShellOpenEx(WireAddress(TWireAddress::PreviewFullScreenHelp), false);
 }
 
 void TLocalWebServerManager::HelpWhatIsSprite()
 {
-    ShellOpenEx(SpriteHelpURL, false);
+    ShellOpenEx(WireAddress(TWireAddress::SpriteHelp), false);
 }
 
 void TLocalWebServerManager::Fail(const QString& AText)

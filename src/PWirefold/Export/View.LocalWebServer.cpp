@@ -145,8 +145,8 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget* AParent) : Mvp::TFrameView(A
             FPresenter->GoShowIPListView();
     });
     connect(Lab_Download, &QPushButton::clicked, this, [] {
-        if (!PhoneAppDownloadURL.isEmpty())
-            ShellOpenEx(PhoneAppDownloadURL, false);
+        if (!WireAddress(TWireAddress::PhoneAppDownload).isEmpty())
+            ShellOpenEx(WireAddress(TWireAddress::PhoneAppDownload), false);
     });
 }
 
@@ -341,8 +341,10 @@ TForm_DownloadApp::TForm_DownloadApp(QWidget* AOwner, TProjectManager* AProjectM
         GetAppOption()->IsShowDownloadAppForm = !AChecked;
         GetAppOption()->Save();
     });
-    connect(Lbl_Download, &QPushButton::clicked, this, [] { ShellOpenEx(PhoneAppDownloadURL, false); });
-    connect(Btn_Helper, &QPushButton::clicked, this, [] { ShellOpenEx(DownloadAppHelpURL, false); });
+    connect(Lbl_Download, &QPushButton::clicked, this,
+            [] { ShellOpenEx(WireAddress(TWireAddress::PhoneAppDownload), false); });
+    connect(Btn_Helper, &QPushButton::clicked, this,
+            [] { ShellOpenEx(WireAddress(TWireAddress::DownloadAppHelp), false); });
     connect(Btn_OKay, &QPushButton::clicked, this, [this] { SetModalResult(mrOk); });
     connect(Btn_Publish, &QPushButton::clicked, this, [this] {
         SetModalResult(KModalResultAbort);

@@ -1,8 +1,9 @@
 #pragma once
-// Calls to the maker's JSON services and the values callers hand to them: the parameter
-// record, the sign-in token, the client version on every call, and the publishing
-// options of a prototype as the sharing service expects them; and the one-shot
-// downloads (image, file, memory) and multipart uploads the rest of the program uses.
+// The values calls to the maker's JSON services are made of: the parameter record, the
+// sign-in token, the client version on every call, the reply envelope, the busy
+// indicator, and the publishing options of a prototype as the sharing service expects
+// them; and the one-shot downloads (image, file, memory) the rest of the program uses.
+// Requests themselves go through TServiceClient (UServiceClient.h).
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/UWireServices.h"
 #include "Tavren/UWireJson.h"
@@ -94,59 +95,6 @@ private:
     bool FShown = false;
 };
 
-// One call to the services: adds the sign-in token and the client version, sends the
-// parameters in the query (Get) or as form fields (Post), shows the busy indicator over
-// the calling form, reads the reply and calls back on the main thread, then frees itself.
-// Destroying its owner first cancels the call: then nothing is called back.
-//
-//   auto* call = new THTTP(form, TURLHelper::TUserURL->Refresh(), { MakeHeaderParam("id", id) });
-//   call->OnSuccess = [](const TWireJson& reply) { ... reply["payload"] ... };
-//   call->OnFail = [](const QString& message) { ... };
-//   call->Get();
-class THTTP : public QObject {
-    Q_OBJECT
-public:
-    // Without an owner the call belongs to the main window (or, before there is one, to
-    // the application).
-    THTTP(QObject* AOwner, const QString& AURL, const THeaderParams& AParams = {});
-    ~THTTP() override;
-
-    void Get();
-    void Post();
-
-    std::function<void(const TWireJson& AReply)> OnSuccess;
-    std::function<void(const QString& AMessage)> OnFail;
-    std::function<void(const QString& AMessage, int ACode)> OnErrorCode;
-
-    TSignatureMode SignatureMode() const { return FSignatureMode; }
-    void SetSignatureMode(TSignatureMode AValue) { FSignatureMode = AValue; }
-    bool ShowIndicator() const { return FShowIndicator; }
-    void SetShowIndicator(bool AValue) { FShowIndicator = AValue; }
-    // Kept for the callers that set it; it changes nothing.
-    bool ValidateTimeOut() const { return FValidateTimeOut; }
-    void SetValidateTimeOut(bool AValue) { FValidateTimeOut = AValue; }
-
-private:
-    void DoExecute(THttpMethod AMethod);
-    // The reply as read on the request's thread; read here when it was not.
-    void HandleReply(const QString& AText, const std::shared_ptr<std::optional<TServiceReply>>& ARead);
-    void HandleFailure(THttpError AError, TRequestFailure AKind = TRequestFailure::rfOther);
-    // Calls OnFail and OnErrorCode; false when they destroyed this call.
-    bool Fail(const QString& AMessage, int ACode);
-    void HideIndicator() { FIndicator.Hide(); }
-    void Release();
-
-    THttpRequest* FRequest = nullptr;
-    QString FURL;
-    THeaderParams FParams;
-    bool FUseFormHeaderParams = true;
-    bool FValidateTimeOut = false;
-    TSignatureMode FSignatureMode = smNone;
-    bool FShowIndicator = true;
-    TCallIndicator FIndicator;
-    bool FIsDisposed = false;
-};
-
 // The publishing options of a prototype.
 struct THtmlOptions {
     bool ShowControlPanel = false;
@@ -187,7 +135,6 @@ TWirePlatform StrToWirePlatform(const QString& AText);
 // Destroying the owner first cancels the transfer: no closure runs afterwards.
 class TDownloader;
 class TFileDownloader;
-class TFileUploader;
 class TMemoryDownload;
 
 using TTransferFail = std::function<void(const QString& AMessage)>;
@@ -253,32 +200,4 @@ public:
 private:
     TMemoryDownload* FDownloader = nullptr;
     std::function<void(const QByteArray&)> FSuccess;
-};
-
-// A multipart upload of text fields and files (FhFile values are paths). Its reply is a
-// service envelope: code 0 hands the whole reply to the success closure, any other code
-// hands its message to the failure closure.
-class TFileUpload : public TTransferComponent {
-public:
-    explicit TFileUpload(QObject* AOwner = nullptr);
-    ~TFileUpload() override;
-    void Upload(const QString& AURL, const THeaderParams& AParams, std::function<void(const TWireJson& AReply)> AOnSuccess,
-                TTransferFail AOnFail = {}, TTransferProgress AOnProgress = {});
-    // Off unless set: the busy indicator over the owner (or the active form) until the
-    // upload sends its first data.
-    bool ShowIndicator() const { return FShowIndicator; }
-    void SetShowIndicator(bool AValue) { FShowIndicator = AValue; }
-    // Set before Upload: called with every failure beside the failure closure, with the
-    // reply's code (-1 when no reply came, -2 when it was no readable envelope).
-    std::function<void(const QString& AMessage, int ACode)> OnErrorCode;
-
-private:
-    void Fail(const QString& AMessage, int ACode);
-
-    std::function<void(const TWireJson&)> FOnSuccess;
-    TTransferProgress FOnProgress;
-    TTransferFail FOnFail;
-    TFileUploader* FUploader = nullptr;
-    bool FShowIndicator = false;
-    TCallIndicator FIndicator;
 };

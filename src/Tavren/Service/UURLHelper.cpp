@@ -67,39 +67,257 @@ QString WithoutFinalSlash(QString AValue)
     return AValue;
 }
 
+// The region chosen by the last language change; none before the first.
 bool Built = false;
-
-template <class T>
-void FreeModule(T*& AModule)
-{
-    delete AModule;
-    AModule = nullptr;
-}
+TWireLanguageLocale Region = mslEnglish;
+// The China region's demo help stays reachable after leaving it, as it always has.
+bool ChinaSeen = false;
 QMetaObject::Connection LanguageConnection;
 
 // Tracking values of the links into the hand-off service and the help site.
 const QString CampaignQuery = QStringLiteral("utm_source=wirefold%26utm_medium=desktop");
 
-// Every process-wide text, so that the finalization can clear them all.
-QString* const AllTexts[] = {
-    &ApiBaseURL, &WebsiteURL, &HelpBaseURL, &DemoHostURL, &SupportEmail,
-    &LibUploadURL, &LibCheckURL, &LibSyncURL, &LibPatchURL, &LibDownloadURL, &LibRemoveURL, &LibShareURL,
-    &LibUnshareURL, &LibSharedUsersURL, &LibPublicLibsURL, &LibAddPublicLibURL, &LibRemovePublicLibURL,
-    &SyncRevisionsURL, &SyncDownloadURL, &SyncListURL, &SyncPreSyncURL, &SyncPullURL, &SyncPushURL,
-    &SyncExistsURL, &SyncDeleteURL, &SyncPublishURL, &SyncUnpublishURL, &SyncConfigURL, &SyncSetPasswordURL,
-    &SyncResetShareInfoURL, &UploadImageURL, &CoProjectSyncPushURL, &CoProjectSyncCheckURL,
-    &CoProjectSyncPullURL, &CoProjectSyncMergeURL, &CoProjectHasNewerVersionURL, &CoProjectContributorsURL,
-    &CoProjectAddContributorURL, &CoProjectRemoveContributorURL, &UserContactsURL, &TemplateUploadURL,
-    &TemplateCategoriesURL, &TemplateListURL, &TemplateSamplesURL, &SamplePagesURL, &TemplateDownloadURL,
-    &SamplePageDownloadURL, &UpdateCheckURL, &FeedbackErrorURL, &ProxyTestURL, &RandomArticleURL,
-    &SupportURL, &SupportRedirectURL, &BlogURL, &SupportGroupURL, &PreviewFullScreenHelpURL, &SpriteHelpURL,
-    &PreviewErrorHelpURL, &NeedDownloadAppURL, &PhoneAppDownloadURL, &ProjectHistoryHelpURL, &LinkHelpURL,
-    &MacDemoHelpURL, &ProjectErrorHelpURL, &CloudProjectHelpURL, &DownloadAppHelpURL,
-    &InteractionStateHelpURL, &CheckHelpURL, &UserPolicyURL, &PrivacyURL, &AccountPageURL,
-    &ForgotPasswordURL, &SampleURL, &DragMobilePageHelpURL, &StartHelp1URL, &StartHelp2URL, &DemoHelpURL,
-    &MoreDemoURL, &TeamFileHelpURL, &TeamInfoURL, &NewFeaturesURL, &ImportSketchHelpURL, &MainHelpURL,
-    &VexoSiteURL, &SupportPageURL, &SocialPage1URL, &SocialPage2URL,
+// What an address of the table is written on.
+enum class TBase : quint8 {
+    Same, // (China region) as the other regions
+    None, // no address in this region
+    Api, // the region's API host and version
+    Website, // the region's website
+    IntlWebsite,
+    HelpBase, // the region's help pages
+    IntlHelp,
+    DocSite, // the region's documentation site
+    IntlHandOff,
+    ChinaHandOff,
+    DemoHost,
+    SupportEmail,
+    SocialPage1,
+    SocialPage2,
 };
+
+// An address is written the same in the China region unless its entry says otherwise.
+struct TAddressEntry {
+    constexpr TAddressEntry(TWireAddress AAddress, TBase ABase, const char* APath, TBase AChinaBase = TBase::Same,
+                            const char* AChinaPath = "")
+        : Address(AAddress), Base(ABase), Path(APath), ChinaBase(AChinaBase), ChinaPath(AChinaPath)
+    {
+    }
+    TWireAddress Address;
+    TBase Base;
+    const char* Path;
+    TBase ChinaBase;
+    const char* ChinaPath;
+};
+
+// The one table of addresses: each is a base of its region and a path.
+const TAddressEntry AddressTable[] = {
+    { TWireAddress::TeamProjectRevisions, TBase::Api, "/coprojectsync/revisions" },
+    { TWireAddress::TeamProjectList, TBase::Api, "/coproject/list" },
+    { TWireAddress::TeamProjectSetSharePassword, TBase::Api, "/coprojectsync/setpassword" },
+    { TWireAddress::TeamProjectOnlineConfig, TBase::Api, "/coprojectsync/config" },
+    { TWireAddress::TeamProjectDownloadByKey, TBase::Api, "/coprojectsync/fetch" },
+    { TWireAddress::TeamProjectPublishe, TBase::Api, "/coprojectsync/publish" },
+    { TWireAddress::TeamProjectUnPublishe, TBase::Api, "/coprojectsync/unpublish" },
+    { TWireAddress::TeamProjectDownloadByID, TBase::Api, "/coprojectsync/download" },
+    { TWireAddress::TeamProjectDelete, TBase::Api, "/coprojectsync/remove" },
+    { TWireAddress::TeamUploadHTMLIcon, TBase::Api, "/upload/image" },
+    { TWireAddress::TeamReviewNotify, TBase::Api, "/project/reviewnotify" },
+    { TWireAddress::TeamAllProjectList, TBase::Api, "/project/all" },
+    { TWireAddress::TeamSetMemberName, TBase::Api, "/user/updatecontractname" },
+    { TWireAddress::UserRefresh, TBase::Api, "/user/userinfo" },
+    { TWireAddress::UserLogin, TBase::Api, "/user/login" },
+    { TWireAddress::UserRegisterNew, TBase::Api, "/user/register" },
+    { TWireAddress::UserResetPassword, TBase::Api, "/user/resetpassword" },
+    { TWireAddress::UserResetNickName, TBase::Api, "/user/setname" },
+    { TWireAddress::UserLogout, TBase::Api, "/user/logout" },
+    { TWireAddress::NoticeAllNotices, TBase::Api, "/message/all" },
+    { TWireAddress::NoticeTagReaded, TBase::Api, "/message/setreaded" },
+    { TWireAddress::StyleLibShare, TBase::Api, "/style/share" },
+    { TWireAddress::StyleLibUnShare, TBase::Api, "/style/unshare" },
+    { TWireAddress::StyleLibPatch, TBase::Api, "/style/patch" },
+    { TWireAddress::StyleLibDownload, TBase::Api, "/style/download" },
+    { TWireAddress::StyleLibCheckSync, TBase::Api, "/style/check" },
+    { TWireAddress::StyleLibSync, TBase::Api, "/style/sync" },
+    { TWireAddress::StyleLibUpload, TBase::Api, "/style/upload" },
+    { TWireAddress::StyleLibRemove, TBase::Api, "/style/remove" },
+    { TWireAddress::StyleLibList, TBase::Api, "/style/list" },
+    { TWireAddress::StyleLibShareUserList, TBase::Api, "/style/sharedUsers" },
+    { TWireAddress::EnterpriseRegisters, TBase::Api, "/user/register" },
+    { TWireAddress::EnterpriseMemberList, TBase::Api, "/team/members" },
+    { TWireAddress::EnterpriseGroupList, TBase::Api, "/group/getgroups" },
+    { TWireAddress::EnterpriseUserInfo, TBase::Api, "/team/userinfo" },
+    { TWireAddress::EnterpriseMemberAdd, TBase::Api, "/team/createmember" },
+    { TWireAddress::EnterpriseMemberRemove, TBase::Api, "/team/removemember" },
+    { TWireAddress::EnterpriseCompanyEditInfo, TBase::Api, "/team/updateteam" },
+    { TWireAddress::EnterpriseProjectList, TBase::Api, "/coproject/list" },
+    { TWireAddress::EnterpriseProjectRemoveContributor, TBase::Api, "/coprojectsync/removecontributor" },
+    { TWireAddress::EnterpriseProjectAddContributor, TBase::Api, "/coprojectsync/addcontributor" },
+    { TWireAddress::EnterpriseLibShareMemberList, TBase::Api, "/lib/SharedUsers" },
+    { TWireAddress::EnterpriseLibRemoveMember, TBase::Api, "/lib/unshare" },
+    { TWireAddress::EnterpriseLibAddMember, TBase::Api, "/lib/share" },
+    { TWireAddress::EnterpriseProjectContributors, TBase::Api, "/coprojectsync/contributors" },
+    { TWireAddress::EnterpriseProjectChangeOwner, TBase::Api, "/coprojectsync/updateowner" },
+    { TWireAddress::EnterpriseMemberSetManager, TBase::Api, "/team/setadmin" },
+    { TWireAddress::EnterpriseMemberCancelManager, TBase::Api, "/team/removeadmin" },
+    { TWireAddress::EnterpriseMemberUpdateInfo, TBase::Api, "/team/updatemember" },
+    { TWireAddress::EnterpriseGroupSetMember, TBase::Api, "/user/setgroup" },
+    { TWireAddress::EnterpriseGroupAdd, TBase::Api, "/group/addgroup" },
+    { TWireAddress::EnterpriseGroupRemove, TBase::Api, "/group/removegroup" },
+    { TWireAddress::EnterpriseLibList, TBase::Api, "/lib/list" },
+    { TWireAddress::EnterpriseProjectLockInfo, TBase::Api, "/coprojectlock/getlocks" },
+    { TWireAddress::EnterpriseProjectLockLock, TBase::Api, "/coprojectlock/lock" },
+    { TWireAddress::EnterpriseProjectLockUnLock, TBase::Api, "/coprojectlock/freelock" },
+    { TWireAddress::EnterpriseProjectLockFree, TBase::Api, "/coprojectlock/freeall" },
+    { TWireAddress::EnterpriseProjectAllList, TBase::Api, "/project/all" },
+    { TWireAddress::EnterpriseSendCode, TBase::Api, "/user/sendcode" },
+    { TWireAddress::EnterpriseMemberInvatitionLink, TBase::Api, "/team/invitationlink" },
+    { TWireAddress::EnterpriseMemberSetRole, TBase::Api, "/team/setrole" },
+    { TWireAddress::EnterpriseResetCloud, TBase::Api, "/coprojectsync/resetshareinfo" },
+    { TWireAddress::VexoAutoLogin, TBase::IntlWebsite, "/auto-signin?token=%s" },
+    { TWireAddress::VexoPlayRP, TBase::IntlHelp, "/p/487" },
+    { TWireAddress::MoreDemo, TBase::None, "", TBase::DocSite, "/?cat=60" },
+    { TWireAddress::SupportPage, TBase::IntlWebsite, "/support" },
+    { TWireAddress::EnterpriseTeamManagerHelper, TBase::Website, "/go/to?sid=%s&id=teammanage" },
+    { TWireAddress::EnterpriseTeamHelp, TBase::Website, "/go/to?sid=%s&id=teamhelp" },
+    { TWireAddress::LibUpload, TBase::Api, "/lib/upload" },
+    { TWireAddress::LibCheck, TBase::Api, "/lib/check" },
+    { TWireAddress::LibSync, TBase::Api, "/lib/sync" },
+    { TWireAddress::LibPatch, TBase::Api, "/lib/patch" },
+    { TWireAddress::LibDownload, TBase::Api, "/lib/download" },
+    { TWireAddress::LibRemove, TBase::Api, "/lib/remove" },
+    { TWireAddress::LibShare, TBase::Api, "/lib/share" },
+    { TWireAddress::LibUnshare, TBase::Api, "/lib/unshare" },
+    { TWireAddress::LibSharedUsers, TBase::Api, "/lib/sharedusers" },
+    { TWireAddress::LibPublicLibs, TBase::Api, "/lib/publiclibs" },
+    { TWireAddress::LibAddPublicLib, TBase::Api, "/lib/addpubliclib" },
+    { TWireAddress::LibRemovePublicLib, TBase::Api, "/lib/removepubliclib" },
+    { TWireAddress::SyncRevisions, TBase::Api, "/sync/revisions2" },
+    { TWireAddress::SyncDownload, TBase::Api, "/sync/download?Token=%s&ID=%s" },
+    { TWireAddress::SyncList, TBase::Api, "/sync/list?Token=%s" },
+    { TWireAddress::SyncPreSync, TBase::Api, "/sync/preSync?Token=%s" },
+    { TWireAddress::SyncPull, TBase::Api, "/sync/pull" },
+    { TWireAddress::SyncPush, TBase::Api, "/sync/push" },
+    { TWireAddress::SyncExists, TBase::Api, "/sync/exists?Token=%s" },
+    { TWireAddress::SyncDelete, TBase::Api, "/sync/delete?ID=%s&Token=%s" },
+    { TWireAddress::SyncPublish, TBase::Api, "/sync/publish?Token=%s&ID=%s" },
+    { TWireAddress::SyncUnpublish, TBase::Api, "/sync/unpublish?Token=%s&ID=%s" },
+    { TWireAddress::SyncConfig, TBase::Api, "/sync/config" },
+    { TWireAddress::SyncSetPassword, TBase::Api, "/sync/setpassword?Token=%s" },
+    { TWireAddress::SyncResetShareInfo, TBase::Api, "/sync/resetshareinfo" },
+    { TWireAddress::UploadImage, TBase::Api, "/upload/image?Token=%s" },
+    { TWireAddress::CoProjectSyncPush, TBase::Api, "/coprojectsync/push" },
+    { TWireAddress::CoProjectSyncCheck, TBase::Api, "/coprojectsync/check" },
+    { TWireAddress::CoProjectSyncPull, TBase::Api, "/coprojectsync/pull" },
+    { TWireAddress::CoProjectSyncMerge, TBase::Api, "/coprojectsync/merge" },
+    { TWireAddress::CoProjectHasNewerVersion, TBase::Api, "/coprojectsync/hasnewerversion" },
+    { TWireAddress::CoProjectContributors, TBase::Api, "/coprojectsync/contributors" },
+    { TWireAddress::CoProjectAddContributor, TBase::Api, "/coprojectsync/addcontributor" },
+    { TWireAddress::CoProjectRemoveContributor, TBase::Api, "/coprojectsync/removecontributor" },
+    { TWireAddress::UserContacts, TBase::Api, "/user/contacts" },
+    { TWireAddress::TemplateUpload, TBase::Api, "/template/upload" },
+    { TWireAddress::TemplateCategories, TBase::Api, "/template/categories" },
+    { TWireAddress::TemplateList, TBase::Api, "/template/templates" },
+    { TWireAddress::TemplateSamples, TBase::Api, "/template/samples" },
+    { TWireAddress::SamplePages, TBase::Api, "/samplepage/pages" },
+    { TWireAddress::TemplateDownload, TBase::Api, "/template/download" },
+    { TWireAddress::SamplePageDownload, TBase::Api, "/samplepage/download" },
+    { TWireAddress::UpdateCheck, TBase::Api, "/software/checkNewerVersionForWireupV2" },
+    { TWireAddress::FeedbackError, TBase::Api, "/feedback/error" },
+    { TWireAddress::ProxyTest, TBase::Api, "/test/proxy" },
+    { TWireAddress::RandomArticle, TBase::Api, "/article/random" },
+    { TWireAddress::Support, TBase::Website, "/support" },
+    { TWireAddress::SupportRedirect, TBase::Website, "/redirect/s?sid=%s" },
+    { TWireAddress::Blog, TBase::Website, "/blog" },
+    { TWireAddress::SupportGroup, TBase::Website, "/redirect/joinqqgroup" },
+    { TWireAddress::PreviewFullScreenHelp, TBase::Website, "/redirect/static?to=preview_full_screen" },
+    { TWireAddress::SpriteHelp, TBase::Website, "/support/question/31", TBase::Website, "/skill/single/sdsqOp" },
+    { TWireAddress::PreviewErrorHelp, TBase::Website, "/support/question/30", TBase::Website, "/skill/single/sET6Q6" },
+    { TWireAddress::NeedDownloadApp, TBase::Website, "/product/needDownloadApp" },
+    { TWireAddress::PhoneAppDownload, TBase::Website, "/download/wirefold-rp-app" },
+    { TWireAddress::ProjectHistoryHelp, TBase::Website, "/skill/single/s4HsKq", TBase::Website, "/skill/single/s4sYdS" },
+    { TWireAddress::LinkHelp, TBase::Website, "/skill/single/sSAxqC-interaction-4-use-link-point-to-create-interactive-prototypes", TBase::Website, "/skill/single/sA1tQn" },
+    { TWireAddress::MacDemoHelp, TBase::Website, "/skill/single/sZPuwl-failed-to-open-demo-package-on-mac-os-x", TBase::Website, "/support/question/44" },
+    { TWireAddress::ProjectErrorHelp, TBase::Website, "/support/question/28", TBase::Website, "/support/question/25" },
+    { TWireAddress::CloudProjectHelp, TBase::Website, "/support/question/33", TBase::Website, "/support/question/48" },
+    { TWireAddress::DownloadAppHelp, TBase::Website, "/support/question/34", TBase::Website, "/support/question/49" },
+    { TWireAddress::InteractionStateHelp, TBase::Website, "/skill/single/sy4P0P-interaction-8-build-prototypes-with-simple-interaction-by-using-the-interaction-state", TBase::Website, "/skill/single/sSKb3K" },
+    { TWireAddress::CheckHelp, TBase::Website, "/skill/single/s1uLkS" },
+    { TWireAddress::UserPolicy, TBase::Website, "/user/policy" },
+    { TWireAddress::Privacy, TBase::Website, "/user/privacy" },
+    { TWireAddress::AccountPage, TBase::Website, "/redirect/account?sid=%s" },
+    { TWireAddress::ForgotPassword, TBase::Website, "/user/forgetPassword?platform=%s" },
+    { TWireAddress::Sample, TBase::Website, "/sample" },
+    { TWireAddress::DragMobilePageHelp, TBase::HelpBase, "/?p=154", TBase::HelpBase, "/?p=393" },
+    { TWireAddress::StartHelp1, TBase::IntlHelp, "/p/41", TBase::HelpBase, "/?p=2811" },
+    { TWireAddress::StartHelp2, TBase::IntlHelp, "/p/219", TBase::HelpBase, "/?p=379" },
+    { TWireAddress::TeamFileHelp, TBase::HelpBase, "/?p=1406", TBase::HelpBase, "/?p=2450" },
+    { TWireAddress::TeamInfo, TBase::DocSite, "/?p=1453", TBase::HelpBase, "/?cat=97" },
+    { TWireAddress::NewFeatures, TBase::Website, "/newfeatures", TBase::DocSite, "/?p=2450" },
+    { TWireAddress::ImportSketchHelp, TBase::DocSite, "/?p=1585", TBase::DocSite, "/?p=2875" },
+    { TWireAddress::MainHelp, TBase::DocSite, "/?p=1394", TBase::DocSite, "/?p=2400" },
+    { TWireAddress::TutorialAutoFitData, TBase::IntlHelp, "/p/38" },
+    { TWireAddress::VexoAppSample, TBase::IntlHandOff, "/app/samples?utm_source=wirefold&utm_medium=desktop" },
+    { TWireAddress::VexoSite, TBase::IntlHandOff, "/app", TBase::ChinaHandOff, "" },
+    { TWireAddress::ApiBase, TBase::Api, "" },
+    { TWireAddress::Website, TBase::Website, "" },
+    { TWireAddress::HelpBase, TBase::HelpBase, "" },
+    { TWireAddress::DemoHost, TBase::DemoHost, "" },
+    { TWireAddress::SupportEmail, TBase::SupportEmail, "" },
+    { TWireAddress::SocialPage1, TBase::SocialPage1, "" },
+    { TWireAddress::SocialPage2, TBase::SocialPage2, "" },
+};
+
+QString BaseText(TBase ABase)
+{
+    const bool china = Region == mslChinese;
+    switch (ABase) {
+    case TBase::Same:
+    case TBase::None:
+        return QString();
+    case TBase::Api:
+        switch (Region) {
+        case mslChinese:
+            return GetServiceAddress(TServiceAddress::saChinaApiHost) + QStringLiteral("/v7");
+        case mslJapanese:
+            return GetServiceAddress(TServiceAddress::saJapanApiHost) + QStringLiteral("/v6");
+        case mslEnglish:
+            break;
+        }
+        return GetServiceAddress(TServiceAddress::saIntlApiHost) + QStringLiteral("/v6");
+    case TBase::Website:
+        return GetServiceAddress(china ? TServiceAddress::saChinaWebsite : TServiceAddress::saIntlWebsite);
+    case TBase::IntlWebsite:
+        return GetServiceAddress(TServiceAddress::saIntlWebsite);
+    case TBase::HelpBase:
+        return china ? BaseText(TBase::DocSite)
+                     : GetServiceAddress(TServiceAddress::saIntlHelpSite) + QStringLiteral("/wirefold");
+    case TBase::IntlHelp:
+        return GetServiceAddress(TServiceAddress::saIntlHelpSite);
+    case TBase::DocSite:
+        return GetServiceAddress(china ? TServiceAddress::saChinaDocSite : TServiceAddress::saIntlDocSite);
+    case TBase::IntlHandOff:
+        return GetServiceAddress(TServiceAddress::saIntlHandOffSite);
+    case TBase::ChinaHandOff:
+        return GetServiceAddress(TServiceAddress::saChinaHandOffSite);
+    case TBase::DemoHost:
+        return GetServiceAddress(china ? TServiceAddress::saChinaDemoHost : TServiceAddress::saIntlDemoHost);
+    case TBase::SupportEmail:
+        return GetServiceAddress(china ? TServiceAddress::saChinaSupportEmail : TServiceAddress::saIntlSupportEmail);
+    case TBase::SocialPage1:
+        return GetServiceAddress(TServiceAddress::saSocialPage1);
+    case TBase::SocialPage2:
+        return GetServiceAddress(TServiceAddress::saSocialPage2);
+    }
+    return QString();
+}
+
+const TAddressEntry* EntryOf(TWireAddress AAddress)
+{
+    for (const TAddressEntry& entry : AddressTable)
+        if (entry.Address == AAddress)
+            return &entry;
+    return nullptr;
+}
 
 } // namespace
 
@@ -141,8 +359,6 @@ void SetServiceAddress(TServiceAddress AAddress, const QString& AValue)
         AddressOverrides().erase(AAddress);
     else
         AddressOverrides()[AAddress] = value;
-    if (Built)
-        TURLHelper::RefreshURLs();
 }
 
 bool CanCarrySecrets(const QString& AURL)
@@ -177,238 +393,66 @@ QString FormatURL(const QString& APattern, std::initializer_list<QString> AValue
     return result;
 }
 
-QString ApiBaseURL;
-QString WebsiteURL;
-QString HelpBaseURL;
-QString DemoHostURL;
-QString SupportEmail;
-
-QString LibUploadURL;
-QString LibCheckURL;
-QString LibSyncURL;
-QString LibPatchURL;
-QString LibDownloadURL;
-QString LibRemoveURL;
-QString LibShareURL;
-QString LibUnshareURL;
-QString LibSharedUsersURL;
-QString LibPublicLibsURL;
-QString LibAddPublicLibURL;
-QString LibRemovePublicLibURL;
-QString SyncRevisionsURL;
-QString SyncDownloadURL;
-QString SyncListURL;
-QString SyncPreSyncURL;
-QString SyncPullURL;
-QString SyncPushURL;
-QString SyncExistsURL;
-QString SyncDeleteURL;
-QString SyncPublishURL;
-QString SyncUnpublishURL;
-QString SyncConfigURL;
-QString SyncSetPasswordURL;
-QString SyncResetShareInfoURL;
-QString UploadImageURL;
-QString CoProjectSyncPushURL;
-QString CoProjectSyncCheckURL;
-QString CoProjectSyncPullURL;
-QString CoProjectSyncMergeURL;
-QString CoProjectHasNewerVersionURL;
-QString CoProjectContributorsURL;
-QString CoProjectAddContributorURL;
-QString CoProjectRemoveContributorURL;
-QString UserContactsURL;
-QString TemplateUploadURL;
-QString TemplateCategoriesURL;
-QString TemplateListURL;
-QString TemplateSamplesURL;
-QString SamplePagesURL;
-QString TemplateDownloadURL;
-QString SamplePageDownloadURL;
-QString UpdateCheckURL;
-QString FeedbackErrorURL;
-QString ProxyTestURL;
-QString RandomArticleURL;
-
-QString SupportURL;
-QString SupportRedirectURL;
-QString BlogURL;
-QString SupportGroupURL;
-QString PreviewFullScreenHelpURL;
-QString SpriteHelpURL;
-QString PreviewErrorHelpURL;
-QString NeedDownloadAppURL;
-QString PhoneAppDownloadURL;
-QString ProjectHistoryHelpURL;
-QString LinkHelpURL;
-QString MacDemoHelpURL;
-QString ProjectErrorHelpURL;
-QString CloudProjectHelpURL;
-QString DownloadAppHelpURL;
-QString InteractionStateHelpURL;
-QString CheckHelpURL;
-QString UserPolicyURL;
-QString PrivacyURL;
-QString AccountPageURL;
-QString ForgotPasswordURL;
-QString SampleURL;
-QString DragMobilePageHelpURL;
-QString StartHelp1URL;
-QString StartHelp2URL;
-QString DemoHelpURL;
-QString MoreDemoURL;
-QString TeamFileHelpURL;
-QString TeamInfoURL;
-QString NewFeaturesURL;
-QString ImportSketchHelpURL;
-QString MainHelpURL;
-QString VexoSiteURL;
-QString SupportPageURL;
-QString SocialPage1URL;
-QString SocialPage2URL;
-
-// ---- modules ----
-
-TURLHelper::TTeamURLs* TURLHelper::TTeamURL = nullptr;
-TURLHelper::TUserURLs* TURLHelper::TUserURL = nullptr;
-TURLHelper::TNoticeURLs* TURLHelper::TNoticeURL = nullptr;
-TURLHelper::TComStyleLibraryURLs* TURLHelper::TComStyleLibraryURL = nullptr;
-TURLHelper::TEnterpriseURLs* TURLHelper::TEnterpriseURL = nullptr;
-TURLHelper::TTutorialURLs* TURLHelper::TTutorialURL = nullptr;
-TURLHelper::TVexoURLs* TURLHelper::TVexoURL = nullptr;
-
-void TURLHelper::TTeamURLs::Initialize(const QString& ABaseURL)
+QString WireAddress(TWireAddress AAddress)
 {
-    FProjectRevisions = ABaseURL + QStringLiteral("/coprojectsync/revisions");
-    FProjectList = ABaseURL + QStringLiteral("/coproject/list");
-    FProjectSetSharePassword = ABaseURL + QStringLiteral("/coprojectsync/setpassword");
-    FProjectOnlineConfig = ABaseURL + QStringLiteral("/coprojectsync/config");
-    FProjectDownloadByKey = ABaseURL + QStringLiteral("/coprojectsync/fetch");
-    FProjectPublishe = ABaseURL + QStringLiteral("/coprojectsync/publish");
-    FProjectUnPublishe = ABaseURL + QStringLiteral("/coprojectsync/unpublish");
-    FProjectDownloadByID = ABaseURL + QStringLiteral("/coprojectsync/download");
-    FProjectDelete = ABaseURL + QStringLiteral("/coprojectsync/remove");
-    FUploadHTMLIcon = ABaseURL + QStringLiteral("/upload/image");
-    FReviewNotify = ABaseURL + QStringLiteral("/project/reviewnotify");
-    FAllProjectList = ABaseURL + QStringLiteral("/project/all");
-    FSetMemberName = ABaseURL + QStringLiteral("/user/updatecontractname");
+    if (!Built)
+        return QString();
+    const bool china = Region == mslChinese;
+    switch (AAddress) {
+    case TWireAddress::VexoAppList:
+        // The address after "next=" is one query value: its own separators are written "%26".
+        return QStringLiteral("&next=") + BaseText(TBase::ChinaHandOff)
+            + QStringLiteral("/design?create=onlineDesign%26from=wirefold-desktop");
+    case TWireAddress::VexoRPLanding:
+        return WireAddress(TWireAddress::VexoAutoLogin) + QStringLiteral("&next=") + BaseText(TBase::IntlHelp)
+            + QStringLiteral("/p/209/?") + CampaignQuery;
+    case TWireAddress::DemoHelp:
+        return china || ChinaSeen ? GetServiceAddress(TServiceAddress::saChinaDocSite) + QStringLiteral("/?p=619")
+                                  : QString();
+    default:
+        break;
+    }
+    const TAddressEntry* entry = EntryOf(AAddress);
+    if (!entry)
+        return QString();
+    const bool own = china && entry->ChinaBase != TBase::Same;
+    const TBase base = own ? entry->ChinaBase : entry->Base;
+    if (base == TBase::None)
+        return QString();
+    return BaseText(base) + QLatin1String(own ? entry->ChinaPath : entry->Path);
 }
 
-void TURLHelper::TUserURLs::Initialize(const QString& ABaseURL)
+QString WireAddress(TWireAddress AAddress, std::initializer_list<QString> AValues)
 {
-    FRefresh = ABaseURL + QStringLiteral("/user/userinfo");
-    FLogin = ABaseURL + QStringLiteral("/user/login");
-    FRegisterNew = ABaseURL + QStringLiteral("/user/register");
-    FResetPassword = ABaseURL + QStringLiteral("/user/resetpassword");
-    FResetNickName = ABaseURL + QStringLiteral("/user/setname");
-    FLogout = ABaseURL + QStringLiteral("/user/logout");
+    return FormatURL(WireAddress(AAddress), AValues);
 }
 
-void TURLHelper::TNoticeURLs::Initialize(const QString& ABaseURL)
+int WireAddressCount()
 {
-    FAllNotices = ABaseURL + QStringLiteral("/message/all");
-    FTagReaded = ABaseURL + QStringLiteral("/message/setreaded");
+    return int(TWireAddress::DemoHelp) + 1;
 }
 
-void TURLHelper::TComStyleLibraryURLs::Initialize(const QString& ABaseURL)
+QString VexoAppListURL(const QString& AToken)
 {
-    FShareURL = ABaseURL + QStringLiteral("/style/share");
-    FUnShareURL = ABaseURL + QStringLiteral("/style/unshare");
-    FPatchURL = ABaseURL + QStringLiteral("/style/patch");
-    FDownloadURL = ABaseURL + QStringLiteral("/style/download");
-    FCheckSyncURL = ABaseURL + QStringLiteral("/style/check");
-    FSyncURL = ABaseURL + QStringLiteral("/style/sync");
-    FUploadURL = ABaseURL + QStringLiteral("/style/upload");
-    FRemoveURL = ABaseURL + QStringLiteral("/style/remove");
-    FListURL = ABaseURL + QStringLiteral("/style/list");
-    FShareUserListURL = ABaseURL + QStringLiteral("/style/sharedUsers");
-}
-
-void TURLHelper::TEnterpriseURLs::Initialize(const QString& ABaseURL)
-{
-    FRegisters = ABaseURL + QStringLiteral("/user/register");
-    FMemberList = ABaseURL + QStringLiteral("/team/members");
-    FGroupList = ABaseURL + QStringLiteral("/group/getgroups");
-    FUserInfo = ABaseURL + QStringLiteral("/team/userinfo");
-    FMemberAdd = ABaseURL + QStringLiteral("/team/createmember");
-    FMemberRemove = ABaseURL + QStringLiteral("/team/removemember");
-    FCompanyEditInfo = ABaseURL + QStringLiteral("/team/updateteam");
-    FProjectList = ABaseURL + QStringLiteral("/coproject/list");
-    FProjectRemoveContributor = ABaseURL + QStringLiteral("/coprojectsync/removecontributor");
-    FProjectAddContributor = ABaseURL + QStringLiteral("/coprojectsync/addcontributor");
-    FLibShareMemberList = ABaseURL + QStringLiteral("/lib/SharedUsers");
-    FLibRemoveMember = ABaseURL + QStringLiteral("/lib/unshare");
-    FLibAddMember = ABaseURL + QStringLiteral("/lib/share");
-    FProjectContributors = ABaseURL + QStringLiteral("/coprojectsync/contributors");
-    FProjectChangeOwner = ABaseURL + QStringLiteral("/coprojectsync/updateowner");
-    FMemberSetManager = ABaseURL + QStringLiteral("/team/setadmin");
-    FMemberCancelManager = ABaseURL + QStringLiteral("/team/removeadmin");
-    FMemberUpdateInfo = ABaseURL + QStringLiteral("/team/updatemember");
-    FGroupSetMember = ABaseURL + QStringLiteral("/user/setgroup");
-    FGroupAdd = ABaseURL + QStringLiteral("/group/addgroup");
-    FGroupRemove = ABaseURL + QStringLiteral("/group/removegroup");
-    FLibList = ABaseURL + QStringLiteral("/lib/list");
-    FProjectLockInfo = ABaseURL + QStringLiteral("/coprojectlock/getlocks");
-    FProjectLockLock = ABaseURL + QStringLiteral("/coprojectlock/lock");
-    FProjectLockUnLock = ABaseURL + QStringLiteral("/coprojectlock/freelock");
-    FProjectLockFree = ABaseURL + QStringLiteral("/coprojectlock/freeall");
-    FProjectAllList = ABaseURL + QStringLiteral("/project/all");
-    FSendCode = ABaseURL + QStringLiteral("/user/sendcode");
-    FMemberInvatitionLink = ABaseURL + QStringLiteral("/team/invitationlink");
-    FMemberSetRole = ABaseURL + QStringLiteral("/team/setrole");
-    FResetCloudURL = ABaseURL + QStringLiteral("/coprojectsync/resetshareinfo");
-}
-
-void TURLHelper::TTutorialURLs::Initialize(const QString& ABaseURL)
-{
-    Q_UNUSED(ABaseURL);
-    // The article lives on the international help site in every region.
-    FAutoFitDataURL = GetServiceAddress(TServiceAddress::saIntlHelpSite) + QStringLiteral("/p/38");
-}
-
-void TURLHelper::TVexoURLs::Initialize(const QString& ABaseURL)
-{
-    Q_UNUSED(ABaseURL);
-    const QString website = GetServiceAddress(TServiceAddress::saIntlWebsite);
-    const QString helpSite = GetServiceAddress(TServiceAddress::saIntlHelpSite);
-    FAutoLoginURL = website + QStringLiteral("/auto-signin?token=%s");
-    // The address after "next=" is one query value: its own separators are written "%26".
-    FAppListURL = QStringLiteral("&next=") + GetServiceAddress(TServiceAddress::saChinaHandOffSite)
-        + QStringLiteral("/design?create=onlineDesign%26from=wirefold-desktop");
-    FAppSampleURL = GetServiceAddress(TServiceAddress::saIntlHandOffSite)
-        + QStringLiteral("/app/samples?utm_source=wirefold&utm_medium=desktop");
-    FRPLandingURL = FAutoLoginURL + QStringLiteral("&next=") + helpSite + QStringLiteral("/p/209/?") + CampaignQuery;
-    FPlayRPURL = helpSite + QStringLiteral("/p/487");
-}
-
-QString TURLHelper::TVexoURLs::GetAppListURL(const QString& AToken) const
-{
-    return FormatURL(FAutoLoginURL, { AToken }) + FAppListURL;
+    return WireAddress(TWireAddress::VexoAutoLogin, { AToken }) + WireAddress(TWireAddress::VexoAppList);
 }
 
 QStringList ServiceEndpointURLs()
 {
     QStringList out;
-    if (!Built || ApiBaseURL.isEmpty())
+    const QString apiBase = WireAddress(TWireAddress::ApiBase);
+    if (apiBase.isEmpty())
         return out;
-    const QString base = ApiBaseURL + QLatin1Char('/');
-    const auto take = [&](const QString& AText) {
-        if (AText.startsWith(base) && !out.contains(AText))
-            out << AText;
-    };
-    for (const QString* text : AllTexts)
-        take(*text);
-    const TURLHelper::TURLModule* modules[] = {TURLHelper::TTeamURL, TURLHelper::TUserURL, TURLHelper::TNoticeURL,
-                                               TURLHelper::TComStyleLibraryURL, TURLHelper::TEnterpriseURL,
-                                               TURLHelper::TTutorialURL, TURLHelper::TVexoURL};
-    for (const TURLHelper::TURLModule* module : modules)
-        if (module)
-            for (const QString* field : module->Fields())
-                take(*field);
+    const QString base = apiBase + QLatin1Char('/');
+    for (const TAddressEntry& entry : AddressTable) {
+        const QString text = WireAddress(entry.Address);
+        if (text.startsWith(base) && !out.contains(text))
+            out << text;
+    }
     return out;
 }
 
-// ---- building ----
+// ---- the region ----
 
 bool TURLHelper::IsBuilt()
 {
@@ -423,148 +467,15 @@ void TURLHelper::RefreshURLs()
 void TURLHelper::RefreshURLs(TWireLanguageLocale ALocale)
 {
     InitializeUnit();
-    const bool china = ALocale == mslChinese;
-    const QString intlWebsite = GetServiceAddress(TServiceAddress::saIntlWebsite);
-    const QString intlHelp = GetServiceAddress(TServiceAddress::saIntlHelpSite);
-    const QString docSite = GetServiceAddress(china ? TServiceAddress::saChinaDocSite : TServiceAddress::saIntlDocSite);
-
-    // Base texts of the region.
-    switch (ALocale) {
-    case mslChinese:
-        ApiBaseURL = GetServiceAddress(TServiceAddress::saChinaApiHost) + QStringLiteral("/v7");
-        break;
-    case mslJapanese:
-        ApiBaseURL = GetServiceAddress(TServiceAddress::saJapanApiHost) + QStringLiteral("/v6");
-        break;
-    case mslEnglish:
-        ApiBaseURL = GetServiceAddress(TServiceAddress::saIntlApiHost) + QStringLiteral("/v6");
-        break;
-    }
-    WebsiteURL = china ? GetServiceAddress(TServiceAddress::saChinaWebsite) : intlWebsite;
-    HelpBaseURL = china ? docSite : intlHelp + QStringLiteral("/wirefold");
-    DemoHostURL = GetServiceAddress(china ? TServiceAddress::saChinaDemoHost : TServiceAddress::saIntlDemoHost);
-    SupportEmail = GetServiceAddress(china ? TServiceAddress::saChinaSupportEmail : TServiceAddress::saIntlSupportEmail);
-
-    // Region-dependent fixed addresses.
-    if (china) {
-        MoreDemoURL = docSite + QStringLiteral("/?cat=60");
-        DemoHelpURL = HelpBaseURL + QStringLiteral("/?p=619");
-    } else {
-        MoreDemoURL.clear();
-    }
-    VexoSiteURL = china ? GetServiceAddress(TServiceAddress::saChinaHandOffSite)
-                        : GetServiceAddress(TServiceAddress::saIntlHandOffSite) + QStringLiteral("/app");
-    SupportPageURL = intlWebsite + QStringLiteral("/support");
-    SocialPage1URL = GetServiceAddress(TServiceAddress::saSocialPage1);
-    SocialPage2URL = GetServiceAddress(TServiceAddress::saSocialPage2);
-
-    TEnterpriseURL->FTeamManagerHelper = WebsiteURL + QStringLiteral("/go/to?sid=%s&id=teammanage");
-    TEnterpriseURL->FTeamHelpURL = WebsiteURL + QStringLiteral("/go/to?sid=%s&id=teamhelp");
-
-    // Service endpoints.
-    LibUploadURL = ApiBaseURL + QStringLiteral("/lib/upload");
-    LibCheckURL = ApiBaseURL + QStringLiteral("/lib/check");
-    LibSyncURL = ApiBaseURL + QStringLiteral("/lib/sync");
-    LibPatchURL = ApiBaseURL + QStringLiteral("/lib/patch");
-    LibDownloadURL = ApiBaseURL + QStringLiteral("/lib/download");
-    LibRemoveURL = ApiBaseURL + QStringLiteral("/lib/remove");
-    LibShareURL = ApiBaseURL + QStringLiteral("/lib/share");
-    LibUnshareURL = ApiBaseURL + QStringLiteral("/lib/unshare");
-    LibSharedUsersURL = ApiBaseURL + QStringLiteral("/lib/sharedusers");
-    LibPublicLibsURL = ApiBaseURL + QStringLiteral("/lib/publiclibs");
-    LibAddPublicLibURL = ApiBaseURL + QStringLiteral("/lib/addpubliclib");
-    LibRemovePublicLibURL = ApiBaseURL + QStringLiteral("/lib/removepubliclib");
-    SyncRevisionsURL = ApiBaseURL + QStringLiteral("/sync/revisions2");
-    SyncDownloadURL = ApiBaseURL + QStringLiteral("/sync/download?Token=%s&ID=%s");
-    SyncListURL = ApiBaseURL + QStringLiteral("/sync/list?Token=%s");
-    SyncPreSyncURL = ApiBaseURL + QStringLiteral("/sync/preSync?Token=%s");
-    SyncPullURL = ApiBaseURL + QStringLiteral("/sync/pull");
-    SyncPushURL = ApiBaseURL + QStringLiteral("/sync/push");
-    SyncExistsURL = ApiBaseURL + QStringLiteral("/sync/exists?Token=%s");
-    SyncDeleteURL = ApiBaseURL + QStringLiteral("/sync/delete?ID=%s&Token=%s");
-    SyncPublishURL = ApiBaseURL + QStringLiteral("/sync/publish?Token=%s&ID=%s");
-    SyncUnpublishURL = ApiBaseURL + QStringLiteral("/sync/unpublish?Token=%s&ID=%s");
-    SyncConfigURL = ApiBaseURL + QStringLiteral("/sync/config");
-    SyncSetPasswordURL = ApiBaseURL + QStringLiteral("/sync/setpassword?Token=%s");
-    SyncResetShareInfoURL = ApiBaseURL + QStringLiteral("/sync/resetshareinfo");
-    UploadImageURL = ApiBaseURL + QStringLiteral("/upload/image?Token=%s");
-    CoProjectSyncPushURL = ApiBaseURL + QStringLiteral("/coprojectsync/push");
-    CoProjectSyncCheckURL = ApiBaseURL + QStringLiteral("/coprojectsync/check");
-    CoProjectSyncPullURL = ApiBaseURL + QStringLiteral("/coprojectsync/pull");
-    CoProjectSyncMergeURL = ApiBaseURL + QStringLiteral("/coprojectsync/merge");
-    CoProjectHasNewerVersionURL = ApiBaseURL + QStringLiteral("/coprojectsync/hasnewerversion");
-    CoProjectContributorsURL = ApiBaseURL + QStringLiteral("/coprojectsync/contributors");
-    CoProjectAddContributorURL = ApiBaseURL + QStringLiteral("/coprojectsync/addcontributor");
-    CoProjectRemoveContributorURL = ApiBaseURL + QStringLiteral("/coprojectsync/removecontributor");
-    UserContactsURL = ApiBaseURL + QStringLiteral("/user/contacts");
-    TemplateUploadURL = ApiBaseURL + QStringLiteral("/template/upload");
-    TemplateCategoriesURL = ApiBaseURL + QStringLiteral("/template/categories");
-    TemplateListURL = ApiBaseURL + QStringLiteral("/template/templates");
-    TemplateSamplesURL = ApiBaseURL + QStringLiteral("/template/samples");
-    SamplePagesURL = ApiBaseURL + QStringLiteral("/samplepage/pages");
-    TemplateDownloadURL = ApiBaseURL + QStringLiteral("/template/download");
-    SamplePageDownloadURL = ApiBaseURL + QStringLiteral("/samplepage/download");
-    UpdateCheckURL = ApiBaseURL + QStringLiteral("/software/checkNewerVersionForWireupV2");
-    FeedbackErrorURL = ApiBaseURL + QStringLiteral("/feedback/error");
-    ProxyTestURL = ApiBaseURL + QStringLiteral("/test/proxy");
-    RandomArticleURL = ApiBaseURL + QStringLiteral("/article/random");
-
-    // Web pages.
-    SupportURL = WebsiteURL + QStringLiteral("/support");
-    SupportRedirectURL = WebsiteURL + QStringLiteral("/redirect/s?sid=%s");
-    BlogURL = WebsiteURL + QStringLiteral("/blog");
-    SupportGroupURL = WebsiteURL + QStringLiteral("/redirect/joinqqgroup");
-    PreviewFullScreenHelpURL = WebsiteURL + QStringLiteral("/redirect/static?to=preview_full_screen");
-    SpriteHelpURL = WebsiteURL + (china ? QStringLiteral("/skill/single/sdsqOp") : QStringLiteral("/support/question/31"));
-    PreviewErrorHelpURL = WebsiteURL + (china ? QStringLiteral("/skill/single/sET6Q6") : QStringLiteral("/support/question/30"));
-    NeedDownloadAppURL = WebsiteURL + QStringLiteral("/product/needDownloadApp");
-    PhoneAppDownloadURL = WebsiteURL + QStringLiteral("/download/wirefold-rp-app");
-    ProjectHistoryHelpURL = WebsiteURL + (china ? QStringLiteral("/skill/single/s4sYdS") : QStringLiteral("/skill/single/s4HsKq"));
-    LinkHelpURL = WebsiteURL + (china ? QStringLiteral("/skill/single/sA1tQn")
-        : QStringLiteral("/skill/single/sSAxqC-interaction-4-use-link-point-to-create-interactive-prototypes"));
-    MacDemoHelpURL = WebsiteURL + (china ? QStringLiteral("/support/question/44")
-        : QStringLiteral("/skill/single/sZPuwl-failed-to-open-demo-package-on-mac-os-x"));
-    ProjectErrorHelpURL = WebsiteURL + (china ? QStringLiteral("/support/question/25") : QStringLiteral("/support/question/28"));
-    CloudProjectHelpURL = WebsiteURL + (china ? QStringLiteral("/support/question/48") : QStringLiteral("/support/question/33"));
-    DownloadAppHelpURL = WebsiteURL + (china ? QStringLiteral("/support/question/49") : QStringLiteral("/support/question/34"));
-    InteractionStateHelpURL = WebsiteURL + (china ? QStringLiteral("/skill/single/sSKb3K")
-        : QStringLiteral("/skill/single/sy4P0P-interaction-8-build-prototypes-with-simple-interaction-by-using-the-interaction-state"));
-    CheckHelpURL = WebsiteURL + QStringLiteral("/skill/single/s1uLkS");
-    UserPolicyURL = WebsiteURL + QStringLiteral("/user/policy");
-    PrivacyURL = WebsiteURL + QStringLiteral("/user/privacy");
-    AccountPageURL = WebsiteURL + QStringLiteral("/redirect/account?sid=%s");
-    ForgotPasswordURL = WebsiteURL + QStringLiteral("/user/forgetPassword?platform=%s");
-    SampleURL = WebsiteURL + QStringLiteral("/sample");
-    DragMobilePageHelpURL = HelpBaseURL + (china ? QStringLiteral("/?p=393") : QStringLiteral("/?p=154"));
-    StartHelp1URL = china ? HelpBaseURL + QStringLiteral("/?p=2811") : intlHelp + QStringLiteral("/p/41");
-    StartHelp2URL = china ? HelpBaseURL + QStringLiteral("/?p=379") : intlHelp + QStringLiteral("/p/219");
-    TeamFileHelpURL = HelpBaseURL + (china ? QStringLiteral("/?p=2450") : QStringLiteral("/?p=1406"));
-    TeamInfoURL = china ? HelpBaseURL + QStringLiteral("/?cat=97") : docSite + QStringLiteral("/?p=1453");
-    NewFeaturesURL = china ? docSite + QStringLiteral("/?p=2450") : WebsiteURL + QStringLiteral("/newfeatures");
-    ImportSketchHelpURL = docSite + (china ? QStringLiteral("/?p=2875") : QStringLiteral("/?p=1585"));
-    MainHelpURL = docSite + (china ? QStringLiteral("/?p=2400") : QStringLiteral("/?p=1394"));
-
-    TTeamURL->Initialize(ApiBaseURL);
-    TUserURL->Initialize(ApiBaseURL);
-    TNoticeURL->Initialize(ApiBaseURL);
-    TComStyleLibraryURL->Initialize(ApiBaseURL);
-    TEnterpriseURL->Initialize(ApiBaseURL);
-    TTutorialURL->Initialize(HelpBaseURL);
-    TVexoURL->Initialize(QString());
+    Region = ALocale;
+    ChinaSeen = ChinaSeen || ALocale == mslChinese;
     Built = true;
 }
 
 void TURLHelper::InitializeUnit()
 {
-    if (TTeamURL)
+    if (LanguageConnection)
         return;
-    TTeamURL = new TTeamURLs;
-    TUserURL = new TUserURLs;
-    TNoticeURL = new TNoticeURLs;
-    TComStyleLibraryURL = new TComStyleLibraryURLs;
-    TEnterpriseURL = new TEnterpriseURLs;
-    TTutorialURL = new TTutorialURLs;
-    TVexoURL = new TVexoURLs;
     LanguageConnection = QObject::connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged,
                                           [] { TURLHelper::RefreshURLs(); });
 }
@@ -573,21 +484,14 @@ void TURLHelper::FinalizeUnit()
 {
     QObject::disconnect(LanguageConnection);
     LanguageConnection = {};
-    FreeModule(TTeamURL);
-    FreeModule(TUserURL);
-    FreeModule(TNoticeURL);
-    FreeModule(TComStyleLibraryURL);
-    FreeModule(TEnterpriseURL);
-    FreeModule(TTutorialURL);
-    FreeModule(TVexoURL);
-    for (QString* text : AllTexts)
-        text->clear();
     Built = false;
+    ChinaSeen = false;
+    Region = mslEnglish;
 }
 
 namespace {
-// The unit's initialization and finalization: the modules exist and listen for language
-// changes before the language manager applies the start-up language.
+// The unit's initialization and finalization: it listens for language changes before the
+// language manager applies the start-up language.
 struct TURLHelperUnit {
     TURLHelperUnit() { TURLHelper::InitializeUnit(); }
     ~TURLHelperUnit() { TURLHelper::FinalizeUnit(); }

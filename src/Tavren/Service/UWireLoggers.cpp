@@ -2,7 +2,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Language/UWireLanguage.h"
@@ -15,22 +15,22 @@
 
 namespace {
 
-QString& ReportURL()
+bool& ReportsEnabled()
 {
-    static QString url;
-    return url;
+    static bool enabled = false;
+    return enabled;
 }
 
 } // namespace
 
-void TWireLogger::SetURL(const QString& AURL)
+void TWireLogger::SetEnabled(bool AValue)
 {
-    ReportURL() = AURL;
+    ReportsEnabled() = AValue;
 }
 
-QString TWireLogger::URL()
+bool TWireLogger::Enabled()
 {
-    return ReportURL();
+    return ReportsEnabled();
 }
 
 TReportFields TWireLogger::ReportFields(const QString& AModule, const QString& ADataSource,
@@ -77,17 +77,14 @@ void TWireLogger::Submit(const QString& AModule, const QString& ADataSource)
 {
     try {
         const QString trace = HandledExceptionTrace();
-        const QString url = URL();
-        if (url.isEmpty())
+        if (!Enabled())
             return;
-        auto request = std::make_unique<THttpRequest>(url);
-        request->SetMethod(HmPOST);
-        request->AddParameter(QStringLiteral("clientversion"), ClientVersion());
-        for (const auto& field : ReportFields(AModule, ADataSource, CurrentContext(trace)))
-            request->AddFormHeader(field.first, field.second, FhText);
-        // No handlers: the answer, or a failed transfer, is of no interest here.
-        request->AddFreeNotifySelf(MainWindowOrNone());
-        request.release()->Start();
+        TReportFields fields = ReportFields(AModule, ADataSource, CurrentContext(trace));
+        // No answer: the reply, or a failed transfer, is of no interest here.
+        TServiceClient::Send(
+            MainWindowOrNone(),
+            TServiceRequest(TWireAddress::FeedbackError).Post().Fields(fields).Auth(TServiceAuth::None).Busy(false),
+            {});
     } catch (...) {
         // A report must never become a second failure.
         LogHandledException(QStringLiteral("TWireLogger.Submit"));

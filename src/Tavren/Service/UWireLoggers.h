@@ -21,9 +21,10 @@ struct TReportContext {
 
 class TWireLogger {
 public:
-    // The error-feedback address; empty (nothing is sent) until it is set.
-    static void SetURL(const QString& AURL);
-    static QString URL();
+    // Whether reports go to the error-feedback address of the table; off (nothing is
+    // sent) until the program turns them on.
+    static void SetEnabled(bool AValue);
+    static bool Enabled();
 
     // The form fields of a report, in the order the service reads them.
     static TReportFields ReportFields(const QString& AModule, const QString& ADataSource,
@@ -36,7 +37,7 @@ public:
     static TReportContext CurrentContext(const QString& AErrorTrace);
 
     // Reports the exception being handled: call it inside the handler. Sends nothing
-    // while no address is set. The report goes out in the background and its answer is
+    // while reports are off. The report goes out in the background and its answer is
     // ignored; nothing here ever throws.
     static void Submit(const QString& AModule, const QString& ADataSource = QString());
 };

@@ -484,7 +484,7 @@ void TWireLinkDragManager::Drop()
                 bool again = true;
                 TAlert::PromptAgain(TDialogButtonTypes(BtOk), MessageTexts[msgLinkNoTargetPage], again,
                                     MessageTexts[msgSetInteractionLinkHelper],
-                                    HelpBaseURL + QStringLiteral("/link-point"));
+                                    WireAddress(TWireAddress::HelpBase) + QStringLiteral("/link-point"));
                 options->IsDisplayBadLinkFrm = again;
             }
             break;

@@ -1,4 +1,5 @@
 #include "libraries/icons/FormImportImage.h"
+#include "Tavren/Service/UServiceClient.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvLib/UKvGraphics.h"
@@ -152,13 +153,21 @@ QString PhotoStaticURL(int AFarm, const QString& AServer, const QString& AId, co
         + host + u'/' + part(AServer) + u'/' + part(AId) + u'_' + part(ASecret) + QStringLiteral(".jpg");
 }
 
-QString PhotoSearchURL(const QString& AText, int APageIndex, int APerPage)
+// Its replies are the search service's own, no envelope.
+TServiceRequest PhotoSearchRequest(const QString& AText, int APageIndex, int APerPage)
 {
-    return GetServiceAddress(TServiceAddress::saPhotoSearchHost) + QStringLiteral("/services/rest?method=flickr.photos.search")
-        + QStringLiteral("&api_key=") + THttpService::URLEncode(GetServiceAddress(TServiceAddress::saPhotoSearchKey))
-        + QStringLiteral("&format=json&sort=relevance&page=") + QString::number(APageIndex + 1)
-        + QStringLiteral("&per_page=") + QString::number(APerPage) + QStringLiteral("&text=")
-        + THttpService::URLEncode(AText);
+    return TServiceRequest(TServiceAddress::saPhotoSearchHost, QStringLiteral("/services/rest"))
+        .Queries({ { QStringLiteral("method"), QStringLiteral("flickr.photos.search") },
+                   { QStringLiteral("api_key"), GetServiceAddress(TServiceAddress::saPhotoSearchKey) },
+                   { QStringLiteral("format"), QStringLiteral("json") },
+                   { QStringLiteral("sort"), QStringLiteral("relevance") },
+                   { QStringLiteral("page"), QString::number(APageIndex + 1) },
+                   { QStringLiteral("per_page"), QString::number(APerPage) },
+                   { QStringLiteral("text"), AText } })
+        .Auth(TServiceAuth::None)
+        .Busy(false)
+        .TextReply()
+        .Timeouts(kWebConnectTimeoutMs, kWebReadTimeoutMs);
 }
 
 // ---- picture view ----
@@ -789,41 +798,32 @@ void TFrm_ImportImage::Search()
     if (FIsFlickerLoading || !FFlickrImageGrid)
         return;
     FFlickrImageGrid->Clear();
-    auto* request = new THttpRequest(PhotoSearchURL(FFlickrSearchText, FFlickPageIndex, FFlickrPrePageSize));
-    request->SetMethod(HmGET);
-    request->AddParameter(QStringLiteral("clientversion"), ClientVersion());
-    request->SetConnectTimeout(kWebConnectTimeoutMs);
-    request->SetReadTimeout(kWebReadTimeoutMs);
     FIsFlickerLoading = true;
     FAniFlickrLoading->show();
     FLabFlickrInfo->hide();
     const QPointer<TFrm_ImportImage> self(this);
-    request->OnLoadSuccess = [self](const QString& AText) {
-        if (!self)
-            return;
-        self->FIsFlickerLoading = false;
-        self->FAniFlickrLoading->hide();
-        const TWireFlickrImageBean bean(AText);
-        if (AText.isEmpty() || !bean.ImageURLs || bean.ImageURLs->isEmpty()) {
-            self->FLabFlickrInfo->show();
-            return;
-        }
-        self->FFlickrImageGrid->AddURL(*bean.ImageURLs);
-        self->FBtnNextPage->setEnabled(true);
-        self->FBtnPrePage->setEnabled(self->FFlickPageIndex != 0);
-    };
-    request->OnLoadFailed = [self](THttpError) {
-        if (!self)
-            return;
-        self->FIsFlickerLoading = false;
-        self->FAniFlickrLoading->hide();
-        self->FLabFlickrInfo->show();
-        self->FBtnNextPage->setEnabled(true);
-        self->FBtnPrePage->setEnabled(self->FFlickPageIndex != 0);
-    };
-    request->SetAutoRelease(true);
-    request->AddFreeNotifySelf(this);
-    request->Start();
+    TServiceClient::Send(this, PhotoSearchRequest(FFlickrSearchText, FFlickPageIndex, FFlickrPrePageSize),
+                         [self](const TServiceResult& AResult) {
+                             if (!self)
+                                 return;
+                             self->FIsFlickerLoading = false;
+                             self->FAniFlickrLoading->hide();
+                             const QString text = AResult.Succeeded() && AResult.Payload.is_string()
+                                 ? QString::fromStdString(AResult.Payload.get<std::string>())
+                                 : QString();
+                             const TWireFlickrImageBean bean(text);
+                             if (text.isEmpty() || !bean.ImageURLs || bean.ImageURLs->isEmpty()) {
+                                 self->FLabFlickrInfo->show();
+                                 if (!AResult.Succeeded()) {
+                                     self->FBtnNextPage->setEnabled(true);
+                                     self->FBtnPrePage->setEnabled(self->FFlickPageIndex != 0);
+                                 }
+                                 return;
+                             }
+                             self->FFlickrImageGrid->AddURL(*bean.ImageURLs);
+                             self->FBtnNextPage->setEnabled(true);
+                             self->FBtnPrePage->setEnabled(self->FFlickPageIndex != 0);
+                         });
 }
 
 QImage TFrm_ImportImage::GetImageBitmap() const

@@ -35,9 +35,10 @@ public:
 // "http://farm<farm>.<static host>/<server>/<id>_<secret>.jpg"; a host given as an IP
 // address (a local stand-in) has no farm sub-domains, so it is used as it is.
 QString PhotoStaticURL(int AFarm, const QString& AServer, const QString& AId, const QString& ASecret);
-// The search request's address: method, key, format, sort, page (counted from 1 by the
-// service), per_page and the text, in this order.
-QString PhotoSearchURL(const QString& AText, int APageIndex, int APerPage);
+// The search request: method, key, format, sort, page (counted from 1 by the service),
+// per_page and the text, in this order.
+class TServiceRequest;
+TServiceRequest PhotoSearchRequest(const QString& AText, int APageIndex, int APerPage);
 
 // A picture shown in the dialog: at its own size, centred, when it fits the area less
 // 20; otherwise fitted into the area with margins of 10.

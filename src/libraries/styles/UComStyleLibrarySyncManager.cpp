@@ -161,32 +161,35 @@ void TLibrarySyncManager::UploadNew()
     QString zip;
     if (!Try([&] { zip = FLibrary->Zip(); }))
         return;
-    CloudServiceUpload(
-        this, TURLHelper::TComStyleLibraryURL->UploadURL(),
-        {MakeHeaderParam(QStringLiteral("file"), zip, TParamValueKind::FhFile)},
-        [this, zip](const TWireJson& AReply) {
-            QFile::remove(zip);
-            const TWireJson& payload = PayloadOf(AReply);
-            const QString id = JsonMemberString(payload, "id");
-            if (!IsPlainStyleID(id)) {
-                Fail(QStringLiteral("The service answered no usable library identifier."));
-                return;
-            }
-            FCloudID = id;
-            FRec.LibID = id;
-            FRec.Version = int(JsonMemberInt(payload, "version"));
-            if (Try([this] {
-                    FIndex->UpdateCloudInfo(FLocalID, FCloudID, FRec.Version);
-                    FLibrary->IsSync();
-                    FLibrary->Save();
-                }))
-                Finish();
-        },
-        [this, zip](const QString& AMessage, int ACode) {
-            QFile::remove(zip);
-            FailWith(CallerText(AMessage, ACode), true);
-        },
-        {});
+    TServiceClient::Send(this,
+                         TServiceRequest(TWireAddress::StyleLibUpload)
+                             .Post()
+                             .Body(TServiceBody::Upload)
+                             .Busy(false)
+                             .Params({ MakeHeaderParam(QStringLiteral("file"), zip, TParamValueKind::FhFile) }),
+                         ServiceAnswer(
+                             [this, zip](const TWireJson& AReply) {
+                                 QFile::remove(zip);
+                                 const TWireJson& payload = PayloadOf(AReply);
+                                 const QString id = JsonMemberString(payload, "id");
+                                 if (!IsPlainStyleID(id)) {
+                                     Fail(QStringLiteral("The service answered no usable library identifier."));
+                                     return;
+                                 }
+                                 FCloudID = id;
+                                 FRec.LibID = id;
+                                 FRec.Version = int(JsonMemberInt(payload, "version"));
+                                 if (Try([this] {
+                                         FIndex->UpdateCloudInfo(FLocalID, FCloudID, FRec.Version);
+                                         FLibrary->IsSync();
+                                         FLibrary->Save();
+                                     }))
+                                     Finish();
+                             },
+                             [this, zip](const QString& AMessage, int ACode) {
+                                 QFile::remove(zip);
+                                 FailWith(CallerText(AMessage, ACode), true);
+                             }));
 }
 
 void TLibrarySyncManager::DeleteLocally()
@@ -213,9 +216,10 @@ void TLibrarySyncManager::DeleteLib()
         local();
         return;
     }
-    CloudServiceCall(this, TURLHelper::TComStyleLibraryURL->RemoveURL(), Params({{"id", FCloudID}}), true, false,
-                     [local](const TWireJson&) { local(); },
-                     [this](const QString& AMessage, int ACode) { Fail(CallerText(AMessage, ACode)); });
+    TServiceClient::Send(
+        this, TServiceRequest(TWireAddress::StyleLibRemove).Params(Params({ { "id", FCloudID } })).Post().Busy(false),
+        ServiceAnswer([local](const TWireJson&) { local(); },
+                      [this](const QString& AMessage, int ACode) { Fail(CallerText(AMessage, ACode)); }));
 }
 
 void TLibrarySyncManager::Check()
@@ -224,16 +228,18 @@ void TLibrarySyncManager::Check()
         Sync();
         return;
     }
-    CloudServiceCall(
-        this, TURLHelper::TComStyleLibraryURL->CheckSyncURL(), Params({{"id", FCloudID}, {"version", FRec.Version}}),
-        false, false,
-        [this](const TWireJson& AReply) {
-            if (JsonMemberBool(PayloadOf(AReply), "needSync"))
-                Sync();
-            else
-                Finish();
-        },
-        [this](const QString& AMessage, int ACode) { Fail(CallerText(AMessage, ACode)); });
+    TServiceClient::Send(this,
+                         TServiceRequest(TWireAddress::StyleLibCheckSync)
+                             .Params(Params({ { "id", FCloudID }, { "version", FRec.Version } }))
+                             .Busy(false),
+                         ServiceAnswer(
+                             [this](const TWireJson& AReply) {
+                                 if (JsonMemberBool(PayloadOf(AReply), "needSync"))
+                                     Sync();
+                                 else
+                                     Finish();
+                             },
+                             [this](const QString& AMessage, int ACode) { Fail(CallerText(AMessage, ACode)); }));
 }
 
 void TLibrarySyncManager::Sync()
@@ -246,10 +252,10 @@ void TLibrarySyncManager::Sync()
     }
     THeaderParams params = Params({{"id", FCloudID}, {"version", FRec.Version}});
     params.push_back(MakeHeaderParam(QStringLiteral("file"), FLibrary->IndexFileName(), TParamValueKind::FhFile));
-    CloudServiceUpload(
-        this, TURLHelper::TComStyleLibraryURL->SyncURL(), params,
-        [this](const TWireJson& AReply) { AfterSync(PayloadOf(AReply)); },
-        [this](const QString& AMessage, int ACode) { Fail(CallerText(AMessage, ACode)); }, {});
+    TServiceClient::Send(
+        this, TServiceRequest(TWireAddress::StyleLibSync).Post().Body(TServiceBody::Upload).Busy(false).Params(params),
+        ServiceAnswer([this](const TWireJson& AReply) { AfterSync(PayloadOf(AReply)); },
+                      [this](const QString& AMessage, int ACode) { Fail(CallerText(AMessage, ACode)); }));
 }
 
 void TLibrarySyncManager::AfterSync(const TWireJson& APayload)
@@ -352,21 +358,24 @@ void TLibrarySyncManager::UploadStep(const QStringList& AToUpload, const QString
         Fail(ExceptionMessage(e));
         return;
     }
-    CloudServiceUpload(
-        this, TURLHelper::TComStyleLibraryURL->PatchURL(),
-        {MakeHeaderParam(QStringLiteral("id"), FCloudID),
-         MakeHeaderParam(QStringLiteral("file"), zipName, TParamValueKind::FhFile)},
-        [this, zipName, AToDelete](const TWireJson& AReply) {
-            QFile::remove(zipName);
-            FRec.Version = int(JsonMemberInt(PayloadOf(AReply), "version", FRec.Version));
-            DeleteStep(AToDelete);
-        },
-        [this, zipName](const QString& AMessage, int ACode) {
-            // The temporary archive goes; the styles stay unsynchronised for the next sync.
-            QFile::remove(zipName);
-            Fail(CallerText(AMessage, ACode));
-        },
-        {});
+    TServiceClient::Send(this,
+                         TServiceRequest(TWireAddress::StyleLibPatch)
+                             .Post()
+                             .Body(TServiceBody::Upload)
+                             .Busy(false)
+                             .Params({ MakeHeaderParam(QStringLiteral("id"), FCloudID),
+                                       MakeHeaderParam(QStringLiteral("file"), zipName, TParamValueKind::FhFile) }),
+                         ServiceAnswer(
+                             [this, zipName, AToDelete](const TWireJson& AReply) {
+                                 QFile::remove(zipName);
+                                 FRec.Version = int(JsonMemberInt(PayloadOf(AReply), "version", FRec.Version));
+                                 DeleteStep(AToDelete);
+                             },
+                             [this, zipName](const QString& AMessage, int ACode) {
+                                 // The temporary archive goes; the styles stay unsynchronised for the next sync.
+                                 QFile::remove(zipName);
+                                 Fail(CallerText(AMessage, ACode));
+                             }));
 }
 
 void TLibrarySyncManager::DeleteStep(const QStringList& AToDelete)
@@ -397,23 +406,24 @@ void TLibrarySyncManager::MarkSynchronised()
 
 void TLibrarySyncManager::Download()
 {
-    CloudServiceCall(
-        this, TURLHelper::TComStyleLibraryURL->DownloadURL(), Params({{"id", FCloudID}}), false, false,
-        [this](const TWireJson& AReply) {
-            const QString url = JsonMemberString(PayloadOf(AReply), "URL");
-            if (!IsWebAddress(url)) {
-                Fail(QStringLiteral("The service named no web address for the library."));
-                return;
-            }
-            TCloudRequest::DownloadFile(
-                this, url,
-                [this](const QByteArray& AData) {
-                    if (Try([&] { Unpack(AData); }))
-                        Finish();
-                },
-                [this](const QString& AMessage) { Fail(AMessage); }, {});
-        },
-        [this](const QString& AMessage, int ACode) { Fail(CallerText(AMessage, ACode)); });
+    TServiceClient::Send(
+        this, TServiceRequest(TWireAddress::StyleLibDownload).Params(Params({ { "id", FCloudID } })).Busy(false),
+        ServiceAnswer(
+            [this](const TWireJson& AReply) {
+                const QString url = JsonMemberString(PayloadOf(AReply), "URL");
+                if (!IsWebAddress(url)) {
+                    Fail(QStringLiteral("The service named no web address for the library."));
+                    return;
+                }
+                TCloudRequest::DownloadFile(
+                    this, url,
+                    [this](const QByteArray& AData) {
+                        if (Try([&] { Unpack(AData); }))
+                            Finish();
+                    },
+                    [this](const QString& AMessage) { Fail(AMessage); }, {});
+            },
+            [this](const QString& AMessage, int ACode) { Fail(CallerText(AMessage, ACode)); }));
 }
 
 void TLibrarySyncManager::Unpack(const QByteArray& AZip)
@@ -528,16 +538,16 @@ void TComStyleLibraryCloudManager::QueryAllLibs(QObject* AOwner,
                                                 std::function<void(const TLibraryRecList& AList)> ASuccess,
                                                 TFail AFail)
 {
-    CloudServiceCall(
-        AOwner, TURLHelper::TComStyleLibraryURL->ListURL(), {}, false, false,
-        [this, ASuccess](const TWireJson& AReply) {
-            TLibraryRecList cloud;
-            ReadCloudLibraryList(PayloadOf(AReply), cloud);
-            const std::unique_ptr<TLibraryRecList> merged =
-                MergeForDisplay(*FIndex, cloud, CurrentUser ? CurrentUser() : QString());
-            ASuccess(*merged);
-        },
-        [AFail](const QString& AMessage, int ACode) { AFail(CallerText(AMessage, ACode)); });
+    TServiceClient::Send(AOwner, TServiceRequest(TWireAddress::StyleLibList).Busy(false),
+                         ServiceAnswer(
+                             [this, ASuccess](const TWireJson& AReply) {
+                                 TLibraryRecList cloud;
+                                 ReadCloudLibraryList(PayloadOf(AReply), cloud);
+                                 const std::unique_ptr<TLibraryRecList> merged
+                                     = MergeForDisplay(*FIndex, cloud, CurrentUser ? CurrentUser() : QString());
+                                 ASuccess(*merged);
+                             },
+                             [AFail](const QString& AMessage, int ACode) { AFail(CallerText(AMessage, ACode)); }));
 }
 
 std::vector<TLibraryRec> TComStyleLibraryCloudManager::PlanFullSync(TStyleLibraryIndex& AIndex,
@@ -591,17 +601,17 @@ void TComStyleLibraryCloudManager::SyncAllLibs(TText ASuccess, TFail AFail, TTex
     }
     FErrorInfo.clear();
     FPlanUser = CurrentUser ? CurrentUser() : QString();
-    CloudServiceCall(
-        nullptr, TURLHelper::TComStyleLibraryURL->ListURL(), {}, false, false,
-        [this, ASuccess, AProgress](const TWireJson& AReply) {
-            TLibraryRecList cloud;
-            ReadCloudLibraryList(PayloadOf(AReply), cloud);
-            FQueue = std::make_unique<std::vector<TLibraryRec>>(PlanFullSync(*FIndex, cloud));
-            FSyncComplete = ASuccess;
-            FProgress = AProgress;
-            RunNext();
-        },
-        [AFail](const QString& AMessage, int ACode) { AFail(CallerText(AMessage, ACode)); });
+    TServiceClient::Send(nullptr, TServiceRequest(TWireAddress::StyleLibList).Busy(false),
+                         ServiceAnswer(
+                             [this, ASuccess, AProgress](const TWireJson& AReply) {
+                                 TLibraryRecList cloud;
+                                 ReadCloudLibraryList(PayloadOf(AReply), cloud);
+                                 FQueue = std::make_unique<std::vector<TLibraryRec>>(PlanFullSync(*FIndex, cloud));
+                                 FSyncComplete = ASuccess;
+                                 FProgress = AProgress;
+                                 RunNext();
+                             },
+                             [AFail](const QString& AMessage, int ACode) { AFail(CallerText(AMessage, ACode)); }));
 }
 
 void TComStyleLibraryCloudManager::RunNext()
@@ -678,49 +688,55 @@ void TComStyleLibraryCloudManager::GetShareMembers(
     QObject* AOwner, const TLibraryRec* ALibRec, TFail AFail,
     std::function<void(const std::vector<TEnterpriseMember>& AMembers)> ASuccess)
 {
-    CloudServiceCall(
-        AOwner, TURLHelper::TComStyleLibraryURL->ShareUserListURL(), Params({{"id", ALibRec->LibID}}), false, false,
-        [ASuccess, AFail](const TWireJson& AReply) {
-            std::vector<TEnterpriseMember> members;
-            try {
-                if (const TWireJson* users = FindJsonMember(PayloadOf(AReply), "users"); users && users->is_array())
-                    ParseMemberList(members, *users);
-            } catch (const std::exception& e) {
-                AFail(ExceptionMessage(e));
-                return;
-            }
-            ASuccess(members);
-        },
-        [AFail](const QString& AMessage, int ACode) { AFail(CallerText(AMessage, ACode)); });
+    TServiceClient::Send(
+        AOwner,
+        TServiceRequest(TWireAddress::StyleLibShareUserList).Params(Params({ { "id", ALibRec->LibID } })).Busy(false),
+        ServiceAnswer(
+            [ASuccess, AFail](const TWireJson& AReply) {
+                std::vector<TEnterpriseMember> members;
+                try {
+                    if (const TWireJson* users = FindJsonMember(PayloadOf(AReply), "users"); users && users->is_array())
+                        ParseMemberList(members, *users);
+                } catch (const std::exception& e) {
+                    AFail(ExceptionMessage(e));
+                    return;
+                }
+                ASuccess(members);
+            },
+            [AFail](const QString& AMessage, int ACode) { AFail(CallerText(AMessage, ACode)); }));
 }
 
-void TComStyleLibraryCloudManager::Share(QObject* AOwner, const QString& AURL, const TLibraryRec* ALibRec,
+void TComStyleLibraryCloudManager::Share(QObject* AOwner, TWireAddress AAddress, const TLibraryRec* ALibRec,
                                          const QString& AEmails, TFail AFail, TText ASuccess,
                                          const QString& ASuccessText)
 {
-    CloudServiceCall(
-        AOwner, AURL, Params({{"id", ALibRec->LibID}, {"emails", AEmails}}), true, false,
-        [ASuccess, ASuccessText](const TWireJson&) { ASuccess(ASuccessText); },
-        [AFail](const QString& AMessage, int ACode) { AFail(CallerText(AMessage, ACode)); });
+    TServiceClient::Send(
+        AOwner,
+        TServiceRequest(AAddress)
+            .Params(Params({ { "id", ALibRec->LibID }, { "emails", AEmails } }))
+            .Post()
+            .Busy(false),
+        ServiceAnswer([ASuccess, ASuccessText](const TWireJson&) { ASuccess(ASuccessText); },
+                      [AFail](const QString& AMessage, int ACode) { AFail(CallerText(AMessage, ACode)); }));
 }
 
 void TComStyleLibraryCloudManager::ShareToMembers(QObject* AOwner, const TLibraryRec* ALibRec, TFail AFail,
                                                   TText ASuccess, const std::vector<TEnterpriseMember>& AMembers)
 {
-    Share(AOwner, TURLHelper::TComStyleLibraryURL->ShareURL(), ALibRec, JoinMemberEmails(AMembers), AFail, ASuccess,
+    Share(AOwner, TWireAddress::StyleLibShare, ALibRec, JoinMemberEmails(AMembers), AFail, ASuccess,
           MessageTexts[msgEnterpriseLibShareSucceedHint]);
 }
 
 void TComStyleLibraryCloudManager::ShareToMemberByEmail(QObject* AOwner, const TLibraryRec* ALibRec, TFail AFail,
                                                         TText ASuccess, const QString& AEmail)
 {
-    Share(AOwner, TURLHelper::TComStyleLibraryURL->ShareURL(), ALibRec, AEmail, AFail, ASuccess,
+    Share(AOwner, TWireAddress::StyleLibShare, ALibRec, AEmail, AFail, ASuccess,
           MessageTexts[msgEnterpriseLibShareSucceedHint]);
 }
 
 void TComStyleLibraryCloudManager::RemoveShareMembers(QObject* AOwner, const TLibraryRec* ALibRec, TFail AFail,
                                                       TText ASuccess, const std::vector<TEnterpriseMember>& AMembers)
 {
-    Share(AOwner, TURLHelper::TComStyleLibraryURL->UnShareURL(), ALibRec, JoinMemberEmails(AMembers), AFail, ASuccess,
+    Share(AOwner, TWireAddress::StyleLibUnShare, ALibRec, JoinMemberEmails(AMembers), AFail, ASuccess,
           MessageTexts[msgEnterpriseLibUnShareSucceedHint]);
 }

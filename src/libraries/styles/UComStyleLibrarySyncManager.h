@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "PCommon/Access/UWireEnterpriseType.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "libraries/styles/UComStyleLibraryDatas.h"
 
@@ -121,7 +122,7 @@ public:
 private:
     TLibrarySyncManager* SingleOperation(QObject* AOwner, const TLibraryRec& ARec, TFail AFail, TDone ASuccess);
     void RunNext();
-    void Share(QObject* AOwner, const QString& AURL, const TLibraryRec* ALibRec, const QString& AEmails, TFail AFail,
+    void Share(QObject* AOwner, TWireAddress AAddress, const TLibraryRec* ALibRec, const QString& AEmails, TFail AFail,
                TText ASuccess, const QString& ASuccessText);
 
     TStyleLibraryIndex* FIndex;

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "PCommon/Language/UMessageID.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.Logger.h"
@@ -52,48 +52,42 @@ QStringList JsonTexts(const TWireJson& AObject, const char* AName)
     return out;
 }
 
-// Wires a call's outcomes into one answer: a reply with its code and message, or code 1
-// and the operation's own text when no readable reply came.
-void Answer(THTTP* ACall, TWireMessageID AFailure, TReplyProc AThen)
+// One answer of a call: a reply with its code and message, or code 1 and the
+// operation's own text when no readable reply came.
+TServiceAnswer LibAnswer(TWireMessageID AFailure, TReplyProc AThen)
 {
-    const TAnswerOnce<const TLibReply&> then(std::move(AThen));
-    ACall->SetShowIndicator(false);
-    ACall->OnSuccess = [then](const TWireJson& AReply) { then(TLibReply { 0, QString(), AReply }); };
-    ACall->OnErrorCode = [then, AFailure](const QString& AMessage, int ACode) {
-        if (ACode > 0)
-            then(TLibReply { ACode, AMessage, TWireJson() });
+    return [then = std::move(AThen), AFailure](const TServiceResult& AResult) {
+        if (!then)
+            return;
+        if (AResult.Succeeded())
+            then(TLibReply { 0, QString(), AResult.Reply });
+        else if (AResult.Code > 0)
+            then(TLibReply { AResult.Code, AResult.Message, TWireJson() });
         else
             then(TLibReply { 1, MessageTexts[AFailure], TWireJson() });
     };
 }
 
-void Get(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TWireMessageID AFailure, TReplyProc AThen)
+void Get(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailure,
+         TReplyProc AThen)
 {
-    auto* call = new THTTP(AOwner, AURL, AParams);
-    Answer(call, AFailure, std::move(AThen));
-    call->Get();
+    TServiceClient::Send(AOwner, TServiceRequest(AAddress).Params(AParams).Busy(false),
+                         LibAnswer(AFailure, std::move(AThen)));
 }
 
-void Post(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TWireMessageID AFailure, TReplyProc AThen)
+void Post(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailure,
+          TReplyProc AThen)
 {
-    auto* call = new THTTP(AOwner, AURL, AParams);
-    Answer(call, AFailure, std::move(AThen));
-    call->Post();
+    TServiceClient::Send(AOwner, TServiceRequest(AAddress).Post().Params(AParams).Busy(false),
+                         LibAnswer(AFailure, std::move(AThen)));
 }
 
-void Upload(QObject* AOwner, const QString& AURL, const THeaderParams& AParams, TWireMessageID AFailure, TReplyProc AThen)
+void Upload(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailure,
+            TReplyProc AThen)
 {
-    const TAnswerOnce<const TLibReply&> then(std::move(AThen));
-    auto* upload = new TFileUpload(AOwner);
-    upload->OnErrorCode = [then, AFailure](const QString& AMessage, int ACode) {
-        if (ACode > 0)
-            then(TLibReply { ACode, AMessage, TWireJson() });
-        else
-            then(TLibReply { 1, MessageTexts[AFailure], TWireJson() });
-    };
-    upload->Upload(AURL, AParams, [then](const TWireJson& AReply) { then(TLibReply { 0, QString(), AReply }); },
-                   [](const QString&) {   // answered through OnErrorCode, which carries the code
-                   });
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(AAddress).Post().Body(TServiceBody::Upload).Params(AParams).Busy(false),
+                         LibAnswer(AFailure, std::move(AThen)));
 }
 
 void Download(QObject* AOwner, const QString& AURL, TWireMessageID AFailure,
@@ -138,7 +132,7 @@ void TWireUserLibSync::Rebuild(const QString& ALibGuid)
 void TWireUserLibSync::GetAllCloudUserLibInfo(QObject* AOwner, TUserLibSyncCallBack ACallBack)
 {
     const TAnswer answer(std::move(ACallBack));
-    Get(AOwner ? AOwner : this, TURLHelper::TEnterpriseURL->LibList(), {}, msgUserLibGetAllCloudLibsFailedHint,
+    Get(AOwner ? AOwner : this, TWireAddress::EnterpriseLibList, {}, msgUserLibGetAllCloudLibsFailedHint,
         [this, answer](const TLibReply& AReply) {
             TUserLibSyncCallBackInfo info = Info(QString(), AReply.Code, AReply.Message);
             const TWireJson* libs = AReply.Code == 0 ? FindJsonMember(AReply.Json, "libs") : nullptr;
@@ -183,7 +177,7 @@ void TWireUserLibSync::GetAllCloudUserLibInfo(QObject* AOwner, TUserLibSyncCallB
 void TWireUserLibSync::GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack ACallBack)
 {
     const TAnswer answer(std::move(ACallBack));
-    Get(AOwner ? AOwner : this, LibPublicLibsURL, {}, msgUserLibGetAllCloudLibsFailedHint,
+    Get(AOwner ? AOwner : this, TWireAddress::LibPublicLibs, {}, msgUserLibGetAllCloudLibsFailedHint,
         [this, answer](const TLibReply& AReply) {
             const TWireJson* libs = AReply.Code == 0 ? FindJsonMember(AReply.Json, "libs") : nullptr;
             if (AReply.Code == 0 && (!libs || !libs->is_array())) {
@@ -289,16 +283,16 @@ void TWireUserLibSync::DownloadPublicLib(const QString& ALibGuid, const QString&
     const auto takeBack = [this, ACloudID, answer](const TUserLibSyncCallBackInfo& AInfo) {
         if (FGroup && FGroup->FindLib(AInfo.LibGuid) && FGroup->FindLib(AInfo.LibGuid)->Info.IsAddPublicLib)
             FGroup->AfterCheckDownloadPublicLibComplete(AInfo.LibGuid, false);
-        Post(this, LibRemovePublicLibURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemovePublicLibFaildHint,
-             [answer, AInfo](const TLibReply& AUndo) {
+        Post(this, TWireAddress::LibRemovePublicLib, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+             msgUserLibRemovePublicLibFaildHint, [answer, AInfo](const TLibReply& AUndo) {
                  if (AUndo.Code != 0)
                      TLogger::GetInstance()->Info(
                          QStringLiteral("No subscription of %1 to take back: %2").arg(AInfo.LibGuid, AUndo.Message));
                  answer(AInfo);
              });
     };
-    Post(this, LibAddPublicLibURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibDownloadPublicLibFailedHint,
-         [this, ALibGuid, ACloudID, answer, takeBack](const TLibReply& AReply) {
+    Post(this, TWireAddress::LibAddPublicLib, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+         msgUserLibDownloadPublicLibFailedHint, [this, ALibGuid, ACloudID, answer, takeBack](const TLibReply& AReply) {
              if (AReply.Code != 0) {
                  takeBack(Info(ALibGuid, AReply.Code, AReply.Message));
                  return;
@@ -324,7 +318,9 @@ void TWireUserLibSync::CheckSyncInfo(const QString& ALibGuid, TUserLibSyncCallBa
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
         return;
     }
-    Get(this, LibCheckURL, { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID), MakeHeaderParam(QStringLiteral("version"), lib->Info.Version) },
+    Get(this, TWireAddress::LibCheck,
+        { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID),
+          MakeHeaderParam(QStringLiteral("version"), lib->Info.Version) },
         msgUserLibSyncFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
             if (AReply.Code == 0 && JsonMemberBool(AReply.Json, "needSync")) {
                 SyncUserLib(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
@@ -347,49 +343,54 @@ void TWireUserLibSync::SyncUserLib(const QString& ALibGuid, TUserLibSyncCallBack
     const THeaderParams params { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID),
                                  MakeHeaderParam(QStringLiteral("version"), lib->Info.Version),
                                  MakeHeaderParam(QStringLiteral("file"), lib->GetIndexPath(), TParamValueKind::FhFile) };
-    Upload(this, LibSyncURL, params, msgUserLibSyncFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
-        if (AReply.Code == 404) {
-            if (FGroup && FGroup->AfterCheckSyncInfoDeleted(ALibGuid))
-                Rebuild();
-            answer(Info(ALibGuid, AReply.Code, AReply.Message));
-            return;
-        }
-        if (AReply.Code != 0) {
-            answer(Info(ALibGuid, AReply.Code, AReply.Message));
-            return;
-        }
-        const QStringList toDelete = JsonTexts(AReply.Json, "toDelete");
-        const QStringList toUpload = JsonTexts(AReply.Json, "toUpload");
-        const QString patchPath = JsonText(AReply.Json, "patchPath");
-        if (!FGroup || !FGroup->AfterGetUserLibSyncInfoComplete(ALibGuid, JsonText(AReply.Json, "version"),
-                                                                JsonText(AReply.Json, "newIndex"), toDelete, toUpload)) {
-            answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
-            return;
-        }
-        if (!patchPath.isEmpty()) {
-            Download(this, patchPath, msgUserLibSyncFailedHint, [this, ALibGuid, answer](const QByteArray* AData, const QString& AFailure) {
-                TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
-                if (!AData || !lib || !lib->AfterDownloadUserLibPatch(*AData)) {
-                    answer(Info(ALibGuid, 1, AData ? MessageTexts[msgUserLibSyncFailedHint] : AFailure));
-                    return;
-                }
-                if (QFileInfo::exists(lib->UploadZipPath())) {
-                    UploadPatch(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
-                    return;
-                }
-                Rebuild(ALibGuid);
-                answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
-            });
-            return;
-        }
-        TWireUserLibAsset* lib = FGroup->FindLib(ALibGuid);
-        if (lib && QFileInfo::exists(lib->UploadZipPath())) {
-            UploadPatch(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
-            return;
-        }
-        Rebuild(ALibGuid);
-        answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
-    });
+    Upload(this, TWireAddress::LibSync, params, msgUserLibSyncFailedHint,
+           [this, ALibGuid, answer](const TLibReply& AReply) {
+               if (AReply.Code == 404) {
+                   if (FGroup && FGroup->AfterCheckSyncInfoDeleted(ALibGuid))
+                       Rebuild();
+                   answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                   return;
+               }
+               if (AReply.Code != 0) {
+                   answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                   return;
+               }
+               const QStringList toDelete = JsonTexts(AReply.Json, "toDelete");
+               const QStringList toUpload = JsonTexts(AReply.Json, "toUpload");
+               const QString patchPath = JsonText(AReply.Json, "patchPath");
+               if (!FGroup
+                   || !FGroup->AfterGetUserLibSyncInfoComplete(ALibGuid, JsonText(AReply.Json, "version"),
+                                                               JsonText(AReply.Json, "newIndex"), toDelete, toUpload)) {
+                   answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
+                   return;
+               }
+               if (!patchPath.isEmpty()) {
+                   Download(this, patchPath, msgUserLibSyncFailedHint,
+                            [this, ALibGuid, answer](const QByteArray* AData, const QString& AFailure) {
+                                TWireUserLibAsset* lib = FGroup ? FGroup->FindLib(ALibGuid) : nullptr;
+                                if (!AData || !lib || !lib->AfterDownloadUserLibPatch(*AData)) {
+                                    answer(
+                                        Info(ALibGuid, 1, AData ? MessageTexts[msgUserLibSyncFailedHint] : AFailure));
+                                    return;
+                                }
+                                if (QFileInfo::exists(lib->UploadZipPath())) {
+                                    UploadPatch(ALibGuid,
+                                                [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
+                                    return;
+                                }
+                                Rebuild(ALibGuid);
+                                answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+                            });
+                   return;
+               }
+               TWireUserLibAsset* lib = FGroup->FindLib(ALibGuid);
+               if (lib && QFileInfo::exists(lib->UploadZipPath())) {
+                   UploadPatch(ALibGuid, [answer](const TUserLibSyncCallBackInfo& AInfo) { answer(AInfo); });
+                   return;
+               }
+               Rebuild(ALibGuid);
+               answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+           });
 }
 
 void TWireUserLibSync::UploadPatch(const QString& ALibGuid, TUserLibSyncCallBack ACallBack)
@@ -403,20 +404,22 @@ void TWireUserLibSync::UploadPatch(const QString& ALibGuid, TUserLibSyncCallBack
     const QString zip = lib->UploadZipPath();
     const THeaderParams params { MakeHeaderParam(QStringLiteral("id"), lib->Info.LibID),
                                  MakeHeaderParam(QStringLiteral("file"), zip, TParamValueKind::FhFile) };
-    Upload(this, LibPatchURL, params, msgUserLibSyncFailedHint, [this, ALibGuid, zip, answer](const TLibReply& AReply) {
-        QFile::remove(zip);
-        if (AReply.Code != 0) {
-            answer(Info(ALibGuid, AReply.Code, AReply.Message));
-            return;
-        }
-        if (!FGroup || !FGroup->AfterUploadUserLibPatchComplete(ALibGuid, JsonText(AReply.Json, "version"),
-                                                                JsonText(AReply.Json, "newIndex"))) {
-            answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
-            return;
-        }
-        Rebuild(ALibGuid);
-        answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
-    });
+    Upload(this, TWireAddress::LibPatch, params, msgUserLibSyncFailedHint,
+           [this, ALibGuid, zip, answer](const TLibReply& AReply) {
+               QFile::remove(zip);
+               if (AReply.Code != 0) {
+                   answer(Info(ALibGuid, AReply.Code, AReply.Message));
+                   return;
+               }
+               if (!FGroup
+                   || !FGroup->AfterUploadUserLibPatchComplete(ALibGuid, JsonText(AReply.Json, "version"),
+                                                               JsonText(AReply.Json, "newIndex"))) {
+                   answer(Info(ALibGuid, 1, MessageTexts[msgUserLibSyncFailedHint]));
+                   return;
+               }
+               Rebuild(ALibGuid);
+               answer(Info(ALibGuid, 0, MessageTexts[msgUserLibSyncSucceedHint]));
+           });
 }
 
 void TWireUserLibSync::PublishUserLib(const QString& ALibGuid, TUserLibSyncCallBack ACallBack)
@@ -427,7 +430,7 @@ void TWireUserLibSync::PublishUserLib(const QString& ALibGuid, TUserLibSyncCallB
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibUploadFailedHint]));
         return;
     }
-    Upload(this, LibUploadURL, { MakeHeaderParam(QStringLiteral("file"), zip, TParamValueKind::FhFile) },
+    Upload(this, TWireAddress::LibUpload, { MakeHeaderParam(QStringLiteral("file"), zip, TParamValueKind::FhFile) },
            msgUserLibUploadFailedHint, [this, ALibGuid, zip, answer](const TLibReply& AReply) {
                QFile::remove(zip);
                if (AReply.Code != 0) {
@@ -450,8 +453,8 @@ void TWireUserLibSync::DownloadUserLib(const QString& ALibGuid, const QString& A
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibDownloadFailedHint]));
         return;
     }
-    Get(this, LibDownloadURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibDownloadFailedHint,
-        [this, ALibGuid, answer](const TLibReply& AReply) {
+    Get(this, TWireAddress::LibDownload, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+        msgUserLibDownloadFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
             if (AReply.Code != 0) {
                 answer(Info(ALibGuid, AReply.Code, AReply.Message));
                 return;
@@ -480,7 +483,7 @@ void TWireUserLibSync::RemoveUserLib(const QString& ALibGuid, const QString& ACl
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemoveFailedHint]));
         return;
     }
-    Post(this, LibRemoveURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemoveFailedHint,
+    Post(this, TWireAddress::LibRemove, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemoveFailedHint,
          [this, ALibGuid, answer](const TLibReply& AReply) {
              // Gone already (404) counts as removed: the local copy follows.
              if (AReply.Code != 0 && AReply.Code != 404) {
@@ -504,8 +507,8 @@ void TWireUserLibSync::RemovePublishUserLib(const QString& ALibGuid, const QStri
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemovePublishFailedHint]));
         return;
     }
-    Post(this, LibRemoveURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemovePublishFailedHint,
-         [this, ALibGuid, answer](const TLibReply& AReply) {
+    Post(this, TWireAddress::LibRemove, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+         msgUserLibRemovePublishFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
              if (AReply.Code != 0) {
                  answer(Info(ALibGuid, AReply.Code, AReply.Message));
                  return;
@@ -526,8 +529,8 @@ void TWireUserLibSync::RemovePublicLib(const QString& ALibGuid, const QString& A
         answer(Info(ALibGuid, 1, MessageTexts[msgUserLibRemovePublicLibFaildHint]));
         return;
     }
-    Post(this, LibRemovePublicLibURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibRemovePublicLibFaildHint,
-         [this, ALibGuid, answer](const TLibReply& AReply) {
+    Post(this, TWireAddress::LibRemovePublicLib, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+         msgUserLibRemovePublicLibFaildHint, [this, ALibGuid, answer](const TLibReply& AReply) {
              if (AReply.Code != 0) {
                  answer(Info(ALibGuid, AReply.Code, AReply.Message));
                  return;
@@ -545,8 +548,8 @@ void TWireUserLibSync::RemovePublicLib(const QString& ALibGuid, const QString& A
 void TWireUserLibSync::GetShareUserList(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack)
 {
     const TAnswer answer(std::move(ACallBack));
-    Get(this, LibSharedUsersURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID) }, msgUserLibGetShareUserListFailedHint,
-        [this, ALibGuid, answer](const TLibReply& AReply) {
+    Get(this, TWireAddress::LibSharedUsers, { MakeHeaderParam(QStringLiteral("id"), ACloudID) },
+        msgUserLibGetShareUserListFailedHint, [this, ALibGuid, answer](const TLibReply& AReply) {
             TUserLibSyncCallBackInfo info = Info(ALibGuid, AReply.Code, AReply.Message);
             if (AReply.Code == 0) {
                 if (const TWireJson* users = FindJsonMember(AReply.Json, "users"); users && users->is_array())
@@ -563,7 +566,8 @@ void TWireUserLibSync::ShareUser(const QString& ALibGuid, const QString& ACloudI
                                  TUserLibSyncCallBack ACallBack)
 {
     const TAnswer answer(std::move(ACallBack));
-    Post(this, LibShareURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("email"), AEmail) },
+    Post(this, TWireAddress::LibShare,
+         { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("email"), AEmail) },
          msgUserLibAddShareUserFailedHint, [ALibGuid, answer](const TLibReply& AReply) {
              TUserLibSyncCallBackInfo info = Info(ALibGuid, AReply.Code, AReply.Message);
              if (AReply.Code == 0)
@@ -577,7 +581,8 @@ void TWireUserLibSync::DeleteShareUser(const QString& ALibGuid, const QString& A
                                        TUserLibSyncCallBack ACallBack)
 {
     const TAnswer answer(std::move(ACallBack));
-    Post(this, LibUnshareURL, { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("userID"), AUserID) },
+    Post(this, TWireAddress::LibUnshare,
+         { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("userID"), AUserID) },
          msgUserLibRemoveShareUserFailedHint, [ALibGuid, AUserID, answer](const TLibReply& AReply) {
              TUserLibSyncCallBackInfo info = Info(ALibGuid, AReply.Code, AReply.Message);
              if (AReply.Code == 0)
@@ -590,9 +595,10 @@ void TWireUserLibSync::SharetoUsers(QObject* AOwner, const QString& ACloudID, co
                                     TUserLibSyncCallBack ACallBack)
 {
     const TAnswer answer(std::move(ACallBack));
-    Post(AOwner ? AOwner : this, LibShareURL,
+    Post(AOwner ? AOwner : this, TWireAddress::LibShare,
          { MakeHeaderParam(QStringLiteral("id"), ACloudID), MakeHeaderParam(QStringLiteral("toUsers"), AUserIDs) },
-         msgUserLibShareFailedHint, [answer](const TLibReply& AReply) { answer(Info(QString(), AReply.Code, AReply.Message)); });
+         msgUserLibShareFailedHint,
+         [answer](const TLibReply& AReply) { answer(Info(QString(), AReply.Code, AReply.Message)); });
 }
 
 #include "moc_UUserLibSync.cpp"

@@ -2,12 +2,11 @@
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.EncryptUtils.h"
 #include "Tavren/Tavren.HandledException.h"
-#include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SecurityOption.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -46,80 +45,47 @@ void DeleteQuietly(const QString& AFile)
 // Which part of a code-0 reply the success closure gets.
 enum class TReplyPart { Payload, Whole };
 
-// Hands a reply text to exactly one closure: the payload (or the whole reply) on code
-// 0, the reply's message on another code, AFailText when no reply could be read.
-void HandleReply(const QString& AText, TReplyPart APart, const QString& AFailText, const TOnlineRequest& ASuccess,
-                 const TRequestError& AFailure)
+// A request of the service: below its host, with the bearer token in a header (never in
+// the address); a PUT, or a POST with a body, sends its bytes as they are. AFailText is
+// what a failure without a readable reply reports.
+TServiceRequest DesignRequest(THttpMethod AMethod, const QString& APath, const QString& AToken,
+                              const QString& AFailText, const QByteArray& ARawBody = QByteArray())
 {
-    const TServiceReply reply = ReadServiceReply(AText);
-    if (!reply.Succeeded) {
-        if (AFailure)
-            AFailure(reply.Code < 0 ? AFailText : reply.Message);
-        return;
-    }
-    if (!ASuccess)
-        return;
-    if (APart == TReplyPart::Whole) {
-        ASuccess(reply.Envelope);
-        return;
-    }
-    const TWireJson* payload = FindJsonMember(reply.Envelope, "payload");
-    ASuccess(payload ? *payload : TWireJson::object());
+    TServiceRequest request(TServiceAddress::saDesignApiHost, APath);
+    request.Method(AMethod).Auth(TServiceAuth::Bearer, AToken).ClientVersion(false).Busy(false).FailText(AFailText);
+    if (AMethod == HmPut || (AMethod == HmPOST && !ARawBody.isNull()))
+        request.Raw(ARawBody);
+    return request;
 }
 
-// One request of the service. The bearer token goes in a header, never in the address.
-void Send(QObject* AOwner, THttpMethod AMethod, const QString& APath, const QString& AToken, const QByteArray& ARawBody,
-          const QString& AFailText, std::function<void(const QString&)> AOnReply,
-          TRequestError AFailure)
+// The payload (or the whole reply) to the success closure on code 0, else the failure's
+// message to the failure closure; AAfterSuccess runs after a success.
+TServiceAnswer DesignAnswer(TReplyPart APart, TOnlineRequest ASuccess, TRequestError AFailure,
+                            std::function<void()> AAfterSuccess = {})
 {
-    auto* request = new THttpRequest(TDesignUtils::ServiceURL(APath));
-    request->SetMethod(AMethod);
-    if (!AToken.isEmpty())
-        request->AddHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + AToken);
-    if (AMethod == HmPut || (AMethod == HmPOST && !ARawBody.isNull())) {
-        request->SetBodyType(btRaw);
-        request->SetBody(ARawBody);
-    }
-    request->SuccessProc = [onReply = std::move(AOnReply)](const QString& AText) { onReply(AText); };
-    request->FailProc = [AFailure, AFailText](THttpError) {
-        if (AFailure)
-            AFailure(AFailText);
+    return [APart, ASuccess = std::move(ASuccess), AFailure = std::move(AFailure),
+            AAfterSuccess = std::move(AAfterSuccess)](const TServiceResult& AResult) {
+        if (!AResult.Succeeded()) {
+            if (AFailure)
+                AFailure(AResult.Message);
+            return;
+        }
+        if (ASuccess)
+            ASuccess(APart == TReplyPart::Whole      ? AResult.Reply
+                         : AResult.Payload.is_null() ? TWireJson::object()
+                                                     : AResult.Payload);
+        if (AAfterSuccess)
+            AAfterSuccess();
     };
-    request->AddFreeNotifySelf(AOwner ? AOwner : DefaultOwner());
-    request->Start();
-}
-
-void Call(QObject* AOwner, THttpMethod AMethod, const QString& APath, const QString& AToken, const QByteArray& ARawBody,
-          TReplyPart APart, const QString& AFailText, TOnlineRequest ASuccess, TRequestError AFailure,
-          std::function<void()> AAfterSuccess = {})
-{
-    Send(AOwner, AMethod, APath, AToken, ARawBody, AFailText,
-         [APart, AFailText, ASuccess, AFailure, AAfterSuccess](const QString& AText) {
-             bool succeeded = false;
-             HandleReply(AText, APart, AFailText,
-                         [&](const TWireJson& AValue) {
-                             succeeded = true;
-                             if (ASuccess)
-                                 ASuccess(AValue);
-                         },
-                         AFailure);
-             if (succeeded && AAfterSuccess)
-                 AAfterSuccess();
-         },
-         AFailure);
 }
 
 // A multipart upload of one file as the field "file", with the bearer token.
-void UploadFile(QObject* AOwner, const QString& APath, const QString& AToken, const QString& AFile,
-                std::function<void(const QString& AText)> AOnReply, std::function<void()> AOnFailed)
+TServiceRequest UploadRequest(const QString& APath, const QString& AToken, const QString& AFile,
+                              const QString& AFailText)
 {
-    auto* uploader = new TFileUploader(TDesignUtils::ServiceURL(APath));
-    uploader->AddHeader(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + AToken);
-    uploader->AddFormHeader(QStringLiteral("file"), AFile, FhFile);
-    uploader->OnCompleteProc = [uploader, AOnReply] { AOnReply(uploader->Response()); };
-    uploader->OnFailedProc = [AOnFailed] { AOnFailed(); };
-    uploader->AddFreeNotifySelf(AOwner ? AOwner : DefaultOwner());
-    uploader->Start();
+    TServiceRequest request = DesignRequest(HmPOST, APath, AToken, AFailText);
+    request.Body(TServiceBody::Upload).Param(QStringLiteral("file"), AFile, TParamValueKind::FhFile);
+    return request;
 }
 
 TWireJson Dimensions(TWireComponent* ACom)
@@ -150,33 +116,30 @@ void TDesignUtils::Sigin(QObject* AOwner, const QString& AEmail, const QString& 
             AFailure(MessageTexts[msgDesignSystemInsecureService]);
         return;
     }
-    auto* request = new THttpRequest(url);
-    request->SetMethod(HmPOST);
-    request->SetBodyType(btFormUrlencoded);
-    request->AddFormHeader(QStringLiteral("email"), AEmail, FhText);
-    request->AddFormHeader(QStringLiteral("password"), APassword, FhText);
-    request->SuccessProc = [ASuccess, AFailure](const QString& AText) {
-        HandleReply(AText, TReplyPart::Payload, QString(), ASuccess, AFailure);
-    };
-    request->FailProc = [AFailure](THttpError) {
-        if (AFailure)
-            AFailure(QString());
-    };
-    request->AddFreeNotifySelf(AOwner ? AOwner : DefaultOwner());
-    request->Start();
+    TServiceRequest request(TServiceAddress::saDesignApiHost, QStringLiteral("/v1/user/signin"));
+    request.Post()
+        .Body(TServiceBody::UrlEncoded)
+        .Auth(TServiceAuth::None)
+        .ClientVersion(false)
+        .Busy(false)
+        .FailText(QString())
+        .Param(QStringLiteral("email"), AEmail)
+        .Param(QStringLiteral("password"), APassword);
+    TServiceClient::Send(AOwner, std::move(request),
+                         DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure)));
 }
 
 void TDesignUtils::RequestMyLibs(QObject* AOwner, const QString& AToken, TOnlineRequest ASuccess, TRequestError AFailure)
 {
-    Call(AOwner, HmGET, QStringLiteral("/v1/lib/libList"), AToken, QByteArray(), TReplyPart::Whole, QString(),
-         std::move(ASuccess), std::move(AFailure));
+    TServiceClient::Send(AOwner, DesignRequest(HmGET, QStringLiteral("/v1/lib/libList"), AToken, QString()),
+                         DesignAnswer(TReplyPart::Whole, std::move(ASuccess), std::move(AFailure)));
 }
 
 void TDesignUtils::RequestLibInfoByID(QObject* AOwner, const QString& AToken, const QString& ALibID, TOnlineRequest ASuccess,
                                       TRequestError AFailure)
 {
-    Call(AOwner, HmGET, QStringLiteral("/v1/lib/") + Segment(ALibID), AToken, QByteArray(), TReplyPart::Payload, QString(),
-         std::move(ASuccess), std::move(AFailure));
+    TServiceClient::Send(AOwner, DesignRequest(HmGET, QStringLiteral("/v1/lib/") + Segment(ALibID), AToken, QString()),
+                         DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure)));
 }
 
 void TDesignUtils::ResponseNewSection(QObject* AOwner, const QString& AToken, const TSectionRec& ASection,
@@ -186,11 +149,12 @@ void TDesignUtils::ResponseNewSection(QObject* AOwner, const QString& AToken, co
     const QString failText = QString(MessageTexts[msgDesignSystemAddSectionFailt]).replace(QLatin1String("%s"), EntityTypeText(ASection.EntityType));
     const QPointer<QObject> owner(AOwner);
     const QString libID = ASection.LibID;
-    Call(AOwner, HmPut, path, AToken, NewSectionJSON(ASection).toUtf8(), TReplyPart::Payload, failText, std::move(ASuccess),
-         std::move(AFailure), [owner, AToken, libID] {
-             if (owner)
-                 NotifyLibUpdated(owner, AToken, libID);
-         });
+    TServiceClient::Send(
+        AOwner, DesignRequest(HmPut, path, AToken, failText, NewSectionJSON(ASection).toUtf8()),
+        DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure), [owner, AToken, libID] {
+            if (owner)
+                NotifyLibUpdated(owner, AToken, libID);
+        }));
 }
 
 void TDesignUtils::ResponseRes(QObject* AOwner, const QString& AToken, const TResponseResDataRec& ARes, TOnlineRequest ASuccess,
@@ -201,17 +165,20 @@ void TDesignUtils::ResponseRes(QObject* AOwner, const QString& AToken, const TRe
     const QString failText = QString(MessageTexts[msgDesignSystemUploadResourceFailt]).replace(QLatin1String("%s"), EntityTypeText(ARes.EntityType));
     const QPointer<QObject> owner(AOwner);
     const QString libID = ARes.LibID;
-    Call(AOwner, HmPut, path, AToken, ARes.Data.toUtf8(), TReplyPart::Payload, failText, std::move(ASuccess), std::move(AFailure),
-         [owner, AToken, libID] {
-             if (owner)
-                 NotifyLibUpdated(owner, AToken, libID);
-         });
+    TServiceClient::Send(
+        AOwner, DesignRequest(HmPut, path, AToken, failText, ARes.Data.toUtf8()),
+        DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure), [owner, AToken, libID] {
+            if (owner)
+                NotifyLibUpdated(owner, AToken, libID);
+        }));
 }
 
 void TDesignUtils::NotifyLibUpdated(QObject* AOwner, const QString& AToken, const QString& ALibID)
 {
-    Send(AOwner, HmPOST, QStringLiteral("/v1/lib/%1/notify").arg(Segment(ALibID)), AToken, QByteArrayLiteral("{\"updated\":true}"),
-         QString(), [](const QString&) {}, {});
+    TServiceClient::Send(AOwner,
+                         DesignRequest(HmPOST, QStringLiteral("/v1/lib/%1/notify").arg(Segment(ALibID)), AToken,
+                                       QString(), QByteArrayLiteral("{\"updated\":true}")),
+                         {});
 }
 
 void TDesignUtils::UploadComImage(QObject* AOwner, const QString& AToken, TWireComponent* ACom, TOnlineRequest ASuccess,
@@ -236,28 +203,26 @@ void TDesignUtils::UploadComImage(QObject* AOwner, const QString& AToken, TWireC
     }
     const TWireJson dims = Dimensions(ACom);
     const QString caption = ACom->Caption();
-    UploadFile(
-        AOwner, QStringLiteral("/v1/uploadFiles"), AToken, file,
-        [file, dims, caption, size, ASuccess, AFailure](const QString& AText) {
-            HandleReply(AText, TReplyPart::Payload, MessageTexts[msgDesignSystemUploadComImageFailt],
-                        [&](const TWireJson& APayload) {
-                            TWireJson payload = APayload.is_object() ? APayload : TWireJson::object();
-                            payload["dimensions"] = dims;
-                            payload["extension"] = ".png";
-                            payload["fileName"] = file.toStdString();
-                            payload["name"] = caption.toStdString();
-                            payload["size"] = size;
-                            if (ASuccess)
-                                ASuccess(payload);
-                        },
-                        AFailure);
-            DeleteQuietly(file);
-        },
-        [file, AFailure] {
-            DeleteQuietly(file);
-            if (AFailure)
-                AFailure(MessageTexts[msgDesignSystemUploadComImageFailt]);
-        });
+    TServiceClient::Send(AOwner,
+                         UploadRequest(QStringLiteral("/v1/uploadFiles"), AToken, file,
+                                       MessageTexts[msgDesignSystemUploadComImageFailt]),
+                         [file, dims, caption, size,
+                          answer = DesignAnswer(
+                              TReplyPart::Payload,
+                              [=](const TWireJson& APayload) {
+                                  TWireJson payload = APayload.is_object() ? APayload : TWireJson::object();
+                                  payload["dimensions"] = dims;
+                                  payload["extension"] = ".png";
+                                  payload["fileName"] = file.toStdString();
+                                  payload["name"] = caption.toStdString();
+                                  payload["size"] = size;
+                                  if (ASuccess)
+                                      ASuccess(payload);
+                              },
+                              AFailure)](const TServiceResult& AResult) {
+                             DeleteQuietly(file);
+                             answer(AResult);
+                         });
 }
 
 void TDesignUtils::UploadComSource(QObject* AOwner, const QString& AToken, TWireComponent* ACom, TOnlineRequest ASuccess,
@@ -293,38 +258,38 @@ void TDesignUtils::UploadComSource(QObject* AOwner, const QString& AToken, TWire
                 DeleteQuietly(package);
                 return;
             }
-            UploadFile(
-                owner, QStringLiteral("/v1/uploadComponentFiles"), AToken, package,
-                [=](const QString& AText) {
-                    DeleteQuietly(package);
-                    HandleReply(AText, TReplyPart::Payload, MessageTexts[msgDesignSystemUploadComResourceFailt],
-                                [&](const TWireJson& APayload) {
-                                    TWireJson payload = APayload.is_object() ? APayload : TWireJson::object();
-                                    payload["fileName"] = pictureName.toStdString();
-                                    payload["thumbURL"] = thumbURL.toStdString();
-                                    payload["source"] = "wirefold";
-                                    payload["extension"] = ".zip";
-                                    payload["name"] = caption.toStdString();
-                                    payload["fileURL"] = JsonMemberString(APayload, "URL").toStdString();
-                                    // "URL" is the picture's address: keys are read without regard
-                                    // to case, so the package's own "URL" gives way to it.
-                                    for (auto it = payload.begin(); it != payload.end();)
-                                        it = QString::fromStdString(it.key()).compare(QLatin1String("url"), Qt::CaseInsensitive) == 0
-                                                 ? payload.erase(it)
-                                                 : std::next(it);
-                                    payload["URL"] = thumbURL.toStdString();
-                                    payload["dimensions"] = dims;
-                                    payload["size"] = size;
-                                    if (ASuccess)
-                                        ASuccess(payload);
-                                },
-                                AFailure);
-                },
-                [package, AFailure] {
-                    DeleteQuietly(package);
-                    if (AFailure)
-                        AFailure(MessageTexts[msgDesignSystemUploadComResourceFailt]);
-                });
+            TServiceClient::Send(owner,
+                                 UploadRequest(QStringLiteral("/v1/uploadComponentFiles"), AToken, package,
+                                               MessageTexts[msgDesignSystemUploadComResourceFailt]),
+                                 [package,
+                                  answer = DesignAnswer(
+                                      TReplyPart::Payload,
+                                      [=](const TWireJson& APayload) {
+                                          TWireJson payload = APayload.is_object() ? APayload : TWireJson::object();
+                                          payload["fileName"] = pictureName.toStdString();
+                                          payload["thumbURL"] = thumbURL.toStdString();
+                                          payload["source"] = "wirefold";
+                                          payload["extension"] = ".zip";
+                                          payload["name"] = caption.toStdString();
+                                          payload["fileURL"] = JsonMemberString(APayload, "URL").toStdString();
+                                          // "URL" is the picture's address: keys are read without regard
+                                          // to case, so the package's own "URL" gives way to it.
+                                          for (auto it = payload.begin(); it != payload.end();)
+                                              it = QString::fromStdString(it.key()).compare(QLatin1String("url"),
+                                                                                            Qt::CaseInsensitive)
+                                                      == 0
+                                                  ? payload.erase(it)
+                                                  : std::next(it);
+                                          payload["URL"] = thumbURL.toStdString();
+                                          payload["dimensions"] = dims;
+                                          payload["size"] = size;
+                                          if (ASuccess)
+                                              ASuccess(payload);
+                                      },
+                                      AFailure)](const TServiceResult& AResult) {
+                                     DeleteQuietly(package);
+                                     answer(AResult);
+                                 });
         },
         [package, AFailure](const QString& AMessage) {
             DeleteQuietly(package);

@@ -217,7 +217,7 @@ TEST_F(AccountTest, RepliesWithoutAValidSignatureAreRefused)
 TEST_F(AccountTest, TheStandInRefusesUnsignedAccountCalls)
 {
     Accounts()->AddUser("gil@example.com", "secret7");
-    auto* request = new THttpRequest(TURLHelper::TUserURL->Login());
+    auto* request = new THttpRequest(WireAddress(TWireAddress::UserLogin));
     request->SetMethod(HmPOST);
     request->AddFormHeader("email", "gil@example.com", FhText);
     request->AddFormHeader("account", "gil@example.com", FhText);
@@ -228,7 +228,7 @@ TEST_F(AccountTest, TheStandInRefusesUnsignedAccountCalls)
     EXPECT_EQ(Accounts()->CountRows("sessions"), 0);
 
     // Paths that need a session refuse a call without one.
-    auto* notices = new THttpRequest(TURLHelper::TNoticeURL->AllNotices());
+    auto* notices = new THttpRequest(WireAddress(TWireAddress::NoticeAllNotices));
     EXPECT_EQ(ReadServiceReply(Raw(notices)).Code, TAccountService::KCodeNotSignedIn);
 }
 
@@ -251,7 +251,7 @@ TEST_F(AccountTest, PasswordsAndTokensStayOutOfTheDatabaseAndTheProfile)
 
 TEST_F(AccountTest, VerificationCodesAreLoggedForTheLocalUser)
 {
-    auto* request = new THttpRequest(TURLHelper::TEnterpriseURL->SendCode());
+    auto* request = new THttpRequest(WireAddress(TWireAddress::EnterpriseSendCode));
     request->SetMethod(HmPOST);
     request->AddFormHeader("phone", "13800000000", FhText);
     EXPECT_TRUE(ReadServiceReply(Raw(request)).Succeeded);
@@ -259,7 +259,7 @@ TEST_F(AccountTest, VerificationCodesAreLoggedForTheLocalUser)
     ASSERT_EQ(code.size(), 6u);
     ASSERT_EQ(FCodeLines.size(), 1u);
     EXPECT_NE(FCodeLines[0].find(code), std::string::npos);
-    auto* again = new THttpRequest(TURLHelper::TEnterpriseURL->SendCode());
+    auto* again = new THttpRequest(WireAddress(TWireAddress::EnterpriseSendCode));
     again->SetMethod(HmPOST);
     again->AddFormHeader("phone", "13800000000", FhText);
     EXPECT_EQ(ReadServiceReply(Raw(again)).Code, TAccountService::KCodeRefused) << "one code a minute";

@@ -28,12 +28,12 @@ protected:
     }
     void TearDown() override
     {
-        TWireLogger::SetURL(QString());
+        TWireLogger::SetEnabled(false);
         TNetworkServiceGroup::Instance().RegisterCallback(nullptr);
         SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
         StandInTest::TearDown();
     }
-    static void UseTheFeedbackAddress() { TWireLogger::SetURL(FeedbackErrorURL); }
+    static void UseTheFeedbackAddress() { TWireLogger::SetEnabled(true); }
 };
 
 class TSignedInUser : public IUserAccess {
@@ -75,7 +75,7 @@ namespace {
 
 TEST_F(ErrorReportTest, WithoutAnAddressAReportSendsNothing)
 {
-    ASSERT_TRUE(TWireLogger::URL().isEmpty());
+    ASSERT_FALSE(TWireLogger::Enabled());
     try {
         WirefoldSubmitTestFailsWhileExporting();
     } catch (const ETavrenError& e) {
@@ -88,7 +88,8 @@ TEST_F(ErrorReportTest, WithoutAnAddressAReportSendsNothing)
 TEST_F(ErrorReportTest, AReportCarriesTheThrowSiteStackAndTheSession)
 {
     UseTheFeedbackAddress();
-    ASSERT_EQ(TWireLogger::URL(), FServer.baseUrl() + "/v6/feedback/error");
+    ASSERT_TRUE(TWireLogger::Enabled());
+    ASSERT_EQ(WireAddress(TWireAddress::FeedbackError), FServer.baseUrl() + "/v6/feedback/error");
     const struct {
         const char* thrower;
         void (*fail)();

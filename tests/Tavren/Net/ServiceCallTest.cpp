@@ -1,15 +1,17 @@
-// Service calls against the stand-in: the reply envelope, the parameters every call
-// carries, the before-request hook, the busy indicator and the owner tie.
+// The service client against the stand-in: the reply envelope, the parameters every
+// request carries, the before-request hook, the busy indicator, the owner tie and the
+// one answer.
 #include "NetFixture.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/DataFolderScope.h"
 #include "PCommon/Language/UWireLanguage.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "app/UStartupServices.h"
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -18,38 +20,38 @@ using testsupport::waitUntil;
 
 namespace {
 
+// Every answer a request gave, in order; `out` must outlive the request.
 struct TCallOutcome {
-    int successes = 0;
-    int failures = 0;
-    int errorCodes = 0;
-    TWireJson reply;
-    QString failMessage;
-    QString errorMessage;
-    int code = INT_MIN;
+    std::vector<TServiceResult> answers;
     bool onMainThread = true;
-    bool done() const { return successes + errorCodes > 0; }
+    bool done() const { return !answers.empty(); }
+    int successes() const
+    {
+        return int(
+            std::count_if(answers.begin(), answers.end(), [](const TServiceResult& r) { return r.Succeeded(); }));
+    }
+    int failures() const { return int(answers.size()) - successes(); }
+    const TServiceResult& last() const { return answers.back(); }
 };
 
-// Records what the call hands back; `out` must outlive the call.
-THTTP* NewRecordedCall(QObject* owner, const QString& url, const THeaderParams& params, TCallOutcome& out)
+TServiceAnswer Recorder(TCallOutcome& out)
 {
-    auto* call = new THTTP(owner, url, params);
-    call->OnSuccess = [&out](const TWireJson& reply) {
-        ++out.successes;
-        out.reply = reply;
+    return [&out](const TServiceResult& AResult) {
+        out.answers.push_back(AResult);
         out.onMainThread = out.onMainThread && OnMainThread();
     };
-    call->OnFail = [&out](const QString& message) {
-        ++out.failures;
-        out.failMessage = message;
-    };
-    call->OnErrorCode = [&out](const QString& message, int code) {
-        ++out.errorCodes;
-        out.errorMessage = message;
-        out.code = code;
-        out.onMainThread = out.onMainThread && OnMainThread();
-    };
-    return call;
+}
+
+// The request's running call, found among the owner's children once it is sent.
+QPointer<TServiceCall> CallOf(QObject* owner)
+{
+    const auto calls = owner->findChildren<TServiceCall*>(Qt::FindDirectChildrenOnly);
+    return calls.isEmpty() ? nullptr : calls.back();
+}
+
+TServiceRequest Api(const QString& path)
+{
+    return TServiceRequest::Below(TWireAddress::ApiBase, path);
 }
 
 QString PayloadText(const TWireJson& reply, const char* part, const char* name)
@@ -79,7 +81,7 @@ protected:
         StandInTest::SetUp();
         SetServiceAddress(TServiceAddress::saIntlApiHost, FServer.baseUrl());
         TURLHelper::RefreshURLs(mslEnglish);
-        ASSERT_EQ(ApiBaseURL, FServer.baseUrl() + "/v6");
+        ASSERT_EQ(WireAddress(TWireAddress::ApiBase), FServer.baseUrl() + "/v6");
         TNetworkServiceGroup::Instance().RegisterCallback(std::make_shared<TBeforeRequestCallback>());
     }
     void TearDown() override
@@ -89,13 +91,12 @@ protected:
         SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
         StandInTest::TearDown();
     }
-    // Runs the call to its end; the call has freed itself (once its delivery returned)
-    // when this returns true.
-    static bool Finish(THTTP* call, bool post, const TCallOutcome& out)
+    // Sends the request and runs it to its end; the call has freed itself (once its
+    // delivery returned) when this returns true.
+    bool Finish(QObject* owner, TServiceRequest request, TCallOutcome& out)
     {
-        const QPointer<THTTP> guard(call);
-        post ? call->Post() : call->Get();
-        return waitUntil([&] { return out.done() && guard.isNull(); });
+        TServiceClient::Send(owner, std::move(request), Recorder(out));
+        return waitUntil([&] { return out.done() && !CallOf(owner); });
     }
 
     QObject FOwner;
@@ -105,16 +106,21 @@ TEST_F(ServiceCallTest, GetHandsOverTheReplyAndCarriesTokenVersionAndTheHooksPar
 {
     SetHttpToken("tok 1&x");
     TCallOutcome out;
-    THTTP* call = NewRecordedCall(&FOwner, ApiBaseURL + "/test/envelope?",
-        { MakeHeaderParam("id", 5), MakeHeaderParam("name", "a b&c"), MakeHeaderParam("price", 1.5),
-          MakeHeaderParam("flag", true), MakeHeaderParam("", "dropped") }, out);
-    ASSERT_TRUE(Finish(call, false, out));
-    EXPECT_EQ(out.successes, 1);
-    EXPECT_EQ(out.failures + out.errorCodes, 0);
+    ASSERT_TRUE(Finish(&FOwner,
+                       Api("/test/envelope?")
+                           .Param("id", 5)
+                           .Param("name", "a b&c")
+                           .Param("price", 1.5)
+                           .Param("flag", true)
+                           .Param("", "dropped"),
+                       out));
+    ASSERT_EQ(out.answers.size(), 1u);
+    EXPECT_TRUE(out.last().Succeeded());
     EXPECT_TRUE(out.onMainThread);
-    // The whole envelope reaches the caller.
-    EXPECT_EQ(out.reply.at("code"), 0);
-    EXPECT_EQ(PayloadText(out.reply, "query", "name"), "a b&c");
+    // The whole envelope and its payload reach the caller.
+    EXPECT_EQ(out.last().Reply.at("code"), 0);
+    EXPECT_EQ(PayloadText(out.last().Reply, "query", "name"), "a b&c");
+    EXPECT_EQ(out.last().Payload, out.last().Reply.at("payload"));
 
     const auto rec = FServer.recorded();
     ASSERT_EQ(rec.size(), 1u);
@@ -135,10 +141,9 @@ TEST_F(ServiceCallTest, PostSendsParametersAsFieldsAndKeepsVersionInTheQuery)
 {
     TCallOutcome out;
     // Not signed in: no token. A version already in the address is not repeated.
-    THTTP* call = NewRecordedCall(&FOwner, ApiBaseURL + "/test/envelope?clientversion=3.6.2.1",
-        { MakeHeaderParam("title", "x y"), MakeHeaderParam("count", 2) }, out);
-    ASSERT_TRUE(Finish(call, true, out));
-    EXPECT_EQ(out.successes, 1);
+    ASSERT_TRUE(Finish(
+        &FOwner, Api("/test/envelope?clientversion=3.6.2.1").Post().Param("title", "x y").Param("count", 2), out));
+    EXPECT_EQ(out.successes(), 1);
 
     const auto rec = FServer.recorded();
     ASSERT_EQ(rec.size(), 1u);
@@ -150,7 +155,51 @@ TEST_F(ServiceCallTest, PostSendsParametersAsFieldsAndKeepsVersionInTheQuery)
     EXPECT_EQ(QueryNames(rec[0]), (std::vector<std::string> { "clientversion", "system", "lang" }));
 }
 
-TEST_F(ServiceCallTest, EveryFailureReachesTheFailureCallbacksNeverSuccess)
+TEST_F(ServiceCallTest, TheRequestIsBuiltInOnePlace)
+{
+    const struct {
+        const char* name;
+        TServiceRequest request;
+        std::vector<std::string> query;
+        std::string authorization;
+        std::string field;
+    } cases[] = {
+        { "pairs in the address of a POST",
+          Api("/test/envelope").Post().Query("id", "7").Fields({ { "f", "v" } }),
+          { "id", "Token", "clientversion", "system", "lang" },
+          "",
+          "v" },
+        { "bearer, no token in the address",
+          Api("/test/envelope").Auth(TServiceAuth::Bearer, "b-1").ClientVersion(false),
+          { "system", "lang" },
+          "Bearer b-1",
+          "" },
+        { "no sign-in at all",
+          Api("/test/envelope").Auth(TServiceAuth::None),
+          { "clientversion", "system", "lang" },
+          "",
+          "" },
+        { "url-encoded body",
+          Api("/test/envelope").Post().Body(TServiceBody::UrlEncoded).Param("f", "v").Auth(TServiceAuth::None),
+          { "clientversion", "system", "lang" },
+          "",
+          "v" },
+    };
+    SetHttpToken("t");
+    for (const auto& c : cases) {
+        FServer.clearRecorded();
+        TCallOutcome out;
+        ASSERT_TRUE(Finish(&FOwner, c.request, out)) << c.name;
+        EXPECT_EQ(out.successes(), 1) << c.name;
+        const auto rec = FServer.recorded();
+        ASSERT_EQ(rec.size(), 1u) << c.name;
+        EXPECT_EQ(QueryNames(rec[0]), c.query) << c.name;
+        EXPECT_EQ(rec[0].header("Authorization"), c.authorization) << c.name;
+        EXPECT_EQ(rec[0].fieldValue("f"), c.field) << c.name;
+    }
+}
+
+TEST_F(ServiceCallTest, EveryFailureIsOneFailureAnswerNeverSuccess)
 {
     const QString unreadable = MessageTexts[msgServiceReplyUnreadable];
     const QString unknown = MessageTexts[msgRequestUnKownError];
@@ -163,30 +212,68 @@ TEST_F(ServiceCallTest, EveryFailureReachesTheFailureCallbacksNeverSuccess)
         QString message;
         int code;
     } cases[] = {
-        { "service error", "/test/envelope", { MakeHeaderParam("code", 1001), MakeHeaderParam("message", "x") }, "x", 1001 },
-        { "service error without message", "/test/envelope", { MakeHeaderParam("code", 7) },
-          "The service could not complete the request (code 7).", 7 },
-        { "not JSON", "/test/raw", { MakeHeaderParam("body", "<html>down</html>") }, unreadable, -2 },
-        { "empty", "/test/raw", { MakeHeaderParam("body", " \r\n") }, unknown, -1 },
-        { "array", "/test/raw", { MakeHeaderParam("body", "[0]") }, unreadable, -2 },
-        { "code as text", "/test/raw", { MakeHeaderParam("body", "{\"code\":\"0\"}") }, unreadable, -2 },
-        { "fractional code", "/test/raw", { MakeHeaderParam("body", "{\"code\":0.5}") }, unreadable, -2 },
-        { "huge code", "/test/raw", { MakeHeaderParam("body", "{\"code\":99999999999}") }, unreadable, -2 },
-        { "huge fractional code", "/test/raw", { MakeHeaderParam("body", "{\"code\":1e300}") }, unreadable, -2 },
-        { "message not text", "/test/raw", { MakeHeaderParam("body", "{\"code\":0,\"message\":[]}") }, unreadable, -2 },
-        { "truncated", "/test/raw", { MakeHeaderParam("body", "{\"code\":0,\"payload\":{") }, unreadable, -2 },
-        { "no such service", "/no/such/path", {}, unknown, -1 },
+        { "service error",
+          "/test/envelope",
+          { MakeHeaderParam("code", 1001), MakeHeaderParam("message", "x") },
+          "x",
+          1001 },
+        { "service error without message",
+          "/test/envelope",
+          { MakeHeaderParam("code", 7) },
+          "The service could not complete the request (code 7).",
+          7 },
+        { "not JSON", "/test/raw", { MakeHeaderParam("body", "<html>down</html>") }, unreadable, KServiceUnreadable },
+        { "empty", "/test/raw", { MakeHeaderParam("body", " \r\n") }, unknown, KServiceNoReply },
+        { "array", "/test/raw", { MakeHeaderParam("body", "[0]") }, unreadable, KServiceUnreadable },
+        { "code as text",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":\"0\"}") },
+          unreadable,
+          KServiceUnreadable },
+        { "fractional code",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":0.5}") },
+          unreadable,
+          KServiceUnreadable },
+        { "huge code",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":99999999999}") },
+          unreadable,
+          KServiceUnreadable },
+        { "huge fractional code",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":1e300}") },
+          unreadable,
+          KServiceUnreadable },
+        { "message not text",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":0,\"message\":[]}") },
+          unreadable,
+          KServiceUnreadable },
+        { "truncated",
+          "/test/raw",
+          { MakeHeaderParam("body", "{\"code\":0,\"payload\":{") },
+          unreadable,
+          KServiceUnreadable },
+        { "no such service", "/no/such/path", {}, unknown, KServiceNoReply },
     };
     for (const auto& c : cases) {
         TCallOutcome out;
-        THTTP* call = NewRecordedCall(&FOwner, ApiBaseURL + c.path, c.params, out);
-        ASSERT_TRUE(Finish(call, false, out)) << c.name;
-        EXPECT_EQ(out.successes, 0) << c.name;
-        EXPECT_EQ(out.failures, 1) << c.name;
-        EXPECT_EQ(out.errorCodes, 1) << c.name;
-        EXPECT_EQ(out.failMessage, c.message) << c.name;
-        EXPECT_EQ(out.errorMessage, c.message) << c.name;
-        EXPECT_EQ(out.code, c.code) << c.name;
+        ASSERT_TRUE(Finish(&FOwner, Api(c.path).Params(c.params), out)) << c.name;
+        ASSERT_EQ(out.answers.size(), 1u) << c.name;
+        EXPECT_FALSE(out.last().Succeeded()) << c.name;
+        EXPECT_EQ(out.last().Message, c.message) << c.name;
+        EXPECT_EQ(out.last().Code, c.code) << c.name;
+    }
+    // A failure text of the request's own replaces what the transport or an unreadable
+    // reply would say, never the service's own refusal.
+    for (const auto& [path, params, expected] : std::vector<std::tuple<QString, THeaderParams, QString>> {
+             { "/test/raw", { MakeHeaderParam("body", "<html/>") }, "ours" },
+             { "/no/such/path", {}, "ours" },
+             { "/test/envelope", { MakeHeaderParam("code", 9), MakeHeaderParam("message", "theirs") }, "theirs" } }) {
+        TCallOutcome out;
+        ASSERT_TRUE(Finish(&FOwner, Api(path).Params(params).FailText("ours"), out)) << qPrintable(path);
+        EXPECT_EQ(out.last().Message, expected) << qPrintable(path);
     }
 }
 
@@ -194,41 +281,40 @@ TEST_F(ServiceCallTest, RepliesWithoutCodeOrPayloadStillSucceed)
 {
     for (const char* body : { "{\"code\":0}", "{}", "{\"code\":null,\"message\":null}", "\xEF\xBB\xBF{\"code\":0}" }) {
         TCallOutcome out;
-        THTTP* call = NewRecordedCall(&FOwner, ApiBaseURL + "/test/raw", { MakeHeaderParam("body", QString::fromUtf8(body)) }, out);
-        ASSERT_TRUE(Finish(call, false, out)) << body;
-        EXPECT_EQ(out.successes, 1) << body;
-        EXPECT_EQ(out.errorCodes, 0) << body;
+        ASSERT_TRUE(Finish(&FOwner, Api("/test/raw").Param("body", QString::fromUtf8(body)), out)) << body;
+        EXPECT_EQ(out.successes(), 1) << body;
+        EXPECT_EQ(out.failures(), 0) << body;
+        EXPECT_TRUE(out.last().Payload.is_null()) << body;
     }
 }
 
-TEST_F(ServiceCallTest, TransportFailuresAndAnEmptyEndpoint)
+TEST_F(ServiceCallTest, TransportFailuresAndAnEmptyAddress)
 {
     {
         FServer.injectFault(MakeFault(StandInFault::Status, 0, 500));
         TCallOutcome out;
-        ASSERT_TRUE(Finish(NewRecordedCall(&FOwner, ApiBaseURL + "/test/envelope", {}, out), false, out));
-        EXPECT_EQ(out.successes, 0);
-        EXPECT_EQ(out.failMessage, MessageTexts[msgRequestUnKownError]);
-        EXPECT_EQ(out.code, -1);
+        ASSERT_TRUE(Finish(&FOwner, Api("/test/envelope"), out));
+        EXPECT_EQ(out.successes(), 0);
+        EXPECT_EQ(out.last().Message, MessageTexts[msgRequestUnKownError]);
+        EXPECT_EQ(out.last().Code, KServiceNoReply);
     }
     {
         FServer.injectFault(MakeFault(StandInFault::Truncate));
         TCallOutcome out;
-        ASSERT_TRUE(Finish(NewRecordedCall(&FOwner, ApiBaseURL + "/test/envelope", {}, out), true, out));
-        EXPECT_EQ(out.successes, 0);
-        EXPECT_EQ(out.code, -1);
+        ASSERT_TRUE(Finish(&FOwner, Api("/test/envelope").Post(), out));
+        EXPECT_EQ(out.successes(), 0);
+        EXPECT_EQ(out.last().Code, KServiceNoReply);
     }
     {
-        // No address at all fails at once, without traffic.
+        // An address the region does not have fails at once, without traffic.
+        TURLHelper::FinalizeUnit();
+        TURLHelper::InitializeUnit();
         const size_t before = FServer.recorded().size();
         TCallOutcome out;
-        THTTP* call = NewRecordedCall(&FOwner, QString(), {}, out);
-        const QPointer<THTTP> guard(call);
-        call->Get();
+        TServiceClient::Send(&FOwner, TServiceRequest(TWireAddress::UserRefresh), Recorder(out));
         EXPECT_TRUE(out.done());
-        EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
-        EXPECT_EQ(out.failMessage, MessageTexts[msgConnectionNetworkError]);
-        EXPECT_EQ(out.code, 0);
+        EXPECT_EQ(out.last().Message, MessageTexts[msgConnectionNetworkError]);
+        EXPECT_EQ(out.last().Code, KServiceNoReply);
         EXPECT_EQ(FServer.recorded().size(), before);
     }
 }
@@ -240,66 +326,93 @@ TEST_F(ServiceCallTest, TheIndicatorShowsOverTheCallingFormWhileTheCallRuns)
     form.show();
     FServer.injectFault(MakeFault(StandInFault::Delay, 200));
     TCallOutcome out;
-    THTTP* call = NewRecordedCall(&form, ApiBaseURL + "/test/envelope", {}, out);
-    call->Get();
+    bool indicatorGoneWhenAnswered = false;
+    TServiceClient::Send(&form, Api("/test/envelope"), [&](const TServiceResult& AResult) {
+        indicatorGoneWhenAnswered = ProgressIndicator()->Indicator() == nullptr;
+        Recorder(out)(AResult);
+    });
     EXPECT_EQ(ProgressIndicator()->Parent(), &form);
     ASSERT_TRUE(waitUntil([&] { return out.done(); }));
-    EXPECT_EQ(out.successes, 1);
+    EXPECT_EQ(out.successes(), 1);
+    // The busy state ends before the answer runs.
+    EXPECT_TRUE(indicatorGoneWhenAnswered);
     EXPECT_EQ(ProgressIndicator()->Parent(), nullptr);
-    EXPECT_EQ(ProgressIndicator()->Indicator(), nullptr);
 
-    // A call that is asked not to show it leaves the form alone.
+    // A request that is asked not to show it leaves the form alone.
     TCallOutcome quiet;
-    THTTP* silent = NewRecordedCall(&form, ApiBaseURL + "/test/envelope", {}, quiet);
-    silent->SetShowIndicator(false);
-    silent->Get();
+    TServiceClient::Send(&form, Api("/test/envelope").Busy(false), Recorder(quiet));
     EXPECT_EQ(ProgressIndicator()->Parent(), nullptr);
     ASSERT_TRUE(waitUntil([&] { return quiet.done(); }));
 }
 
-TEST_F(ServiceCallTest, ACallWhoseOwnerIsGoneCallsNothing)
+TEST_F(ServiceCallTest, ARequestWhoseOwnerIsGoneAnswersNothing)
 {
     auto owner = std::make_unique<QWidget>();
     owner->show();
     FServer.injectFault(MakeFault(StandInFault::Delay, 300));
     TCallOutcome out;
-    const QPointer<THTTP> call = NewRecordedCall(owner.get(), ApiBaseURL + "/test/envelope", {}, out);
-    call->Get();
+    TServiceClient::Send(owner.get(), Api("/test/envelope"), Recorder(out));
+    const QPointer<TServiceCall> call = CallOf(owner.get());
+    ASSERT_TRUE(call);
     ASSERT_TRUE(FServer.waitForRequests(1, 5000));
     owner.reset();
     EXPECT_TRUE(call.isNull());
+    // The busy indicator goes with the owner.
     EXPECT_EQ(ProgressIndicator()->Indicator(), nullptr);
     ASSERT_TRUE(AllRequestsGone());
     QCoreApplication::processEvents();
-    EXPECT_EQ(out.successes + out.failures + out.errorCodes, 0);
+    EXPECT_TRUE(out.answers.empty());
 }
 
-TEST_F(ServiceCallTest, ClosuresMayDestroyTheOwnerOrFail)
+TEST_F(ServiceCallTest, AnswersMayDestroyTheOwnerAndAThrowingAnswerBecomesTheFailure)
 {
     {
-        // The success closure closes the form that made the call.
+        // The answer closes the form that sent the request: it runs once all the same.
         auto owner = std::make_unique<QObject>();
         int calls = 0;
-        auto* call = new THTTP(owner.get(), ApiBaseURL + "/test/envelope");
-        call->OnSuccess = [&](const TWireJson&) {
+        TServiceClient::Send(owner.get(), Api("/test/envelope"), [&](const TServiceResult&) {
             ++calls;
             owner.reset();
-        };
-        call->OnFail = [&](const QString&) { ++calls; };
-        call->Get();
+        });
         ASSERT_TRUE(waitUntil([&] { return calls > 0; }));
         ASSERT_TRUE(AllRequestsGone());
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(owner);
     }
     {
-        // A success closure that throws turns the call into a failure with its message.
+        // A success answer that throws is answered once more, with the failure it became:
+        // the caller's failure path ends the busy state it began.
+        QWidget form;
+        form.show();
+        bool viewBusy = true;
         TCallOutcome out;
-        THTTP* call = NewRecordedCall(&FOwner, ApiBaseURL + "/test/envelope", {}, out);
-        call->OnSuccess = [](const TWireJson&) { throw std::runtime_error("payload has no items"); };
-        ASSERT_TRUE(Finish(call, false, out));
-        EXPECT_EQ(out.failMessage, "payload has no items");
-        EXPECT_EQ(out.code, -2);
+        TServiceClient::Send(&form, Api("/test/envelope"), [&](const TServiceResult& AResult) {
+            Recorder(out)(AResult);
+            if (AResult.Succeeded())
+                throw std::runtime_error("payload has no items");
+            viewBusy = false;
+        });
+        ASSERT_TRUE(waitUntil([&] { return out.answers.size() == 2; }));
+        ASSERT_TRUE(AllRequestsGone());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(out.answers.size(), 2u);
+        EXPECT_TRUE(out.answers[0].Succeeded());
+        EXPECT_EQ(out.answers[1].Code, KServiceUnreadable);
+        EXPECT_EQ(out.answers[1].Message, "payload has no items");
+        EXPECT_FALSE(viewBusy);
+        EXPECT_EQ(ProgressIndicator()->Indicator(), nullptr);
+    }
+    {
+        // A failure answer that throws is not answered again.
+        TCallOutcome out;
+        TServiceClient::Send(&FOwner, Api("/no/such/path"), [&](const TServiceResult& AResult) {
+            Recorder(out)(AResult);
+            throw std::runtime_error("the view is gone");
+        });
+        ASSERT_TRUE(waitUntil([&] { return out.done(); }));
+        ASSERT_TRUE(AllRequestsGone());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(out.answers.size(), 1u);
     }
 }
 
@@ -310,7 +423,7 @@ TEST_F(ServiceCallTest, TheHookAddsItsParametersOnlyToServiceRequests)
         QString url;
         bool api;
     } cases[] = {
-        { "service API", ApiBaseURL + "/test/envelope?a=1", true },
+        { "service API", WireAddress(TWireAddress::ApiBase) + "/test/envelope?a=1", true },
         { "same host, not the API", FServer.baseUrl() + "/test/envelope?a=1", false },
     };
     for (const auto& c : cases) {
@@ -330,11 +443,8 @@ TEST_F(ServiceCallTest, TheHookAddsItsParametersOnlyToServiceRequests)
 
     // The hook runs before signing, so its parameters are signed too.
     FServer.clearRecorded();
-    TOutcome signedOut;
-    THttpRequest* r = NewRecordedRequest(ApiBaseURL + "/test/signed", signedOut);
-    r->SetSignatureMode(smSignParameter);
-    r->Start();
-    ASSERT_TRUE(waitUntil([&] { return signedOut.deliveries() > 0; }));
+    TCallOutcome signedOut;
+    ASSERT_TRUE(Finish(&FOwner, Api("/test/signed").Signed(smSignParameter), signedOut));
     const auto rec = FServer.recorded();
     ASSERT_EQ(rec.size(), 1u);
     EXPECT_TRUE(rec[0].signatureValid);
@@ -350,27 +460,26 @@ TEST_F(ServiceCallTest, TheHookAddsItsParametersOnlyToServiceRequests)
     EXPECT_EQ(QueryNames(FServer.recorded().at(0)), std::vector<std::string>());
 }
 
-TEST_F(ServiceCallTest, CallsWithoutOwnerBelongToTheMainWindowOnceThereIsOne)
+TEST_F(ServiceCallTest, RequestsWithoutOwnerBelongToTheMainWindowOnceThereIsOne)
 {
     {
         TCallOutcome out;
-        THTTP* call = NewRecordedCall(nullptr, ApiBaseURL + "/test/envelope", {}, out);
-        EXPECT_EQ(call->parent(), QCoreApplication::instance());
-        ASSERT_TRUE(Finish(call, false, out));
+        TServiceClient::Send(nullptr, Api("/test/envelope"), Recorder(out));
+        EXPECT_TRUE(CallOf(QCoreApplication::instance()));
+        ASSERT_TRUE(waitUntil([&] { return out.done(); }));
     }
     FServer.clearRecorded();
     auto main = std::make_unique<QMainWindow>();
     TCallOutcome out;
-    THTTP* call = NewRecordedCall(nullptr, ApiBaseURL + "/test/envelope", {}, out);
-    EXPECT_EQ(call->parent(), main.get());
     FServer.injectFault(MakeFault(StandInFault::Delay, 300));
-    call->Get();
+    TServiceClient::Send(nullptr, Api("/test/envelope"), Recorder(out));
+    EXPECT_TRUE(CallOf(main.get()));
     ASSERT_TRUE(FServer.waitForRequests(1, 5000));
-    // Closing the main window ends the calls it holds, silently.
+    // Closing the main window ends the requests it holds, silently.
     main.reset();
     ASSERT_TRUE(AllRequestsGone());
     QCoreApplication::processEvents();
-    EXPECT_EQ(out.successes + out.errorCodes, 0);
+    EXPECT_TRUE(out.answers.empty());
 }
 
 } // namespace

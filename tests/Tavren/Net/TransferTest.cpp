@@ -3,7 +3,8 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "support/MessageOverride.h"
-#include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
+#include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.TransferLimits.h"
 #include <QBuffer>
 #include <QDir>
@@ -344,28 +345,37 @@ struct TUploadOutcome {
     int deliveries() const { return successes + failures; }
 };
 
-QPointer<TFileUpload> StartUpload(const QString& url, const THeaderParams& params, TUploadOutcome& out,
-                                  QObject* owner = nullptr, bool showIndicator = false)
+// An upload through the service client whose outcome lands in `out`; the running call.
+QPointer<TServiceCall> StartUpload(TServiceRequest request, const THeaderParams& params, TUploadOutcome& out,
+                                   QObject* owner, bool showIndicator = false)
 {
-    auto* upload = new TFileUpload(owner);
-    upload->SetShowIndicator(showIndicator);
-    upload->Upload(
-        url, params,
-        [&out](const TWireJson& reply) {
-            ++out.successes;
-            out.reply = reply;
-            out.onMainThread = out.onMainThread && OnMainThread();
-        },
-        [&out](const QString& message) {
-            ++out.failures;
-            out.message = message;
-            out.onMainThread = out.onMainThread && OnMainThread();
-        },
-        [&out](int percent) {
-            out.progress.push_back(percent);
-            out.onMainThread = out.onMainThread && OnMainThread();
-        });
-    return upload;
+    request.Post().Body(TServiceBody::Upload).Params(params).Busy(showIndicator).Progress([&out](int percent) {
+        out.progress.push_back(percent);
+        out.onMainThread = out.onMainThread && OnMainThread();
+    });
+    TServiceClient::Send(owner, std::move(request), [&out](const TServiceResult& AResult) {
+        ++(AResult.Succeeded() ? out.successes : out.failures);
+        out.reply = AResult.Reply;
+        out.message = AResult.Message;
+        out.onMainThread = out.onMainThread && OnMainThread();
+    });
+    const auto calls = owner->findChildren<TServiceCall*>(Qt::FindDirectChildrenOnly);
+    return calls.isEmpty() ? nullptr : calls.back();
+}
+
+// The stand-in as the service API, for the uploads of one test.
+struct ApiScope {
+    explicit ApiScope(const StandInServer& server)
+    {
+        SetServiceAddress(TServiceAddress::saIntlApiHost, server.baseUrl());
+        TURLHelper::RefreshURLs(mslEnglish);
+    }
+    ~ApiScope() { SetServiceAddress(TServiceAddress::saIntlApiHost, QString()); }
+};
+
+TServiceRequest ApiUpload(const QString& path)
+{
+    return TServiceRequest::Below(TWireAddress::ApiBase, path);
 }
 
 } // namespace
@@ -378,13 +388,14 @@ TEST_F(TransferTest, AnUploadSendsFieldsAndFilesAndHandsOverTheWholeReply)
     QWidget form;
     form.resize(300, 200);
 
+    ApiScope api(FServer);
     TUploadOutcome out;
-    QPointer<TFileUpload> upload = StartUpload(
-        Url("/transfer/upload"),
-        { MakeHeaderParam("title", QString::fromUtf8("M\u00fcnster & more")), MakeHeaderParam("count", 3),
-          MakeHeaderParam("flag", true), MakeHeaderParam("file", path, TParamValueKind::FhFile),
-          MakeHeaderParam("  ", "no name, not sent") },
-        out, &form, true);
+    QPointer<TServiceCall> upload
+        = StartUpload(ApiUpload("/transfer/upload"),
+                      { MakeHeaderParam("title", QString::fromUtf8("M\u00fcnster & more")), MakeHeaderParam("count", 3),
+                        MakeHeaderParam("flag", true), MakeHeaderParam("file", path, TParamValueKind::FhFile),
+                        MakeHeaderParam("  ", "no name, not sent") },
+                      out, &form, true);
     EXPECT_EQ(ProgressIndicator()->Parent(), &form) << "busy over the owner until sending begins";
     ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0; }, 15000));
     ASSERT_EQ(out.successes, 1) << qPrintable(out.message);
@@ -424,27 +435,54 @@ TEST_F(TransferTest, AnUploadSendsFieldsAndFilesAndHandsOverTheWholeReply)
 TEST_F(TransferTest, AFailedUploadHandsOverOneMessage)
 {
     const QString file = FTargets.write("a.txt", "words");
+    ApiScope api(FServer);
+    // A host that nobody configured: no address at all.
+    const TServiceRequest nowhere(TServiceAddress::saSupportChatGroup, QString());
+    ASSERT_TRUE(nowhere.URL().isEmpty());
     const struct {
         const char* name;
-        QString url;
+        TServiceRequest url;
         THeaderParams params;
         std::optional<StandInFault> fault;
         QString message;
         bool reachesService;
     } cases[] = {
-        { "refused by the service", Url("/transfer/upload"), { MakeHeaderParam("title", "no file") }, std::nullopt,
-          "No file received.", true },
-        { "server error", Url("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
-          MakeFault(StandInFault::Status, 0, 500), "Network connection error.", true },
-        { "reply not JSON", Url("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
-          MakeFault(StandInFault::Garble), "The service sent a reply that could not be read.", true },
-        { "connection dropped", Url("/transfer/upload"), { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
-          MakeFault(StandInFault::Drop), "Network connection error.", true },
-        { "file missing", Url("/transfer/upload"),
-          { MakeHeaderParam("f", FTargets.file("gone.txt"), TParamValueKind::FhFile) }, std::nullopt,
-          "Network connection error.", false },
-        { "empty address", QString(), { MakeHeaderParam("f", file, TParamValueKind::FhFile) }, std::nullopt,
-          "Network connection error.", false },
+        { "refused by the service",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("title", "no file") },
+          std::nullopt,
+          "No file received.",
+          true },
+        { "server error",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          MakeFault(StandInFault::Status, 0, 500),
+          "Network connection error.",
+          true },
+        { "reply not JSON",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          MakeFault(StandInFault::Garble),
+          "The service sent a reply that could not be read.",
+          true },
+        { "connection dropped",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          MakeFault(StandInFault::Drop),
+          "Network connection error.",
+          true },
+        { "file missing",
+          ApiUpload("/transfer/upload"),
+          { MakeHeaderParam("f", FTargets.file("gone.txt"), TParamValueKind::FhFile) },
+          std::nullopt,
+          "Network connection error.",
+          false },
+        { "empty address",
+          nowhere,
+          { MakeHeaderParam("f", file, TParamValueKind::FhFile) },
+          std::nullopt,
+          "Network connection error.",
+          false },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -453,7 +491,8 @@ TEST_F(TransferTest, AFailedUploadHandsOverOneMessage)
         if (c.fault)
             FServer.injectFault(*c.fault);
         TUploadOutcome out;
-        QPointer<TFileUpload> upload = StartUpload(c.url, c.params, out);
+        QObject owner;
+        QPointer<TServiceCall> upload = StartUpload(c.url, c.params, out, &owner);
         ASSERT_TRUE(waitUntil([&] { return out.deliveries() > 0 && upload.isNull(); }));
         ASSERT_TRUE(AllRequestsGone());
         EXPECT_EQ(out.failures, 1);
