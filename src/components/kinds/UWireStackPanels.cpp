@@ -733,6 +733,8 @@ void TWireImageSlider::SetUpItem(TWireGroup* AItem)
                 c->SetIsLocked(true, false);
             }
     }
+    // Set up again (a reload), the item keeps one such listener.
+    disconnect(view, &TWireScrollView::ContentComAdded, view, nullptr);
     connect(view, &TWireScrollView::ContentComAdded, view, [view](TWireGroup* AGroup, TWireComponent* ACom) {
         if (ACom->TypeID() == QLatin1String("Image")) {
             ACom->SetPoisition(0, 0);
