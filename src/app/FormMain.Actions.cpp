@@ -314,15 +314,14 @@ void TFrm_Main::FollowWorkerSignals(TWirePageWorker* AWorker)
 {
     using S = TCommandSignal;
     using W = TWirePageWorker;
-    connect(AWorker, &W::OnSelectedItemChange, this, [this] { FollowCommandSignals(S::Selection); });
-    connect(AWorker, &W::OnGroupChainChange, this, [this] { FollowCommandSignals(S::ActiveGroup); });
-    connect(AWorker, &W::OnContentChanged, this, [this] { FollowCommandSignals(S::Page); });
-    connect(AWorker, &W::OnComPropChange, this, [this] { FollowCommandSignals(S::Page); });
-    connect(AWorker, &W::OnZoomChange, this, [this] { FollowCommandSignals(S::Zoom); });
-    connect(AWorker, &W::OnPreviewChanged, this, [this] { FollowCommandSignals(S::Preview); });
+    connect(AWorker, &W::SelectionChanged, this, [this] { FollowCommandSignals(S::Selection); });
+    connect(AWorker, &W::GroupChainChanged, this, [this] { FollowCommandSignals(S::ActiveGroup); });
+    connect(AWorker, &W::PageContentChanged, this, [this] { FollowCommandSignals(S::Page); });
+    connect(AWorker, &W::ComPropsChanged, this, [this] { FollowCommandSignals(S::Page); });
+    connect(AWorker, &W::ZoomChanged, this, [this] { FollowCommandSignals(S::Zoom); });
+    connect(AWorker, &W::PreviewChanged, this, [this] { FollowCommandSignals(S::Preview); });
     // Another page, or the first page of a project that has just opened.
-    connect(AWorker, &W::OnAfterPageLoad, this,
-            [this] { FollowCommandSignals(TCommandSignals(S::Page) | S::Project); });
+    connect(AWorker, &W::PageLoaded, this, [this] { FollowCommandSignals(TCommandSignals(S::Page) | S::Project); });
     TUndoManager* undo = AWorker->GetUndoManager();
     connect(undo, &TUndoManager::StepRecorded, this, [this] { FollowCommandSignals(S::UndoHistory); });
     connect(undo, &TUndoManager::UndoHappened, this, [this] { FollowCommandSignals(S::UndoHistory); });

@@ -43,12 +43,12 @@ void TFrm_Main::AddCloudPublishCommands(TCommandCatalogue& ACatalogue)
     // The phone-app hint's publish button publishes the open project, as the command of
     // its kind does (the hint holds the window's commands while it shows).
     if (FFunctionModules)
-        FFunctionModules->OnPublishProject = [this](TProjectManager*) {
+        connect(FFunctionModules.get(), &TFunctionModules::PublishRequested, this, [this] {
             if (FProjectManager && FProjectManager->GetIsTeamProject())
                 PublishTeamProject();
             else
                 PublishPersonalProject();
-        };
+        });
 }
 
 void TFrm_Main::ShowCloudProjectList()

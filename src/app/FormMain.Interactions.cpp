@@ -138,10 +138,11 @@ void TFrm_Main::BindInteractionPanels()
     if (!FInteractiveTargetComSelector)
         FInteractiveTargetComSelector = std::make_shared<TInteractiveTargetComSelector>();
     FInteractiveTargetComSelector->Owner = this;
-    FInteractiveTargetComSelector->OnEntryIndexChanged = [this](int AIndex) {
-        if (FPropContainer)
-            FPropContainer->ChangeSelectedLinkIndex(AIndex, false);
-    };
+    connect(FInteractiveTargetComSelector.get(), &TInteractiveTargetComSelector::EntryIndexChosen, this,
+            [this](int AIndex) {
+                if (FPropContainer)
+                    FPropContainer->ChangeSelectedLinkIndex(AIndex, false);
+            });
     // A component dropped on by a link drag asks for its trigger and command here too.
     SetInteractiveTargetSelector([this](TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
                                         const QString& AParamName, const QVariant& AValue, TInteractiveRecord& ARecord) {

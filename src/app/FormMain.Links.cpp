@@ -66,12 +66,13 @@ void TFrm_Main::CreateLinkDragManager()
                                                          const QVariant& AValue) {
         OnInteractiveTargetSelect(ASource, AEntry, ATargetID, AParamName, AValue);
     };
-    FLinkDragManager->OnLinkDragManagerStart = [this] {
+    connect(FLinkDragManager, &TWireLinkDragManager::DragStarted, this, [this] {
         SetAppStatus(TWireAppStatus::asSuspend);
         FLinkDragManager->SetProjectPanelVisible(LeftPanel() && LeftPanel()->isVisible());
         FLinkDragManager->UpdateStartPos();
-    };
-    FLinkDragManager->OnLinkDragManagerEnd = [] { RestoreAppStatus(TWireAppStatus::asSuspend); };
+    });
+    connect(FLinkDragManager, &TWireLinkDragManager::DragEnded, this,
+            [] { RestoreAppStatus(TWireAppStatus::asSuspend); });
 }
 
 void TFrm_Main::HookLinkDragManager(TWireComponent* ACom)
@@ -141,9 +142,8 @@ void TFrm_Main::OnPageLinkPanelShowTargetPageThumb(TWireLink* ALink, const QPoin
     if (TWirePage* page = doc->FindPageByID(ALink->TargetPageID())) {
         FPageWorker->ShowLinkTargetPageThumbPanel(page, APos);
         if (TWireLinkTargetPageThumbPanel* panel = FPageWorker->LinkTargetPageThumbPanel())
-            panel->OnSkip = [this](QObject*, const QString& AComID, const QString& APageID) {
-                OnWorkerSkipToTargetPage(AComID, APageID);
-            };
+            connect(panel, &TWireLinkTargetPageThumbPanel::SkipRequested, this, &TFrm_Main::OnWorkerSkipToTargetPage,
+                    Qt::UniqueConnection);
     }
 }
 

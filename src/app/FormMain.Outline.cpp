@@ -15,7 +15,8 @@ void TFrm_Main::BindOutline()
     FOutline->BindAction(a("Act_CopyCom"), a("Act_CopyComToBitmap"), a("Act_CutCom"), a("Act_PasteCom"),
                          a("Act_CloneCom"), a("Act_DeleteCom"), a("Act_MoveUpLayer"), a("Act_MoveDownLayer"),
                          a("Act_LockCom"), a("Act_UnLockCom"));
-    FOutline->OnExpandChanged = [this](TLibsExpandState AState) { SetOutlineExpandState(AState); };
+    connect(FOutline, &TOutlineTreeView::ExpandChanged, this,
+            [this](TLibsExpandState AState) { SetOutlineExpandState(AState); });
     FOutline->SetExpandState(GetAppOption()->GetMainView()->OutlinePanelExpandState);
 }
 

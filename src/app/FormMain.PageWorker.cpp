@@ -65,7 +65,7 @@ void TFrm_Main::CreatePageWorkContainer()
             [this](const QPoint& APos) { ShowEditMenu(FPageWorkArea->mapToGlobal(APos)); });
     Lay_WorkArea->layout()->addWidget(FPageWorkContainer);
     // A link's arrows start at the component where it was: a scroll takes them away.
-    FPageWorkContainer->OnScrollPosValueChange = [this](TWirePageWorkScrollArea*) { HideComLinkTargets(); };
+    connect(FPageWorkContainer, &TWirePageWorkContainer::Scrolled, this, [this] { HideComLinkTargets(); });
     Lab_PageWokeStatus->clear();
     // Rulers and guide lines as the user left them.
     const TWorkerData* options = GetAppOption()->GetWorker();
@@ -141,18 +141,17 @@ void TFrm_Main::BindWorkerEvents()
 {
     TWirePageWorker* w = FPageWorker;
     using W = TWirePageWorker;
-    connect(w, &W::OnError, this, [this](TWirePageWorker*, const QString& AMessage) {
+    connect(w, &W::ErrorRaised, this, [this](TWirePageWorker*, const QString& AMessage) {
         TLogger::GetInstance()->Error(QStringLiteral("Page worker error. ") + AMessage);
         // A page that could not be loaded leaves the worker without one: say so.
         if (AMessage == QLatin1String("ErrLoadPage"))
             QMetaObject::invokeMethod(this, [this] { ShowPageErrorHint(); }, Qt::QueuedConnection);
     });
-    connect(w, &W::OnContentSizeChanged, this,
-            [this](TWirePageWorker*, float, float AOldHeight, float, float ANewHeight) {
+    connect(w, &W::ContentResized, this, [this](TWirePageWorker*, float, float AOldHeight, float, float ANewHeight) {
         ScrollClipContentSizeChanged(AOldHeight, ANewHeight);
         UpdatePageStatusText(false, false);
     });
-    connect(w, &W::OnBeforePageLoad, this, [this](TWirePageWorker*, TWirePage*) {
+    connect(w, &W::PageLoading, this, [this](TWirePageWorker*, TWirePage*) {
         Lab_PageWokeStatus->clear();
         ScrollClipBeforePageLoad();
         // The rows name the components of the page being left.
@@ -160,7 +159,7 @@ void TFrm_Main::BindWorkerEvents()
             FOutline->Clear();
     });
     // Every change of the open page (an undo step among them) marks it modified.
-    connect(w, &W::OnContentChanged, this, [this](QObject*, TPageContentChangedType AKind) {
+    connect(w, &W::PageContentChanged, this, [this](QObject*, TPageContentChangedType AKind) {
         if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview()) {
             // The page view shows the page's new size while it is on screen.
             if (AKind == TPageContentChangedType::CcContentPropChanged && FPropContainer
@@ -173,18 +172,18 @@ void TFrm_Main::BindWorkerEvents()
         }
     });
     // The zoom box shows the zoom however it changed (keys, wheel, the box itself).
-    connect(w, &W::OnZoomChange, this, [this](TWirePageWorker* AWorker, float, float) {
+    connect(w, &W::ZoomChanged, this, [this](TWirePageWorker* AWorker, float, float) {
         if (FZoomBox)
             FZoomBox->SetValue(qRound(AWorker->ScaleValue() * 100));
         if (FLinkDragManager)
             FLinkDragManager->HideLinkTargetIndicator();
     });
     // The link drag bars of a single selected component start link drags.
-    connect(w, &W::OnLinkDragButtonbarsCreated, this,
+    connect(w, &W::LinkDragButtonbarsCreated, this,
             [this](TWirePageWorker*, TWireComponent* ACom, const QList<TWireLinkDragButtonBar*>&) {
-        HookLinkDragManager(ACom);
-    });
-    connect(w, &W::OnSelectedItemChange, this, [this](const QList<TWireComponent*>* ASelection) {
+                HookLinkDragManager(ACom);
+            });
+    connect(w, &W::SelectionChanged, this, [this](const QList<TWireComponent*>* ASelection) {
         // A state popup belongs to the rows of the selection before.
         if (TWirePropStateManager* states = GetPropStateManager(); states->IsPopup())
             states->Close();
@@ -196,42 +195,42 @@ void TFrm_Main::BindWorkerEvents()
         UpdateSelectionName();
         TAutoFitManager::I().RefreshUIState();
     });
-    connect(w, &W::OnComPropChange, this, [this](TWirePageWorker*, const QStringList& ANames) {
+    connect(w, &W::ComPropsChanged, this, [this](TWirePageWorker*, const QStringList& ANames) {
         if (FPropContainer)
             FPropContainer->UpdatePropControlValue(ANames);
         // A rename shows above the inspector at once.
         UpdateSelectionName();
     });
-    connect(w, &W::OnComVisibleChangeFromInspector, this,
+    connect(w, &W::ComVisibleChangedFromInspector, this,
             [this](TWirePageWorker*, const QString& AName, bool AShow, bool AAtOnce) {
-        if (FPropContainer)
-            FPropContainer->SetComPropVisible(AName, AShow, AAtOnce);
-    });
-    connect(w, &W::OnComEnableChangeFromInspector, this, [this](TWirePageWorker*, const QString& AName, bool AEnabled) {
+                if (FPropContainer)
+                    FPropContainer->SetComPropVisible(AName, AShow, AAtOnce);
+            });
+    connect(w, &W::ComEnabledChangedFromInspector, this, [this](TWirePageWorker*, const QString& AName, bool AEnabled) {
         if (FPropContainer)
             FPropContainer->SetComPropEnable(AName, AEnabled);
     });
     // The tool bar beside a component: what the component cannot do itself runs here.
-    connect(w, &W::OnAssistActionExecute, this,
+    connect(w, &W::AssistActionExecuted, this,
             [this](TWirePageWorker*, TWireComponent*, TWireComAssistActionKind AKind) {
-        const char* command = AKind == TWireComAssistActionKind::asPlay   ? "Act_Preview"
-                              : AKind == TWireComAssistActionKind::asCrop ? "Act_CropImage"
-                              : AKind == TWireComAssistActionKind::asBreak ? "Act_BreakImage"
-                                                                           : nullptr;
-        if (QAction* action = command ? Action(QString::fromLatin1(command)) : nullptr)
-            if (FCommands->Evaluate(action->objectName()))
-                action->trigger();
-        if (FOutline)
-            FOutline->ScheduleLoad();
-    });
+                const char* command = AKind == TWireComAssistActionKind::asPlay ? "Act_Preview"
+                    : AKind == TWireComAssistActionKind::asCrop                 ? "Act_CropImage"
+                    : AKind == TWireComAssistActionKind::asBreak                ? "Act_BreakImage"
+                                                                                : nullptr;
+                if (QAction* action = command ? Action(QString::fromLatin1(command)) : nullptr)
+                    if (FCommands->Evaluate(action->objectName()))
+                        action->trigger();
+                if (FOutline)
+                    FOutline->ScheduleLoad();
+            });
     // Entering or leaving a group (on the canvas, in the outline, by undo) opens its rows.
     // The handles of a selected line show the window's component and page menus.
     FPageWorker->CurveAdjuster()->SetComPopupMenu(Pop_coms);
     FPageWorker->CurveAdjuster()->SetPagePopupMenu(Pop_WorkPageContent);
-    connect(w, &W::OnOrientationChanged, this,
+    connect(w, &W::OrientationChanged, this,
             [this](TWirePageWorker*, TWireScreenOrientation) { ScrollClipOrientationChanged(); });
     // The button is off while its command runs, so a second click cannot turn the page again.
-    connect(w, &W::OnRotateScreen, this, [this](TWireRotateButton* ASender) {
+    connect(w, &W::RotateScreenRequested, this, [this](TWireRotateButton* ASender) {
         QPointer<TWireRotateButton> sender(ASender);
         ASender->setEnabled(false);
         const auto enable = qScopeGuard([sender] {
@@ -241,12 +240,12 @@ void TFrm_Main::BindWorkerEvents()
         if (QAction* rotate = Action(QStringLiteral("Act_ChangeScreenOrint")))
             rotate->trigger();
     });
-    connect(w, &W::OnGroupChainChange, this, [this](TWirePageWorker*, const QList<TWireGroup*>& AChain) {
+    connect(w, &W::GroupChainChanged, this, [this](TWirePageWorker*, const QList<TWireGroup*>& AChain) {
         UpdateGroupChain(AChain);
         if (FOutline)
             FOutline->ScheduleLoad();
     });
-    connect(w, &W::OnAfterPageLoad, this, [this](TWirePageWorker* AWorker, TWirePage* APage) {
+    connect(w, &W::PageLoaded, this, [this](TWirePageWorker* AWorker, TWirePage* APage) {
         UpdatePageStatusText(true, false);
         UpdateGroupChain(AWorker->GroupChainItems());
         ScrollClipAfterPageLoad();
@@ -271,7 +270,7 @@ void TFrm_Main::BindWorkerEvents()
                 FPageWorker->UpdateSelection(true);
         };
     FollowWorkerSignals(FPageWorker);
-    connect(w, &W::OnComCreated, this, [this](TWireGroup*, TWireComponent* ACom, bool AIncludeChildren) {
+    connect(w, &W::ComCreated, this, [this](TWireGroup*, TWireComponent* ACom, bool AIncludeChildren) {
         BindComponentEvents(ACom, AIncludeChildren);
     });
 }
@@ -399,15 +398,15 @@ void TFrm_Main::ShowFlowChart()
     FFlowChart = panel;
     panel->show();
     panel->raise();
-    panel->OnCloseProc = [this] { CloseFlowChart(); };
-    panel->OnDoubleClickPage = [this](TWirePage* APage) {
+    connect(panel, &TFlowChartPanel::Closed, this, [this] { CloseFlowChart(); });
+    connect(panel, &TFlowChartPanel::PageDoubleClicked, this, [this](TWirePage* APage) {
         CloseFlowChart();
         IProjectDisplay* display = FProjectManager ? FProjectManager->Display() : nullptr;
         if (display)
             display->OpenPage(APage);
         else
             OpenPage(APage);
-    };
+    });
     panel->LoadPages();
     emit CoveringViewChanged();
 }
@@ -427,8 +426,9 @@ void TFrm_Main::ShowMindMap()
     presenter->CreateView(this);
     presenter->Show();
     presenter->LoadProject(FProjectManager.get());
-    presenter->OnCloseProc = [this](bool AChanged) { CloseMindMap(AChanged, QString()); };
-    presenter->OnDbClickProc = [this](bool AChanged, const QString& APageID) { CloseMindMap(AChanged, APageID); };
+    connect(presenter, &TMindMapPresenter::Closed, this, [this](bool AChanged) { CloseMindMap(AChanged, QString()); });
+    connect(presenter, &TMindMapPresenter::PageOpenRequested, this,
+            [this](bool AChanged, const QString& APageID) { CloseMindMap(AChanged, APageID); });
     emit CoveringViewChanged();
 }
 
@@ -540,10 +540,10 @@ void TFrm_Main::InitZoomComboBox()
         FZoomBox = new TPercentComboEdit(Lay_Scale);
         FZoomBox->setObjectName(QStringLiteral("Cmb_Scale"));
         Lay_Scale->layout()->addWidget(FZoomBox);
-        FZoomBox->OnChangeProc = [this](int APercent) {
+        connect(FZoomBox, &TPercentComboEdit::ValueChosen, this, [this](int APercent) {
             if (FPageWorker)
                 FPageWorker->SetScaleValue(float(APercent) / 100.0f);
-        };
+        });
     }
     FZoomBox->SetValue(qRound(FPageWorker->ScaleValue() * 100));
     FPageWorker->SetScaleList(FZoomBox->Items());

@@ -146,25 +146,27 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
     coms->setContentsMargins(0, 0, 0, 0);
     FComCatalog = new TFrame_ComCatalog(Pnl_Coms);
     coms->addWidget(FComCatalog);
-    FComCatalog->OnInsertType = [this](const QString& AType) { InsertComponentAt(AType, true); };
+    connect(FComCatalog, &TFrame_ComCatalog::InsertRequested, this,
+            [this](const QString& AType) { InsertComponentAt(AType, true); });
     FComCatalog->PageDocument = [this]() -> const TWirePageDocument* {
         return FPageWorker ? FPageWorker->GetPageDocument() : nullptr;
     };
-    FComCatalog->OnListPressed = [this] {
+    connect(FComCatalog, &TFrame_ComCatalog::ListPressed, this, [this] {
         if (FPageWorker)
             FPageWorker->ShowTopLayer();
-    };
-    FComCatalog->OnListReleased = [this] {
+    });
+    connect(FComCatalog, &TFrame_ComCatalog::ListReleased, this, [this] {
         if (FPageWorker && !IsDragDrop())
             FPageWorker->HideTopLayer();
-    };
-    FComCatalog->OnDrawerOpened = [this] { Lay_Libs->setMinimumHeight(FLibsButtonBar->height() + FComCatalog->MinimumLibsHeight()); };
+    });
+    connect(FComCatalog, &TFrame_ComCatalog::DrawerOpened, this,
+            [this] { Lay_Libs->setMinimumHeight(FLibsButtonBar->height() + FComCatalog->MinimumLibsHeight()); });
     Pnl_Icons = new QWidget(Pnl_ResourceMain);
     Pnl_Icons->setObjectName(QStringLiteral("Pnl_Icons"));
     // The icon panel, and the libraries it lists, are made when its tab is first chosen.
     // A search result chosen in the icon panel goes onto the page as an icon.
     // With components selected that all show icons, they take the icon instead.
-    GetIconManager()->Event().OnSearchEvent = [this](TWireBaseIconAsset* AAsset) {
+    connect(GetIconManager(), &TIconManager::IconSearched, this, [this](TWireBaseIconAsset* AAsset) {
         const QList<TWireComponent*> sel =
             FPageWorker && FPageWorker->ActiveGroup() ? FPageWorker->ActiveGroup()->SelItems() : QList<TWireComponent*>();
         if (!sel.isEmpty()
@@ -172,11 +174,11 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
             FPageWorker->SetComsIconAsset(AAsset, sel);
         else
             InsertIconAsset(AAsset);
-    };
-    GetIconManager()->Event().OnEndDragEvent = [this](QObject*, TWireBaseIconAsset*) {
+    });
+    connect(GetIconManager(), &TIconManager::IconDragEnded, this, [this] {
         if (FPageWorker && !IsDragDrop())
             FPageWorker->HideTopLayer();
-    };
+    });
     // The user library panel is made in it once the user's libraries load.
     Pnl_MyLibs = new QWidget(Pnl_ResourceMain);
     Pnl_MyLibs->setObjectName(QStringLiteral("Pnl_MyLibs"));

@@ -97,11 +97,11 @@ void TFrm_Main::StartPreview()
     FCanStartPreview = false;
     auto* controller = new TWirePreviewController(this);
     FPreviewController = controller;
-    controller->OnFullScreenChange = [this](bool) { ToggleFullScreen(); };
+    connect(controller, &TWirePreviewController::FullScreenChanged, this, [this] { ToggleFullScreen(); });
     controller->SetPageWorker(FPageWorker);
     controller->SetProjectManager(FProjectManager.get());
-    controller->OnStartPreviewvBefore = [this](TWirePreviewController*) { OnPreviewControllerStartBefore(); };
-    controller->OnEndPreviewAfter = [this](TWirePreviewController*) { OnPreviewControllerEndAfter(); };
+    connect(controller, &TWirePreviewController::PreviewStarting, this, [this] { OnPreviewControllerStartBefore(); });
+    connect(controller, &TWirePreviewController::PreviewEnded, this, [this] { OnPreviewControllerEndAfter(); });
     TAppRuntimeOptions::SetProperties(kFreezed, true);
     controller->Start(PreviewPauses().FirstPageMs);
     emit PreviewStateChanged();

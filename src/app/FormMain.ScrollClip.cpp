@@ -36,11 +36,11 @@ void TFrm_Main::BindScrollClipManager(const TWireProjectParams& AParams)
     }
     if (!FScrollClipMananger) {
         FScrollClipMananger = new TScrollClipManager(this);
-        FScrollClipMananger->OnClipAreaRectChanged = [this](TScrollClipManager* AManager, const QRectF&,
-                                                            const QRectF& ANew) {
-            if (AManager->Enabled())
-                StoreScrollClipArea(ANew);
-        };
+        connect(FScrollClipMananger, &TScrollClipManager::ClipAreaRectChanged, this,
+                [this](TScrollClipManager* AManager, const QRectF&, const QRectF& ANew) {
+                    if (AManager->Enabled())
+                        StoreScrollClipArea(ANew);
+                });
     }
     FScrollClipMananger->SetPageWorker(FPageWorker);
 }

@@ -358,9 +358,8 @@ void TFrm_Main::BuildLayout()
         delete layout->takeAt(1);
         FOutline = new TOutlineTreeView(outline);
         // The row menu shows the component commands as the rows' selection and state decide.
-        FOutline->OnBeforeItemMenu = [this] {
-            FollowCommandSignals(TCommandSignals(TCommandSignal::Selection) | TCommandSignal::Page);
-        };
+        connect(FOutline, &TOutlineTreeView::ItemMenuShowing, this,
+                [this] { FollowCommandSignals(TCommandSignals(TCommandSignal::Selection) | TCommandSignal::Page); });
         // The outline's own title bar names it and holds its size switch.
         layout->setContentsMargins(0, 0, 0, 0);
         layout->itemAt(0)->widget()->hide();

@@ -242,24 +242,22 @@ QStringList TComCatalogList::ShownNameLines(const QListWidgetItem* AItem) const
 
 void TComCatalogList::mousePressEvent(QMouseEvent* AEvent)
 {
-    if (OnPressed)
-        OnPressed(this);
+    emit Pressed(this);
     TKVGridListBox::mousePressEvent(AEvent);
 }
 
 void TComCatalogList::mouseReleaseEvent(QMouseEvent* AEvent)
 {
     TKVGridListBox::mouseReleaseEvent(AEvent);
-    if (OnReleased)
-        OnReleased(this);
+    emit Released(this);
 }
 
 void TComCatalogList::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
     TKVGridListBox::mouseDoubleClickEvent(AEvent);
     QListWidgetItem* item = itemAt(AEvent->position().toPoint());
-    if (item && item->isSelected() && OnItemDoubleClicked)
-        OnItemDoubleClicked(this, item);
+    if (item && item->isSelected())
+        emit ItemDoubleClicked(this, item);
 }
 
 // ---- TFrame_ComCatalog --------------------------------------------------------------------
@@ -274,10 +272,10 @@ TFrame_ComCatalog::TFrame_ComCatalog(QWidget* AOwner) : QWidget(AOwner)
     Edt_SearchCom->setObjectName(QStringLiteral("Edt_SearchCom"));
     Edt_SearchCom->SetAdapter(std::make_shared<TBuildableModelSearch>([this](const QString& AType) { return SearchPicture(AType); }));
     Edt_SearchCom->SetDropSizeMode(TDropSizeMode::ddmFllowParentSize);
-    Edt_SearchCom->OnSearchResult = [this](ISearchDataPtr AData) {
-        if (AData && OnInsertType)
-            OnInsertType(AData->GetKey());
-    };
+    connect(Edt_SearchCom, &TKvSearchEdit::ResultChosen, this, [this](ISearchDataPtr AData) {
+        if (AData)
+            emit InsertRequested(AData->GetKey());
+    });
     layout->addWidget(Edt_SearchCom);
     Lst_BasicComs = new TComCatalogList(this, kBasicRowHeight, true);
     Lst_BasicComs->setObjectName(QStringLiteral("Lst_BasicComs"));
@@ -327,24 +325,20 @@ QString TFrame_ComCatalog::TypeIDOfItem(const QListWidgetItem* AItem)
 
 void TFrame_ComCatalog::WireList(TComCatalogList* AList)
 {
-    AList->OnPressed = [this](TComCatalogList* AThis) {
+    connect(AList, &TComCatalogList::Pressed, this, [this](TComCatalogList* AThis) {
         ClearSelections(AThis);
         AThis->DragThumbOffset = QPoint(0, 0);
         AThis->ThumbSize = QSize(40, 40);
-        if (OnListPressed)
-            OnListPressed();
-    };
-    AList->OnReleased = [this](TComCatalogList*) {
-        if (OnListReleased)
-            OnListReleased();
-    };
-    AList->OnItemDoubleClicked = [this](TComCatalogList*, QListWidgetItem* AItem) {
+        emit ListPressed();
+    });
+    connect(AList, &TComCatalogList::Released, this, &TFrame_ComCatalog::ListReleased);
+    connect(AList, &TComCatalogList::ItemDoubleClicked, this, [this](TComCatalogList*, QListWidgetItem* AItem) {
         if (IsInsertBlocked && IsInsertBlocked())
             return;
         const QString type = TypeIDOfItem(AItem);
-        if (!type.isEmpty() && OnInsertType)
-            OnInsertType(type);
-    };
+        if (!type.isEmpty())
+            emit InsertRequested(type);
+    });
 }
 
 TComCatalogList* TFrame_ComCatalog::NewDrawerList()
@@ -395,8 +389,7 @@ void TFrame_ComCatalog::DrawerItemOpened(QObject* AItem)
 {
     ClearSelections(nullptr);
     GetAppOption()->ComClassifyOpenedIndex = FWireComDrawer->Items().indexOf(static_cast<TWireDrawerItem*>(AItem));
-    if (OnDrawerOpened)
-        OnDrawerOpened();
+    emit DrawerOpened();
 }
 
 int TFrame_ComCatalog::MinimumLibsHeight() const

@@ -30,9 +30,10 @@ public:
     // as fit there, the last elided when the name needs more.
     QStringList ShownNameLines(const QListWidgetItem* AItem) const;
 
-    std::function<void(TComCatalogList*)> OnPressed;
-    std::function<void(TComCatalogList*)> OnReleased;
-    std::function<void(TComCatalogList*, QListWidgetItem*)> OnItemDoubleClicked;
+signals:
+    void Pressed(TComCatalogList*);
+    void Released(TComCatalogList*);
+    void ItemDoubleClicked(TComCatalogList*, QListWidgetItem*);
 
 protected:
     void mousePressEvent(QMouseEvent* AEvent) override;
@@ -88,15 +89,17 @@ public:
     static constexpr int kSearchPictureSide = 48;
     QImage SearchPicture(const QString& ATypeID) const;
 
-    // A type the user asked for by double-click or search, to be placed at the view corner.
-    std::function<void(const QString&)> OnInsertType;
-    // A press on a list (the drag may start) and its release.
-    std::function<void()> OnListPressed;
-    std::function<void()> OnListReleased;
     // While it answers true, double-clicks insert nothing (an image tool runs).
     std::function<bool()> IsInsertBlocked;
+
+signals:
+    // A type the user asked for by double-click or search, to be placed at the view corner.
+    void InsertRequested(const QString& ATypeID);
+    // A press on a list (the drag may start) and its release.
+    void ListPressed();
+    void ListReleased();
     // The drawer's open entry changed (the libraries' minimum height follows).
-    std::function<void()> OnDrawerOpened;
+    void DrawerOpened();
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;

@@ -161,11 +161,13 @@ TFlowChartPanel::TFlowChartPanel(QWidget* AParent, TProjectManager* AProjectMana
     body->addWidget(FScrollView, 1);
     body->addWidget(FRemarkParent);
     layout->addLayout(body, 1);
-    FContent->OnCloseEvent = [this] { DoCloseEvent(); };
-    FContent->OnPageDbClick = [this](TWirePage* APage) { DoDbClickEvent(APage); };
-    FContent->OnRoutingDone = [this] { RefreshToolbar(); };
-    FContent->OnSelectedPageChangeEvent = [this](TWirePage* APage) { SelectedPageChanged(APage); };
-    FContent->OnMakeFlow = [this] { MakeFlow(); };
+    connect(FContent, &TPageFlowChartContent::CloseRequested, this, [this] { DoCloseEvent(); });
+    connect(FContent, &TPageFlowChartContent::PageDoubleClicked, this,
+            [this](TWirePage* APage) { DoDbClickEvent(APage); });
+    connect(FContent, &TPageFlowChartContent::RoutingDone, this, [this] { RefreshToolbar(); });
+    connect(FContent, &TPageFlowChartContent::SelectedPageChanged, this,
+            [this](TWirePage* APage) { SelectedPageChanged(APage); });
+    connect(FContent, &TPageFlowChartContent::MakeFlowRequested, this, [this] { MakeFlow(); });
     DoCreatePageRemark();
 
     connect(FBtnClose, &QToolButton::clicked, this, [this] { DoCloseEvent(); });
@@ -542,8 +544,7 @@ void TFlowChartPanel::DoCloseEvent()
     FEnded = true;
     SaveParamsToOption();
     FContent->SetEnabled(false);
-    if (OnCloseProc)
-        OnCloseProc();
+    emit Closed();
 }
 
 void TFlowChartPanel::DoDbClickEvent(TWirePage* APage)
@@ -553,6 +554,5 @@ void TFlowChartPanel::DoDbClickEvent(TWirePage* APage)
     FEnded = true;
     SaveParamsToOption();
     FContent->SetEnabled(false);
-    if (OnDoubleClickPage)
-        OnDoubleClickPage(APage);
+    emit PageDoubleClicked(APage);
 }

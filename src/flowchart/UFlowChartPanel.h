@@ -30,11 +30,13 @@ public:
     bool IsContentWorking() const;
     QString ProjectName() const;
 
+signals:
     // Called once the chart has closed (Esc, the close button) or a page was chosen (double
     // click, Enter); the owner frees the panel afterwards.
-    std::function<void()> OnCloseProc;
-    std::function<void(TWirePage*)> OnDoubleClickPage;
+    void Closed();
+    void PageDoubleClicked(TWirePage*);
 
+public:
     // Where the picture export writes; empty cancels. The default asks with a file dialog.
     using TChooser = std::function<QString(QWidget* AParent)>;
     static void SetExportChooser(TChooser AChooser);

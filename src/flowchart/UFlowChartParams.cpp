@@ -19,8 +19,7 @@ void TFlowChartParams::Change(T& AField, const T& AValue, TParamChangeType AKind
     if (AField == AValue)
         return;
     AField = AValue;
-    if (OnChange)
-        OnChange(AKind);
+    emit Changed(AKind);
 }
 
 void TFlowChartParams::SetShowLinkLineMode(TShowLinkLineMode AValue)
@@ -35,8 +34,7 @@ void TFlowChartParams::SetLinkLineColor(TAlphaColor AValue)
     FLinkLineColor = AValue;
     // Faded from the selected-page colour, not from the new colour.
     FNoneSelectedLinkLineColor = FadedColor(FPageSelectedLinkLineColor);
-    if (OnChange)
-        OnChange(TParamChangeType::ctRepaint);
+    emit Changed(TParamChangeType::ctRepaint);
 }
 
 void TFlowChartParams::SetPageSelectedLinkLineColor(TAlphaColor AValue)
@@ -111,8 +109,7 @@ void TFlowChartParams::SetPageScale(float AValue)
     if (std::abs(v - FPageScale) <= 0.001f)
         return;
     FPageScale = v;
-    if (OnChange)
-        OnChange(TParamChangeType::ctReload);
+    emit Changed(TParamChangeType::ctReload);
 }
 
 void TFlowChartParams::SetShellIsShowVolumnButtons(bool AValue)
@@ -134,3 +131,5 @@ void TFlowChartParams::SetIsShowHideChildPage(bool AValue)
 {
     Change(FIsShowHideChildPage, AValue, TParamChangeType::ctMakeFlow);
 }
+
+#include "moc_UFlowChartParams.cpp"

@@ -1,19 +1,22 @@
 #pragma once
 // How the page flow chart looks. Every setter reports the refresh its change needs, and only
 // when the value really changes.
-#include <functional>
+#include <QObject>
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "Tavren/UWireTypes.h"
 
 enum class TParamChangeType { ctRepaint, ctReload, ctMakeFlow, ctRefreshShell, ctRefreshPageTitle };
 
-class TFlowChartParams {
+class TFlowChartParams : public QObject {
+    Q_OBJECT
 public:
     TFlowChartParams();
 
-    std::function<void(TParamChangeType AChangeType)> OnChange;
+signals:
+    void Changed(TParamChangeType AChangeType);
 
+public:
     TShowLinkLineMode ShowLinkLineMode() const { return FShowLinkLineMode; }
     void SetShowLinkLineMode(TShowLinkLineMode AValue);
     TAlphaColor LinkLineColor() const { return FLinkLineColor; }

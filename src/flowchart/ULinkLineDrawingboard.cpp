@@ -126,24 +126,19 @@ void TLinkLineDrawingboard::PaintList(QPainter& P, const TPageLinkLineList& ALis
 void TLinkLineDrawingboard::mousePressEvent(QGraphicsSceneMouseEvent* AEvent)
 {
     setFocus();
-    if (OnDrawingboardClick)
-        OnDrawingboardClick(this, AEvent->pos(), TClickType::mtClick);
+    emit Clicked(this, AEvent->pos(), TClickType::mtClick);
     AEvent->accept();
 }
 
 void TLinkLineDrawingboard::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* AEvent)
 {
-    if (OnDrawingboardClick)
-        OnDrawingboardClick(this, AEvent->pos(), TClickType::mtDbClick);
+    emit Clicked(this, AEvent->pos(), TClickType::mtDbClick);
     AEvent->accept();
 }
 
 void TLinkLineDrawingboard::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (OnDrawingboardKeyDown)
-        OnDrawingboardKeyDown(this, AEvent);
-    else
-        AEvent->ignore();
+    emit KeyPressed(this, AEvent);
 }
 
 #include "moc_ULinkLineDrawingboard.cpp"

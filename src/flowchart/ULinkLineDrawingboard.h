@@ -24,9 +24,11 @@ public:
     void SetSelectedLinkLinePath(TLinkLinePath* AValue);
     void SetSize(const QSizeF& ASize);
 
-    std::function<void(TLinkLineDrawingboard* ASender, QPointF APoint, TClickType AType)> OnDrawingboardClick;
-    std::function<void(TLinkLineDrawingboard* ASender, QKeyEvent* AEvent)> OnDrawingboardKeyDown;
+signals:
+    void Clicked(TLinkLineDrawingboard* ASender, QPointF APoint, TClickType AType);
+    void KeyPressed(TLinkLineDrawingboard* ASender, QKeyEvent* AEvent);
 
+public:
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), FSize); }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 

@@ -63,8 +63,8 @@ void TPageFlowLoading::AfterLoading()
 
 void TPageFlowLoading::Check()
 {
-    if (IsLoadDone() && OnLoadDone)
-        OnLoadDone();
+    if (IsLoadDone())
+        emit LoadDone();
 }
 
 // ---- TPageFlowItem ----
@@ -395,7 +395,7 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACa
     FImageCache->Load();
     FLoadPool = std::make_unique<QThreadPool>();
     FLoadPool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 8));
-    FLoading.OnLoadDone = [this] { CheckLoadDone(); };
+    connect(&FLoading, &TPageFlowLoading::LoadDone, this, &TPageFlowChartContent::CheckLoadDone);
     FScrollTimer = new QTimer(this);
     FScrollTimer->setSingleShot(true);
     FScrollTimer->setInterval(1);
@@ -403,13 +403,15 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACa
     FBoard = new TLinkLineDrawingboard(FLinkLines.get());
     FBoard->SetParams(&FParams);
     FBoard->setZValue(1000);
-    FBoard->OnDrawingboardClick = [this](TLinkLineDrawingboard*, QPointF APoint, TClickType AType) {
-        DrawingboardClick(APoint, AType == TClickType::mtDbClick);
-    };
-    FBoard->OnDrawingboardKeyDown = [this](TLinkLineDrawingboard*, QKeyEvent* AEvent) { DrawingboardKeyDown(AEvent); };
+    connect(FBoard, &TLinkLineDrawingboard::Clicked, this,
+            [this](TLinkLineDrawingboard*, QPointF APoint, TClickType AType) {
+                DrawingboardClick(APoint, AType == TClickType::mtDbClick);
+            });
+    connect(FBoard, &TLinkLineDrawingboard::KeyPressed, this,
+            [this](TLinkLineDrawingboard*, QKeyEvent* AEvent) { DrawingboardKeyDown(AEvent); });
     FScene->addItem(FBoard);
     FScene->setBackgroundBrush(QColor::fromRgba(FParams.BackgroundColor()));
-    FParams.OnChange = [this](TParamChangeType AKind) {
+    connect(&FParams, &TFlowChartParams::Changed, this, [this](TParamChangeType AKind) {
         if (AKind == TParamChangeType::ctRepaint) {
             FScene->setBackgroundBrush(QColor::fromRgba(FParams.BackgroundColor()));
             FBoard->update();
@@ -420,8 +422,8 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACa
             WaitForRouting();
             if (AKind != TParamChangeType::ctMakeFlow)
                 LoadPages(FPageList, FProject, FAvailableWidth, true);
-            else if (OnMakeFlow)
-                OnMakeFlow();
+            else
+                emit MakeFlowRequested();
         } else if (AKind == TParamChangeType::ctRefreshShell) {
             // The frames are drawn by the cards: their pictures stay.
             for (TPageFlowItem* item : FItems)
@@ -430,7 +432,7 @@ TPageFlowChartContent::TPageFlowChartContent(QObject* AOwner, const QString& ACa
             for (TPageFlowItem* item : FItems)
                 item->RefreshTitleParam();
         }
-    };
+    });
 }
 
 TPageFlowChartContent::~TPageFlowChartContent()
@@ -439,8 +441,8 @@ TPageFlowChartContent::~TPageFlowChartContent()
     for (TPageFlowItem* item : FItems)
         item->EndLoadPage();
     WaitForRouting();
-    FParams.OnChange = nullptr;
-    FLoading.OnLoadDone = nullptr;
+    disconnect(&FParams, nullptr, this, nullptr);
+    disconnect(&FLoading, nullptr, this, nullptr);
     FPageLoadDoneProc = nullptr;
     // The pictures on their way are dropped with their cards.
     ClearItems();
@@ -744,8 +746,7 @@ void TPageFlowChartContent::RoutingFinished(quint64 AGeneration, std::shared_ptr
     FBoard->SetSelectedLinkLinePath(nullptr);
     *FLinkLines = std::move(*ALines);
     FBoard->update();
-    if (OnRoutingDone)
-        OnRoutingDone();
+    emit RoutingDone();
     CheckLoadDone();
 }
 
@@ -767,8 +768,7 @@ void TPageFlowChartContent::SetCurrentSelected(TPageFlowItem* AItem)
     if (AItem)
         AItem->SetSelected(true);
     FBoard->SetCurrentPage(AItem ? AItem->Page() : nullptr);
-    if (OnSelectedPageChangeEvent)
-        OnSelectedPageChangeEvent(AItem ? AItem->Page() : nullptr);
+    emit SelectedPageChanged(AItem ? AItem->Page() : nullptr);
 }
 
 void TPageFlowChartContent::SelNone()
@@ -795,7 +795,7 @@ void TPageFlowChartContent::DrawingboardClick(QPointF APoint, bool ADouble)
         FBoard->SetSelectedLinkLinePath(line);
         return;
     }
-    if (hit && FLoadingState == TFlowChartLoadingState::wsIdle && OnPageDbClick)
+    if (hit && FLoadingState == TFlowChartLoadingState::wsIdle)
         DispatchDbClickPageEvent(hit->Page());
 }
 
@@ -805,8 +805,8 @@ void TPageFlowChartContent::DispatchDbClickPageEvent(TWirePage* APage)
     // After the click's own handling has returned: the chart may close.
     QPointer<TPageFlowChartContent> self(this);
     QTimer::singleShot(0, this, [self, APage] {
-        if (self && self->OnPageDbClick)
-            self->OnPageDbClick(APage);
+        if (self)
+            emit self->PageDoubleClicked(APage);
     });
 }
 
@@ -820,14 +820,13 @@ void TPageFlowChartContent::DrawingboardKeyDown(QKeyEvent* AEvent)
     switch (AEvent->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (idle && FCurrentSelected && OnPageDbClick)
+        if (idle && FCurrentSelected)
             DispatchDbClickPageEvent(FCurrentSelected->Page());
         break;
     case Qt::Key_Escape:
         if (idle) {
             FEnable = false;
-            if (OnCloseEvent)
-                OnCloseEvent();
+            emit CloseRequested();
         }
         break;
     case Qt::Key_PageUp:

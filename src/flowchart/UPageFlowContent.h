@@ -43,7 +43,8 @@ class TPageFlowChartContent;
 
 // The cards whose pictures are on their way, and the band loads in progress: the chart is
 // load-done when neither is left.
-class TPageFlowLoading {
+class TPageFlowLoading : public QObject {
+    Q_OBJECT
 public:
     void Add(TPageFlowItem* AItem);
     void Remove(TPageFlowItem* AItem);
@@ -51,7 +52,9 @@ public:
     void AfterLoading();
     bool IsLoadDone() const { return FCounting == 0 && FList.isEmpty(); }
     int Count() const { return int(FList.size()); }
-    std::function<void()> OnLoadDone;
+
+signals:
+    void LoadDone();
 
 private:
     void Check();
@@ -206,13 +209,15 @@ public:
     QStringList ExportPicture(const QString& AFileName, bool ATransparent, bool AWithLines);
     QStringList ExportPicture(const QString& AFileName, bool ATransparent, bool AWithLines, const TExportLimits& ALimits);
 
-    std::function<void(TWirePage*)> OnPageDbClick;
-    std::function<void(TWirePage*)> OnSelectedPageChangeEvent;
-    std::function<void()> OnCloseEvent;
-    std::function<void()> OnRoutingDone;
+signals:
+    void PageDoubleClicked(TWirePage*);
+    void SelectedPageChanged(TWirePage*);
+    void CloseRequested();
+    void RoutingDone();
     // Asks the owner to lay the chart out again from its page list (which pages show changed).
-    std::function<void()> OnMakeFlow;
+    void MakeFlowRequested();
 
+public:
     // The scroll view that shows the content (Page Up and Down, Home and End).
     QPointer<QGraphicsView> View;
 

@@ -77,20 +77,21 @@ void TMindMapPresenter::LoadProject(TProjectManager* AProjectManager)
     auto* trash = new TTrashContent(FMindMapView->GetTrashParent());
     FTrashContent = trash;
     FMindMapView->GetTrashParent()->layout()->addWidget(trash);
-    worker->OnRecycleNode = [this](const QStringList& AIDs) {
+    connect(worker, &TDiagramWorker::NodesRecycled, this, [this](const QStringList& AIDs) {
         if (FTrashContent)
             FTrashContent->RecycleNode(AIDs);
-    };
-    worker->OnNodeDbClick = [this](const QString& AID) { DoNodeDbClick(AID); };
-    worker->OnTrashNodeDrag = [this](const QString& AID) {
+    });
+    connect(worker, &TDiagramWorker::NodeDoubleClicked, this, [this](const QString& AID) { DoNodeDbClick(AID); });
+    connect(worker, &TDiagramWorker::TrashNodeDragged, this, [this](const QString& AID) {
         if (FTrashContent)
             FTrashContent->DragTrashNode(AID);
-    };
+    });
     worker->TrashPageTitle = [this](const QString& AID) { return FTrashContent ? FTrashContent->PageTitle(AID) : QString(); };
-    worker->OnContentScaleChange = [this] { FMindMapView->SetScaleLable(); };
-    worker->OnChangeTheme = [this](TAlphaColor AColor) { FMindMapView->SetBackgroundColor(AColor); };
-    worker->OnCloseEvent = [this] { DoCloseEvent(); };
-    worker->OnNodeShowContextMenu = [this] { FMindMapView->UpdateActionList(); };
+    connect(worker, &TDiagramWorker::ContentScaleChanged, this, [this] { FMindMapView->SetScaleLable(); });
+    connect(worker, &TDiagramWorker::ThemeChanged, this,
+            [this](TAlphaColor AColor) { FMindMapView->SetBackgroundColor(AColor); });
+    connect(worker, &TDiagramWorker::CloseRequested, this, [this] { DoCloseEvent(); });
+    connect(worker, &TDiagramWorker::NodeContextMenuShown, this, [this] { FMindMapView->UpdateActionList(); });
     worker->setUpdatesEnabled(false);
     const TMindMapData* options = GetAppOption()->GetMindMap();
     worker->SetBackgroundColor(options->BackgroundColor ? options->BackgroundColor : 0xFFFFFFFF);
@@ -160,8 +161,7 @@ void TMindMapPresenter::DoCloseEvent()
     const bool changed = FMindMapContent->IsModified();
     if (changed)
         ApplyToProject();
-    if (OnCloseProc)
-        OnCloseProc(changed);
+    emit Closed(changed);
 }
 
 void TMindMapPresenter::DoNodeDbClick(const QString& APageID)
@@ -175,8 +175,7 @@ void TMindMapPresenter::DoNodeDbClick(const QString& APageID)
     if (changed)
         ApplyToProject();
     QApplication::processEvents();
-    if (OnDbClickProc)
-        OnDbClickProc(changed, APageID);
+    emit PageOpenRequested(changed, APageID);
 }
 
 void TMindMapPresenter::ApplyToProject()

@@ -39,10 +39,13 @@ public:
     UMindMapTrashContent::TTrashContent* TrashContent() const { return FTrashContent; }
     IMindMapView* MindMapView() const { return FMindMapView; }
 
+signals:
     // The map closed; true when the project changed.
-    std::function<void(bool)> OnCloseProc;
+    void Closed(bool);
     // A page was double-clicked: whether the project changed, and the page's ID.
-    std::function<void(bool, const QString&)> OnDbClickProc;
+    void PageOpenRequested(bool, const QString&);
+
+public:
     // Whether the open project may change its tree (the main window knows the demo project).
     std::function<bool()> IsProjectEditable;
     // Where the picture goes; empty cancels. The default asks with a save dialog.

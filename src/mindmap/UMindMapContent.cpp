@@ -252,10 +252,9 @@ void TNode::ApplyTitleEdit(const QString& AText)
         return;
     if (IsValidFileName(AText, true)) {
         SetTitle(AText);
-        if (OnNodeRename)
-            OnNodeRename();
-    } else if (OnNodeRenameCheckFailed) {
-        OnNodeRenameCheckFailed(this);
+        emit Renamed();
+    } else {
+        emit RenameRefused(this);
     }
 }
 
@@ -293,8 +292,7 @@ void TNode::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* AEvent)
 void TNode::contextMenuEvent(QGraphicsSceneContextMenuEvent* AEvent)
 {
     FWorker->SetSel(this);
-    if (FWorker->OnNodeShowContextMenu)
-        FWorker->OnNodeShowContextMenu();
+    emit FWorker->NodeContextMenuShown();
     if (QMenu* menu = FWorker->FPopupMenu)
         menu->popup(AEvent->screenPos());
 }
@@ -320,8 +318,7 @@ void TNode::dropEvent(QGraphicsSceneDragDropEvent* AEvent)
         return;
     AEvent->setDropAction(Qt::MoveAction);
     AEvent->accept();
-    if (OnTrashNodeDrag)
-        OnTrashNodeDrag(this, QString::fromUtf8(id));
+    emit TrashDragged(this, QString::fromUtf8(id));
 }
 
 void TNode::focusInEvent(QFocusEvent*) { update(); }
@@ -492,14 +489,14 @@ TNode* TDiagramWorker::CreateNode(TNode* AParent, const QString& ATitle, TNodeDa
     node->FStyle.SetTheme(FTheme);
     node->FStyle.IsGradient = FIsNodeGradient;
     node->FSelStrokeColor = AdjustColorBrightness(node->FStyle.PageStrokeColor, false, 0.3);
-    node->OnNodeRename = [this] {
+    connect(node, &TNode::Renamed, this, [this] {
         LayoutNodes();
         FIsModified = true;
-    };
-    node->OnNodeRenameCheckFailed = [this](TNode* N) { RenameRefused(N); };
-    node->OnTrashNodeDrag = [this](TNode* N, const QString& AID) {
+    });
+    connect(node, &TNode::RenameRefused, this, [this](TNode* N) { RenameRefused(N); });
+    connect(node, &TNode::TrashDragged, this, [this](TNode* N, const QString& AID) {
         AddNodeFromTrash(N, AID, TrashPageTitle ? TrashPageTitle(AID) : QString());
-    };
+    });
     return node;
 }
 
@@ -598,8 +595,7 @@ void TDiagramWorker::SetContentScale(double AValue)
         return;
     FDiagramContent->setScale(value);
     ApplyContentScale();
-    if (OnContentScaleChange)
-        OnContentScaleChange();
+    emit ContentScaleChanged();
 }
 
 void TDiagramWorker::ApplyContentScale()
@@ -630,8 +626,7 @@ void TDiagramWorker::SetTheme(TWorkerTheme AValue)
         N->update();
     });
     SetBackgroundColor(FRootNode->FStyle.BackgroundColor);
-    if (OnChangeTheme)
-        OnChangeTheme(FBackgroundColor);
+    emit ThemeChanged(FBackgroundColor);
     FDiagramContent->update();
 }
 
@@ -901,8 +896,7 @@ void TDiagramWorker::DeleteNode()
             if (N->FIsSourceNode && N->IsPage())
                 ids << N->FPageID;
         });
-        if (OnRecycleNode)
-            OnRecycleNode(ids);
+        emit NodesRecycled(ids);
     }
     RemoveNode(node);
 }
@@ -1115,8 +1109,7 @@ void TDiagramWorker::AddNodeFromTrash(TNode* ANode, const QString& APageID, cons
     FIsModified = true;
     LayoutNodes();
     SetSel(node);
-    if (OnTrashNodeDrag)
-        OnTrashNodeDrag(APageID);
+    emit TrashNodeDragged(APageID);
 }
 
 void TDiagramWorker::DragTargetNone()
@@ -1145,8 +1138,7 @@ void TDiagramWorker::CloseRequest()
         return;
     FNewSiblingNodeTimer->stop();
     SetIsEnable(false);
-    if (OnCloseEvent)
-        OnCloseEvent();
+    emit CloseRequested();
 }
 
 // ---- keys and mouse ------------------------------------------------------------------------
@@ -1431,8 +1423,7 @@ void TDiagramWorker::NodeDbClick(TNode* ANode)
     if (!FIsEnable || !ANode->IsPage())
         return;
     SetIsEnable(false);
-    if (OnNodeDbClick)
-        OnNodeDbClick(ANode->FPageID);
+    emit NodeDoubleClicked(ANode->FPageID);
 }
 
 void TDiagramWorker::BackgroundMouseDown(QGraphicsSceneMouseEvent* AEvent)

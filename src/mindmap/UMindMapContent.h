@@ -83,13 +83,14 @@ public:
     TAlphaColor SelStrokeColor() const { return FSelStrokeColor; }
     // Deep copy of the branch: same titles, types and page IDs, no source nodes.
     TNode* Clone(TNode* AParentNode) const;
-    // Ends title editing with AText (refused titles raise OnNodeRenameCheckFailed).
+    // Ends title editing with AText (a refused title raises RenameRefused).
     void ApplyTitleEdit(const QString& AText);
     void CancelTitleEdit();
 
-    std::function<void()> OnNodeRename;
-    std::function<void(TNode*)> OnNodeRenameCheckFailed;
-    std::function<void(TNode*, const QString&)> OnTrashNodeDrag;
+signals:
+    void Renamed();
+    void RenameRefused(TNode*);
+    void TrashDragged(TNode*, const QString&);
 
 protected:
     void keyPressEvent(QKeyEvent* AEvent) override;
@@ -269,13 +270,16 @@ public:
     void DragTargetNone();
     void CloseRequest();
 
-    std::function<void(const QStringList&)> OnRecycleNode;
-    std::function<void(const QString&)> OnNodeDbClick;
-    std::function<void(const QString&)> OnTrashNodeDrag;
-    std::function<void(TAlphaColor)> OnChangeTheme;
-    std::function<void()> OnCloseEvent;
-    std::function<void()> OnNodeShowContextMenu;
-    std::function<void()> OnContentScaleChange;
+signals:
+    void NodesRecycled(const QStringList&);
+    void NodeDoubleClicked(const QString&);
+    void TrashNodeDragged(const QString&);
+    void ThemeChanged(TAlphaColor);
+    void CloseRequested();
+    void NodeContextMenuShown();
+    void ContentScaleChanged();
+
+public:
     // Finds the page shown by a recycle-bin tile (its title); the presenter sets it.
     std::function<QString(const QString& APageID)> TrashPageTitle;
 

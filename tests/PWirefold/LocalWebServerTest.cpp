@@ -41,7 +41,8 @@ protected:
     {
         FPort = quint16(testsupport::FreePort());
         FServer = std::make_unique<TLocalWebServerManager>(FPort, false);
-        FServer->OnError = [this](const QString& AMessage) { FErrors << AMessage; };
+        QObject::connect(FServer.get(), &TLocalWebServerManager::ActivationFailed, FServer.get(),
+                         [this](const QString& AMessage) { FErrors << AMessage; });
     }
     void Start(const QString& AName = QStringLiteral("Shop"), bool ATeam = false)
     {
@@ -436,7 +437,8 @@ TEST_F(LocalWebServerTest, APortTakenByAnotherServerIsNotShared)
     // Without SO_REUSEPORT a second server cannot bind the same address and port.
     TLocalWebServerManager second(FPort, false);
     QStringList errors;
-    second.OnError = [&](const QString& AMessage) { errors << AMessage; };
+    QObject::connect(&second, &TLocalWebServerManager::ActivationFailed, &second,
+                     [&](const QString& AMessage) { errors << AMessage; });
     second.SetActive(true);
     EXPECT_FALSE(second.GetActive());
     EXPECT_EQ(errors, QStringList{MessageTexts[msgWebServerCannotRun]});
@@ -468,7 +470,8 @@ TEST(LocalWebServerAddresses, NoAddressOrAnUnreadableListFailsWithTheUsersMessag
         TLocalWebServerManager::SetAddressSource(k.Source);
         TLocalWebServerManager server(quint16(testsupport::FreePort()), false);
         QStringList errors;
-        server.OnError = [&](const QString& AMessage) { errors << AMessage; };
+        QObject::connect(&server, &TLocalWebServerManager::ActivationFailed, &server,
+                         [&](const QString& AMessage) { errors << AMessage; });
         server.SetActive(true);
         EXPECT_FALSE(server.GetActive()) << k.Log;
         EXPECT_TRUE(server.ActiveErrLog().startsWith(QLatin1String(k.Log))) << server.ActiveErrLog().toStdString();

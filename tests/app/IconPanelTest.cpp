@@ -131,10 +131,12 @@ TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
     // A press and release without moving is a click, not a drop: nothing is placed.
     int clicked = 0;
     TWireBaseIconAsset* clickedAsset = nullptr;
-    GetIconManager()->Event().OnEndDragEvent = [&](QObject*, TWireBaseIconAsset* AAsset) {
-        ++clicked;
-        clickedAsset = AAsset;
-    };
+    QObject listener;
+    QObject::connect(GetIconManager(), &TIconManager::IconDragEnded, &listener,
+                     [&](QObject*, TWireBaseIconAsset* AAsset) {
+                         ++clicked;
+                         clickedAsset = AAsset;
+                     });
     const QPoint at = list->visualItemRect(list->item(2)).center();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_EQ(clicked, 1);

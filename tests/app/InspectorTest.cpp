@@ -455,7 +455,8 @@ TEST(KvAccordion, TheBarTogglesOnItsButtonOrADoubleClickAndEmptyGroupsTakeNoRoom
     EXPECT_EQ(first->height(), 26 + 22);
     EXPECT_EQ(second->y(), first->height());
     int changes = 0;
-    accordion.OnExpandChange = [&](QObject*, bool, TKvAccordionItem*) { ++changes; };
+    QObject::connect(&accordion, &TKvAccordion::ItemExpandChanged, &accordion,
+                     [&](QObject*, bool, TKvAccordionItem*) { ++changes; });
 
     TKvAccordionItemBar* bar = first->Bar();
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(150, 13));

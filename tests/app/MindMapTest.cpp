@@ -185,7 +185,7 @@ TEST_F(MindMapTest, TitlesThemesAndClones)
     TNode* A = Find(w, "A");
     QStringList refused;
     for (TNode* n : w->AllNodes())
-        n->OnNodeRenameCheckFailed = [&refused](TNode* N) { refused << N->Title(); };
+        QObject::connect(n, &TNode::RenameRefused, n, [&refused](TNode* N) { refused << N->Title(); });
     for (const QString& bad : {QStringLiteral("a.b"), QStringLiteral("x/y"), QStringLiteral(".x")}) {
         A->ApplyTitleEdit(bad);
         EXPECT_EQ(A->Title(), "A") << bad.toStdString();
@@ -203,7 +203,7 @@ TEST_F(MindMapTest, TitlesThemesAndClones)
     empty.SetTheme(TWorkerTheme::wtBlack);
     EXPECT_EQ(empty.Theme(), TWorkerTheme::wtBlack);
     TAlphaColor told = 0;
-    w->OnChangeTheme = [&told](TAlphaColor C) { told = C; };
+    QObject::connect(w, &TDiagramWorker::ThemeChanged, w, [&told](TAlphaColor C) { told = C; });
     w->SetTheme(TWorkerTheme::wtRed);
     EXPECT_EQ(A->Style().PageColor, 0xFFF6EEEEu);
     EXPECT_EQ(A->Style().ModulStrokeColor, 0xFFBF7373u);
@@ -236,7 +236,7 @@ TEST_F(MindMapTest, KeysAndMouseEditTheMap)
 {
     TDiagramWorker* w = BuildMap({"A", "A/A1", "A/A2", "B"});
     QStringList recycled;
-    w->OnRecycleNode = [&recycled](const QStringList& AIDs) { recycled << AIDs; };
+    QObject::connect(w, &TDiagramWorker::NodesRecycled, w, [&recycled](const QStringList& AIDs) { recycled << AIDs; });
     QDateTime now = QDateTime::currentDateTime();
     w->SetClock([&now] { return now; });
 
@@ -468,7 +468,8 @@ TEST_F(MindMapTest, TrashTilesComeBackAndTeamDeletionsSurviveTheWriteBack)
 
     TMindMapPresenter& presenter = OpenPresenter();
     bool closedChanged = false;
-    presenter.OnCloseProc = [&closedChanged](bool AChanged) { closedChanged = AChanged; };
+    QObject::connect(&presenter, &TMindMapPresenter::Closed, &presenter,
+                     [&closedChanged](bool AChanged) { closedChanged = AChanged; });
     TDiagramWorker* w = presenter.MindMapContent();
     UMindMapTrashContent::TTrashContent* trash = presenter.TrashContent();
     ASSERT_TRUE(w && trash);

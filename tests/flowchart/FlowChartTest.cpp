@@ -48,7 +48,7 @@ TEST(FlowChartParams, SettersReportTheirRefreshOnlyOnChange)
         SCOPED_TRACE(c.Name);
         TFlowChartParams p;
         std::vector<TParamChangeType> kinds;
-        p.OnChange = [&](TParamChangeType k) { kinds.push_back(k); };
+        QObject::connect(&p, &TFlowChartParams::Changed, &p, [&](TParamChangeType k) { kinds.push_back(k); });
         c.Set(p);
         c.Set(p);
         EXPECT_EQ(kinds, std::vector<TParamChangeType>{c.Kind});
@@ -60,7 +60,7 @@ TEST(FlowChartParams, ScaleRowsAndFadedColour)
     TFlowChartParams p;
     EXPECT_EQ(p.NoneSecletedPageLinkLineColor(), 0x30FE4066u);
     int changes = 0;
-    p.OnChange = [&](TParamChangeType) { ++changes; };
+    QObject::connect(&p, &TFlowChartParams::Changed, &p, [&](TParamChangeType) { ++changes; });
     p.SetPageScale(0.05f);
     EXPECT_FLOAT_EQ(p.PageScale(), 0.1f);
     p.SetPageScale(1.2f);

@@ -59,8 +59,7 @@ void TKvAccordionItemBar::Toggle()
 {
     FIsExpand = !FIsExpand;
     update();
-    if (OnExpandChange)
-        OnExpandChange();
+    emit ExpandChanged();
 }
 
 QRectF TKvAccordionItemBar::ButtonRectFor() const
@@ -171,7 +170,7 @@ TKvAccordionItem::TKvAccordionItem(TKvAccordion* AOwner, const QString& AID)
       FContent(new TKvAccordionItemContent(this))
 {
     FBar->SetTitle(AID);
-    FBar->OnExpandChange = [this] { BarExpandChanged(); };
+    connect(FBar, &TKvAccordionItemBar::ExpandChanged, this, &TKvAccordionItem::BarExpandChanged);
 }
 
 void TKvAccordionItem::AddControl(QWidget* AControl)
@@ -238,8 +237,7 @@ void TKvAccordionItem::BarExpandChanged()
 {
     ReCalcLayout();
     update();
-    if (OnExpandChange)
-        OnExpandChange();
+    emit ExpandChanged();
 }
 
 void TKvAccordionItem::resizeEvent(QResizeEvent*)
@@ -273,12 +271,11 @@ TKvAccordionItem* TKvAccordion::AddAccordionItem(const QString& ACategoryID, boo
     item->SetContentGap(ItemContentGap);
     item->setGeometry(0, top, width(), int(ItemBarHeight));
     item->SetBarHeight(ItemBarHeight);
-    item->OnExpandChange = [this, item] {
+    connect(item, &TKvAccordionItem::ExpandChanged, this, [this, item] {
         ReCalcLayout();
         update();
-        if (OnExpandChange)
-            OnExpandChange(this, item->GetIsExpand(), item);
-    };
+        emit ItemExpandChanged(this, item->GetIsExpand(), item);
+    });
     FItems.append(item);
     item->show();
     if (AIsRefreshLayoutAtOnce)

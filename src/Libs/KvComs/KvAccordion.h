@@ -22,7 +22,9 @@ public:
     void SetIsExpand(bool AValue);
     // The button's rectangle of the last paint.
     QRectF ButtonRect() const { return FButtonRect; }
-    std::function<void()> OnExpandChange;
+
+signals:
+    void ExpandChanged();
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -60,8 +62,12 @@ public:
     TKvAccordionItem* FindItem(const QString& AID) const;
     TKvAccordionItem* AddAccordionItem(const QString& ACategoryID, bool AIsRefreshLayoutAtOnce);
     void ReCalcLayout();
+
+signals:
     // Sender, IsExpand, the item.
-    std::function<void(QObject*, bool, TKvAccordionItem*)> OnExpandChange;
+    void ItemExpandChanged(QObject*, bool, TKvAccordionItem*);
+
+public:
     bool IsDoubleClickSwitchItem = true;
     float ItemBarHeight = 26;
     float ItemContentGap = 0;
@@ -95,7 +101,9 @@ public:
     TKvAccordionItem* GetNext() const;
     TKvAccordionItem* GetPrior() const;
     void ReCalcLayout();
-    std::function<void()> OnExpandChange;
+
+signals:
+    void ExpandChanged();
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;

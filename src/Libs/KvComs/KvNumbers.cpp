@@ -55,8 +55,7 @@ bool TNumberModel::Verify(const QString& AText)
         FText = QString::number(DefaultValue);
         valid = false;
     }
-    if (OnVerify)
-        OnVerify(this, valid);
+    emit Verified(this, valid);
     return valid;
 }
 

@@ -12,7 +12,8 @@ class QKeyEvent;
 
 enum class TNumberKind { Integer, Float };
 
-class TNumberModel {
+class TNumberModel : public QObject {
+    Q_OBJECT
 public:
     TNumberKind NumberType = TNumberKind::Integer;
     int MinValue = 0;
@@ -20,9 +21,11 @@ public:
     int DefaultValue = 0;
     bool IsAllowEmpty = false;
     bool IsAutoCorrect = true;
+signals:
     // After every verification: whether the text was accepted as typed.
-    std::function<void(TNumberModel*, bool)> OnVerify;
+    void Verified(TNumberModel* AModel, bool AValid);
 
+public:
     // Verifies a text: FText becomes the corrected text; returns whether it was valid.
     bool Verify(const QString& AText);
     QString Text() const { return FText; }

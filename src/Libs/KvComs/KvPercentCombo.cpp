@@ -113,10 +113,7 @@ void TPercentComboEdit::RaiseChange()
 {
     if (!FAllowCauseChange || FShowing)
         return;
-    if (OnChange)
-        OnChange();
-    else if (OnChangeProc)
-        OnChangeProc(FValue);
+    emit ValueChosen(FValue);
 }
 
 void TPercentComboEdit::SelectAllLater(int AMs)

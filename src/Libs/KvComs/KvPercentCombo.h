@@ -25,10 +25,11 @@ public:
     bool AllowCauseChange() const { return FAllowCauseChange; }
     void SetAllowCauseChange(bool AValue) { FAllowCauseChange = AValue; }
 
-    // A chosen or committed value: OnChange when set, otherwise OnChangeProc with the value.
-    std::function<void()> OnChange;
-    std::function<void(int)> OnChangeProc;
+signals:
+    // A chosen or committed value.
+    void ValueChosen(int AValue);
 
+public:
     // Blanks at both ends go, so does everything after the first "%", and leading zeros;
     // a text without a digit becomes empty.
     static QString NormaliseText(const QString& AText);

@@ -101,10 +101,7 @@ void TSearchListView::SetCreateItemCount(int ACount)
     FItems.clear();
     for (int i = 0; i < ACount; ++i) {
         auto* item = new TSearchListViewItem(this);
-        connect(item, &TSearchListViewItem::clicked, this, [this](TSearchListViewItem* it) {
-            if (OnItemClick)
-                OnItemClick(it);
-        });
+        connect(item, &TSearchListViewItem::clicked, this, [this](TSearchListViewItem* it) { emit ItemClicked(it); });
         FItems.append(item);
     }
     FSelection->lower();
@@ -180,7 +177,7 @@ TKvSearchEdit::TKvSearchEdit(QWidget* AParent) : QLineEdit(AParent)
     FListView = new TSearchListView(FBackground);
     FListView->SetItemHeight(FDropItemHeight);
     FListView->SetCreateItemCount(FDropDownCount);
-    FListView->OnItemClick = [this](TSearchListViewItem* item) { ChooseItem(item); };
+    connect(FListView, &TSearchListView::ItemClicked, this, [this](TSearchListViewItem* item) { ChooseItem(item); });
     FPageToolbarLayout = new QWidget(FNavigationBarLayout);
     FPreviousSearch = new TSearchButton(FPageToolbarLayout);
     FNextSearch = new TSearchButton(FPageToolbarLayout);
@@ -431,8 +428,8 @@ void TKvSearchEdit::ShowPage(int APage)
         const ISearchDataPtr& data = FSearchResultList[r];
         entry->setVisible(true);
         entry->SetSearchMode(FSearchMode);
-        if (OnDropItemApplyStyle)
-            OnDropItemApplyStyle(entry, data);
+        if (StyleDropItem)
+            StyleDropItem(entry, data);
         if (FSearchMode == TSearchMode::siBitmap)
             entry->SetBitmap(data->GetBitmap());
         entry->SetText(data->GetDisplayName());
@@ -506,8 +503,7 @@ void TKvSearchEdit::ChooseItem(TSearchListViewItem* AItem)
         return;
     const ISearchDataPtr chosen = FSearchResultList[AItem->Tag];
     CloseDropDown();
-    if (OnSearchResult)
-        OnSearchResult(chosen);
+    emit ResultChosen(chosen);
 }
 
 #include "moc_KvSearchEdit.cpp"

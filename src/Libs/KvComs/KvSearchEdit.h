@@ -89,7 +89,10 @@ public:
     void SetItemHeight(int AValue);
     void Relayout();
     QWidget* Selection() const { return FSelection; }
-    std::function<void(TSearchListViewItem*)> OnItemClick;
+
+signals:
+    void ItemClicked(TSearchListViewItem* AItem);
+
 protected:
     void resizeEvent(QResizeEvent*) override { Relayout(); }
 private:
@@ -114,12 +117,16 @@ protected:
 class TKvSearchEdit : public QLineEdit {
     Q_OBJECT
 public:
-    using TSearchResultEvent = std::function<void(ISearchDataPtr AData)>;
-    using TDropItemApplyStyleEvent = std::function<void(TSearchListViewItem* AItem, ISearchDataPtr AData)>;
+    using TDropItemStyler = std::function<void(TSearchListViewItem* AItem, ISearchDataPtr AData)>;
 
     explicit TKvSearchEdit(QWidget* AParent = nullptr);
     ~TKvSearchEdit() override;
 
+signals:
+    // A result was chosen from the drop-down.
+    void ResultChosen(ISearchDataPtr AData);
+
+public:
     void SetAdapter(std::shared_ptr<ISearchDataAdapter> AAdapter) { FAdapter = std::move(AAdapter); }
     QString PromptText() const { return FPromptText; }
     void SetPromptText(const QString& AText);
@@ -143,8 +150,9 @@ public:
     void SetSearchMode(TSearchMode AMode) { FSearchMode = AMode; }
     void SetPreviousSearchBitmap(const QImage& ABitmap) { FPreviousSearch->SetBitmap(ABitmap); }
     void SetNextSearchBitmap(const QImage& ABitmap) { FNextSearch->SetBitmap(ABitmap); }
-    TSearchResultEvent OnSearchResult;
-    TDropItemApplyStyleEvent OnDropItemApplyStyle;
+    // Dresses a drop-down row for its result before its picture and text are set (a
+    // font glyph, say); unset, rows show the result's picture and name only.
+    TDropItemStyler StyleDropItem;
 
     // State that the owner and tests read.
     bool IsDropDownOpen() const;

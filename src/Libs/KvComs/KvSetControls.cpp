@@ -55,8 +55,7 @@ void TRectangleBorderShower::SetSelected(bool AValue)
 void TRectangleBorderShower::mousePressEvent(QMouseEvent*)
 {
     SetSelected(!FSelected);
-    if (OnSelected)
-        OnSelected(this);
+    emit Chosen(this);
 }
 
 void TRectangleBorderShower::enterEvent(QEnterEvent*)
@@ -80,11 +79,10 @@ TRectanglePanel::TRectanglePanel(QWidget* AParent) : QWidget(AParent)
     for (const char* name : {"LeftBorder", "RightBorder", "TopBorder", "BottomBorder"}) {
         auto* s = new TRectangleBorderShower(this);
         s->setObjectName(QString::fromLatin1(name));
-        s->OnSelected = [this](TRectangleBorderShower*) {
+        connect(s, &TRectangleBorderShower::Chosen, this, [this] {
             update();
-            if (OnChange)
-                OnChange();
-        };
+            emit Changed();
+        });
         FItems << s;
     }
 }
@@ -128,11 +126,10 @@ TRectangleBorderModeSelector::TRectangleBorderModeSelector(QWidget* AParent) : Q
     FPanel = new TRectanglePanel(FPopup);
     l->addWidget(FPanel);
     FPopup->resize(100, 100);
-    FPanel->OnChange = [this] {
+    connect(FPanel, &TRectanglePanel::Changed, this, [this] {
         update();
-        if (OnChange)
-            OnChange(this);
-    };
+        emit Changed(this);
+    });
 }
 
 int TRectangleBorderModeSelector::Border() const
@@ -215,8 +212,8 @@ void TSetPropPanel::SetElements(const QStringList& ANames, const QStringList& AT
         box->show();
         y += box->height() + 4;
         connect(box, &QCheckBox::toggled, this, [this] {
-            if (!FSetting && OnValueChange)
-                OnValueChange(this);
+            if (!FSetting)
+                emit ValueChanged(this);
         });
         FSetObjectList.append({ANames.at(i), box});
     }

@@ -18,7 +18,9 @@ public:
     bool Selected() const { return FSelected; }
     void SetSelected(bool AValue);
     bool Hovered() const { return FHovered; }
-    std::function<void(TRectangleBorderShower*)> OnSelected;
+
+signals:
+    void Chosen(TRectangleBorderShower*);
 
 protected:
     void mousePressEvent(QMouseEvent* AEvent) override;
@@ -37,7 +39,9 @@ public:
     explicit TRectanglePanel(QWidget* AParent = nullptr);
     // Left, right, top, bottom.
     const QList<TRectangleBorderShower*>& Items() const { return FItems; }
-    std::function<void()> OnChange;
+
+signals:
+    void Changed();
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -56,7 +60,9 @@ public:
     void SetBorder(int AValue);
     bool IsPopup() const;
     TRectanglePanel* Panel() const { return FPanel; }
-    std::function<void(TRectangleBorderModeSelector*)> OnChange;
+
+signals:
+    void Changed(TRectangleBorderModeSelector*);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -81,7 +87,9 @@ public:
     // quotes group). Throws without a type.
     void SetValue(const QString& AValue);
     QCheckBox* BoxOf(const QString& AName) const;
-    std::function<void(TSetPropPanel*)> OnValueChange;
+
+signals:
+    void ValueChanged(TSetPropPanel*);
 
 private:
     QList<QPair<QString, QCheckBox*>> FSetObjectList;

@@ -142,14 +142,14 @@ TFrame_MasterDisplay::TFrame_MasterDisplay(QWidget* AParent, TProjectManager* AP
             PlaceMaster(MasterOfItem(AItem));
     });
 
-    Edt_Search->OnSearchResult = [this](ISearchDataPtr AData) {
+    connect(Edt_Search, &TKvSearchEdit::ResultChosen, this, [this](ISearchDataPtr AData) {
         auto* data = dynamic_cast<TTitleSearchAdapter::TEntry*>(AData.get());
         TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
         if (!data || !doc)
             return;
         if (TWireMasterPage* master = doc->FindMasterByID(data->ID))
             PlaceMaster(master);
-    };
+    });
     Edt_Search->installEventFilter(this);
 
     QWidget* form = MainWindowOrNone();

@@ -177,10 +177,10 @@ TFrame_ProjectPanel::TFrame_ProjectPanel(QWidget* AParent, std::function<TProjec
         SetLibsExpandState(FLibsExpandState == TLibsExpandState::esMin ? TLibsExpandState::esNormal
                                                                        : TLibsExpandState::esMin);
     });
-    Edt_Search->OnSearchResult = [this](ISearchDataPtr AData) {
+    connect(Edt_Search, &TKvSearchEdit::ResultChosen, this, [this](ISearchDataPtr AData) {
         if (AData && Tree())
             Tree()->OpenPage(AData->GetKey());
-    };
+    });
     UpdateTexts();
     SetButtonEnabledState();
 }

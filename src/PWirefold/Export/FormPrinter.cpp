@@ -271,8 +271,7 @@ void TWirePrinter::ShowPrintForm(QWidget* AParent)
         {
             auto* form = new TPrintForm(AParent, FPageWorker, FPrintOption.get(), Target());
             QPointer<TPrintForm> guard(form);
-            if (OnModalForm)
-                OnModalForm(form);
+            emit ModalFormShowing(form);
             form->SetContents(Contents);
             ok = form->exec() == mrOk;
             delete guard.data();

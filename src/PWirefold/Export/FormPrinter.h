@@ -100,7 +100,8 @@ QRectF Destination(const QRectF& AArea, QSizeF AImage, int AZoomScale, bool ACen
 QImage RotateForPortrait(const QImage& AImage);
 } // namespace PrintGeometry
 
-class TWirePrinter {
+class TWirePrinter : public QObject {
+    Q_OBJECT
 public:
     explicit TWirePrinter(TWirePageWorker* APageWorker);
     ~TWirePrinter();
@@ -112,10 +113,13 @@ public:
     // Prints with the current options; raises on failure (the job is aborted first).
     void DoPrint();
     static bool IsPrinting();
-    // Called with the dialog before it shows (the hub lists its modal forms).
-    std::function<void(QWidget*)> OnModalForm;
     IPrintTarget* Target();
 
+signals:
+    // The dialog, before it shows (the hub lists its modal forms).
+    void ModalFormShowing(QWidget* AForm);
+
+public:
     // What the printer is made of; tests print to PDF files. An empty function restores
     // the system printer.
     static void SetTargetFactory(std::function<std::unique_ptr<IPrintTarget>()> AFactory);

@@ -30,15 +30,14 @@ TLocalWebServerPresenter::TLocalWebServerPresenter(QObject* AOwner) : Mvp::TMvpP
         FPortReserved = true;
     }
     FServerManager = std::make_unique<TLocalWebServerManager>(quint16(FWebPort), false);
-    FServerManager->OnError = [this](const QString&) {
-        ShowStatus(TLocalWebServerStatus::lwLaunchError, MessageTexts[msgWebServerCannotActive]);
-    };
+    connect(FServerManager.get(), &TLocalWebServerManager::ActivationFailed, this,
+            [this] { ShowStatus(TLocalWebServerStatus::lwLaunchError, MessageTexts[msgWebServerCannotActive]); });
 }
 
 TLocalWebServerPresenter::~TLocalWebServerPresenter()
 {
     // The server's threads end before the port goes back to the shared table.
-    FServerManager->OnError = nullptr;
+    disconnect(FServerManager.get(), nullptr, this, nullptr);
     FServerManager->SetActive(false);
     if (FPortReserved)
         if (auto service = TWireServices::Support<IMultiInstanceService>())
@@ -156,8 +155,7 @@ void TLocalWebServerPresenter::GoShowIPListView()
 
 void TLocalWebServerPresenter::GoClose()
 {
-    if (OnCloseProc)
-        OnCloseProc();
+    emit Closed();
 }
 
 void TLocalWebServerPresenter::GoHelpError()

@@ -51,7 +51,10 @@ public:
     void GoClose();
     void GoHelpError();
 
-    std::function<void()> OnCloseProc;
+signals:
+    void Closed();
+
+public:
     int WebPort() const { return FWebPort; }
     QString PreviewFilename() const { return FPreviewFilename; }
     TLocalWebServerManager* ServerManager() const { return FServerManager.get(); }

@@ -249,7 +249,8 @@ void TFunctionModules::StartMobilePreview(QWidget* AParent)
         return;
     }
     if (GetAppOption()->IsShowDownloadAppForm) {
-        TOwnedDialog<TForm_DownloadApp> hint(new TForm_DownloadApp(AParent, manager, OnPublishProject));
+        TOwnedDialog<TForm_DownloadApp> hint(new TForm_DownloadApp(
+            AParent, manager, [this](TProjectManager* AManager) { emit PublishRequested(AManager); }));
         hint->exec();
         // "Publish" chose the cloud over the preview.
         if (!hint || hint->ModalResult() == TForm_DownloadApp::KModalResultAbort)
@@ -264,11 +265,11 @@ void TFunctionModules::StartMobilePreview(QWidget* AParent)
     presenter->Show();
     presenter->SetProjectManager(manager);
     presenter->SetActive(true);
-    presenter->OnCloseProc = [this, presenter] {
+    connect(presenter, &TLocalWebServerPresenter::Closed, this, [this, presenter] {
         presenter->Release();
         if (FLocalWebPresenter == presenter)
             FLocalWebPresenter = nullptr;
-    };
+    });
 }
 
 TLocalWebServerPresenter* TFunctionModules::MobilePreview() const { return FLocalWebPresenter.data(); }
@@ -379,7 +380,7 @@ void TFunctionModules::Print(QWidget* AParent, TPrintType APrintType)
     TWirePrinter printer(worker);
     printer.Contents = nodes;
     printer.PrintOption()->PrintType = APrintType;
-    printer.OnModalForm = [this](QWidget* AForm) { AddModalForm(AForm); };
+    connect(&printer, &TWirePrinter::ModalFormShowing, this, [this](QWidget* AForm) { AddModalForm(AForm); });
     printer.ShowPrintForm(AParent);
 }
 

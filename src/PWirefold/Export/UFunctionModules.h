@@ -79,8 +79,10 @@ public:
     // After a save: the preview offers a refresh.
     void RefreshMobilePreview();
     TLocalWebServerPresenter* MobilePreview() const;
-    // What "Publish" of the phone-app hint does (the cloud layer publishes the project).
-    std::function<void(TProjectManager*)> OnPublishProject;
+
+signals:
+    // "Publish" of the phone-app hint was chosen (the cloud layer publishes the project).
+    void PublishRequested(TProjectManager* AManager);
 
 private:
     std::shared_ptr<IFunctionAdapter> FFuncAdapter;

@@ -272,8 +272,7 @@ void TLocalWebServerManager::Fail(const QString& AText)
     FActiveErrLog += AText;
     ServerLog()->Error(AText);
     Deactivate();
-    if (OnError)
-        OnError(MessageTexts[msgWebServerCannotRun]);
+    emit ActivationFailed(MessageTexts[msgWebServerCannotRun]);
 }
 
 void TLocalWebServerManager::Deactivate()

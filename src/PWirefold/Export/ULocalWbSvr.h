@@ -7,6 +7,7 @@
 // which only the address shown in the QR code carries; a request without it learns
 // nothing. Requests are handled on the server's own threads, which read an immutable
 // snapshot of the project's identity and never touch a Qt object.
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -32,10 +33,9 @@ QString ChooseLocalAddress(const QStringList& AAddresses, const QString& ACurren
 // The content type of a served file, by its lower-cased extension.
 QString LocalWebContentType(const QString& AFileName);
 
-class TLocalWebServerManager {
+class TLocalWebServerManager : public QObject {
+    Q_OBJECT
 public:
-    // Called when an activation fails, with the user's message.
-    using TLocalWebErrorEvent = std::function<void(const QString& AMessage)>;
     // The computer's local IPv4 addresses; raises when they cannot be read. By default
     // the interfaces that are up and running, loopback excepted; tests set their own.
     using TAddressSource = std::function<QStringList()>;
@@ -73,7 +73,11 @@ public:
     static void HelpHowToFullScreen();
     static void HelpWhatIsSprite();
 
-    TLocalWebErrorEvent OnError;
+signals:
+    // An activation failed; the user's message.
+    void ActivationFailed(const QString& AMessage);
+
+public:
     static void SetAddressSource(TAddressSource ASource);
     static QStringList DefaultLocalAddresses();
 

@@ -106,10 +106,7 @@ void TImgItem::SetURL(const QString& AValue)
         Btn_Del->SetBitmapSize(16);
         Btn_Del->SetBitmap(DeleteGlyph());
         Btn_Del->move(width() - 10 - kDeleteSize, 10);
-        connect(Btn_Del, &TKVSpeedButton::Clicked, this, [this] {
-            if (OnDelImg)
-                OnDelImg(this);
-        });
+        connect(Btn_Del, &TKVSpeedButton::Clicked, this, [this] { emit DeleteRequested(this); });
         Btn_Del->show();
     }
     update();
@@ -458,7 +455,7 @@ TImgItem* TForm_MultiImgSelected::AddImgItem(const QString& APath, bool& AIsTooL
     }
     auto* tile = new TImgItem(FImgBox, false);
     tile->SetURL(APath);
-    tile->OnDelImg = [this](TImgItem* ATile) { RemoveTile(ATile); };
+    connect(tile, &TImgItem::DeleteRequested, this, [this](TImgItem* ATile) { RemoveTile(ATile); });
     FImgBox->InsertTile(int(FImgBox->Tiles().indexOf(FAddItm)), tile);
     return tile;
 }

@@ -40,7 +40,9 @@ public:
     bool IsChecked() const { return FIsChecked; }
     void SetIsChecked(bool AValue);
     TKVSpeedButton* DeleteButton() const { return Btn_Del; }
-    std::function<void(TImgItem*)> OnDelImg;
+
+signals:
+    void DeleteRequested(TImgItem* AItem);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

@@ -187,8 +187,7 @@ bool TScrollLay::ApplyHPosition(float AValue)
     FHPosition = AValue;
     if (FViewport)
         FViewport->SetPoisition(-float(std::nearbyint(AValue)), FViewport->Y());
-    if (OnHorScroll)
-        OnHorScroll(this);
+    emit HorizontalScrolled(this);
     update();
     return true;
 }
@@ -200,8 +199,7 @@ bool TScrollLay::ApplyVPosition(float AValue)
     FVPosition = AValue;
     if (FViewport)
         FViewport->SetPoisition(FViewport->X(), -float(std::nearbyint(AValue)));
-    if (OnVerScroll)
-        OnVerScroll(this);
+    emit VerticalScrolled(this);
     update();
     return true;
 }

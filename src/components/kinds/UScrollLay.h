@@ -87,9 +87,11 @@ public:
     TScrollLay* FocusScrollLayer() const { return FFocusScrollLayer; }
     QTimer* FadeTimer() const { return FFadeTimer; }
 
-    std::function<void(TScrollLay*)> OnVerScroll;
-    std::function<void(TScrollLay*)> OnHorScroll;
+signals:
+    void VerticalScrolled(TScrollLay* ASender);
+    void HorizontalScrolled(TScrollLay* ASender);
 
+public:
     // Desktop bars: shown as the content, the allowed directions and ShowScrollBars say.
     bool IsVBarVisible() const;
     bool IsHBarVisible() const;

@@ -139,11 +139,7 @@ void TCompositeComboBox::SetupChildren()
         FDropDown->SetInterlaceColor(0xFFFFFFFF);
         FDropDown->SetIsPreview(IsPreview());
         FDropDown->SetIsInComboBoxChild(true);
-        QPointer<TCompositeComboBox> self(this);
-        FDropDown->OnChange = [self](QObject*) {
-            if (self)
-                self->OnDropDownChange();
-        };
+        connect(FDropDown, &TWireList::ListChanged, this, [this] { OnDropDownChange(); });
     }
     if (FInput && FDropDown && FDropDown->SelectedIndex() >= 0
         && FDropDown->SelectedIndex() < FDropDown->ItemList().size())

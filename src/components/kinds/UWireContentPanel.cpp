@@ -64,8 +64,8 @@ void TWireContentPanelBase::SetSelectedIndex(int AValue)
     if (old != FSelectedIndex && !IsPreview())
         if (IPageWorkerCanvas* canvas = CanvasOfPanel(this))
             canvas->SetCurrentPageModified();
-    if (old != FSelectedIndex && OnSelectedIndexChange)
-        OnSelectedIndexChange(old, FSelectedIndex);
+    if (old != FSelectedIndex)
+        emit SelectedIndexChanged(old, FSelectedIndex);
 }
 
 void TWireContentPanelBase::ShowSelectedOnly()
@@ -82,8 +82,8 @@ void TWireContentPanelBase::SetSelectedItem(TWireComponent* AItem)
     FSelectedItem = AItem;
     FSelectedIndex = AItem ? IndexOf(AItem) : -1;
     ShowSelectedOnly();
-    if (old != FSelectedIndex && OnSelectedIndexChange)
-        OnSelectedIndexChange(old, FSelectedIndex);
+    if (old != FSelectedIndex)
+        emit SelectedIndexChanged(old, FSelectedIndex);
 }
 
 void TWireContentPanelBase::SetSelectedItemID(const QString& AID)

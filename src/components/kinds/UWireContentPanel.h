@@ -64,8 +64,11 @@ public:
     QList<TStackSwitchCommand> SwitchCommands(int AOld, int ANew) const;
     // Readies both items and fills AEntry with the switch from AOld to ANew.
     void BuildSwitchInteraction(int AOld, int ANew, TInteractiveEntry* AEntry);
-    std::function<void(int AOld, int ANew)> OnSelectedIndexChange;
 
+signals:
+    void SelectedIndexChanged(int AOld, int ANew);
+
+public:
     void SetColor(TAlphaColor AValue) override;
     void doAfterNewComCreated() override;
     void PropertyToXML(pugi::xml_node AComNode) override;

@@ -909,8 +909,7 @@ void TWireGifPlayer::NextFrame()
     if (!frame.isNull())
         FFrame = frame;
     FCurrent = FMovie->currentFrameNumber();
-    if (OnFrame)
-        OnFrame();
+    emit FrameShown();
 }
 
 // ---- GIF kind ----
@@ -928,7 +927,7 @@ void TWireGif::Initialize(TWireGroup* AParentGroup, const QString& AComTypeID, I
 {
     TWireComponent::Initialize(AParentGroup, AComTypeID, APageLayer, AZOrder);
     FPlayer = new TWireGifPlayer(this);
-    FPlayer->OnFrame = [this] { Repaint(); };
+    connect(FPlayer, &TWireGifPlayer::FrameShown, this, [this] { Repaint(); });
     SetSize(QSizeF(150, 150));
 }
 

@@ -221,8 +221,10 @@ public:
     const QImage& CurrentFrame() const { return FFrame; }
     // Shows the next frame (the first after the last).
     void NextFrame();
-    // Called whenever another frame is shown.
-    std::function<void()> OnFrame;
+
+signals:
+    // Another frame is shown.
+    void FrameShown();
 
 private:
     void ScheduleNext();

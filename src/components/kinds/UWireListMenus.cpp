@@ -55,8 +55,7 @@ void TWireList::SetDefaultText()
 
 void TWireList::Changed()
 {
-    if (OnChange)
-        OnChange(this);
+    emit ListChanged(this);
 }
 
 void TWireList::DoSetText(const QString& AValue)

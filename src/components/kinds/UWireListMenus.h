@@ -52,8 +52,12 @@ public:
     void SetIsInComboBoxChild(bool AValue);
     bool IsChangePropInspector() const { return FIsChangePropInspector; }
     void SetIsChangePropInspector(bool AValue);
-    std::function<void(QObject*)> OnChange;
 
+signals:
+    // The chosen item changed (the composite combo box follows it).
+    void ListChanged(QObject* ASender);
+
+public:
     void MouseUp(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY) override;
     void PropertyToXML(pugi::xml_node AComNode) override;
     void XMLToProperty(const pugi::xml_node& AComNode) override;

@@ -95,8 +95,8 @@ void TWireScrollViewPanelContent::SetScrollPos(const QPointF& AValue)
 void TWireScrollViewPanelContent::DoPositionChanged()
 {
     TWirePanelGroupBase::DoPositionChanged();
-    if (FOwnerPanel && FOwnerPanel->OnScrollChange && GetIsPreview())
-        FOwnerPanel->OnScrollChange(FOwnerPanel, -X(), -Y());
+    if (FOwnerPanel && GetIsPreview())
+        emit FOwnerPanel->ContentScrolled(FOwnerPanel, -X(), -Y());
 }
 
 void TWireScrollViewPanelContent::KeepEditBounds()
@@ -142,8 +142,7 @@ QRectF TWireScrollViewPanelContent::GetContentAbsoluteBounds()
 void TWireScrollViewPanelContent::doAfterNewComCreated()
 {
     TWirePanelGroupBase::doAfterNewComCreated();
-    if (OnComAdded)
-        OnComAdded(this, this, false);
+    emit ComAdded(this, this, false);
     if (OnCanvas(this))
         AdjustChildRect();
 }
@@ -177,8 +176,7 @@ void TWireScrollViewPanelContent::AdjustChildRect()
 void TWireScrollViewPanelContent::doSetIsEditing(bool AValue)
 {
     TWirePanelGroupBase::doSetIsEditing(AValue);
-    if (OnEditingChange)
-        OnEditingChange();
+    emit EditingChanged();
     if (AValue && FOwnerPanel)
         FOwnerPanel->setFlag(QGraphicsItem::ItemClipsChildrenToShape, true);
     Repaint();
@@ -223,13 +221,6 @@ void TWireScrollView::Initialize(TWireGroup* AParentGroup, const QString& AComTy
     SetIsAllowEmpty(true);
     const TWirePlatform platform = APageLayer ? APageLayer->GetPageDocumentPlatform() : TWirePlatform::WtWeb;
     FCanHoriScroll = platform != TWirePlatform::WtMobile && platform != TWirePlatform::WtPad;
-}
-
-void TWireScrollView::SetOnComAdded(const TWireOnComCreated& AEvent)
-{
-    FOnComAdded = AEvent;
-    if (FContentPanel)
-        FContentPanel->OnComAdded = AEvent;
 }
 
 QPointF TWireScrollView::ScrollPos() const
@@ -281,7 +272,8 @@ void TWireScrollView::BindChildren()
         FContentPanel = content;
         content->SetOwnerPanel(this);
         content->SetIsIgnoreParentGroupEdit(true);
-        content->OnComAdded = FOnComAdded;
+        connect(content, &TWireScrollViewPanelContent::ComAdded, this, &TWireScrollView::ContentComAdded,
+                Qt::UniqueConnection);
         if (FIsClipArea) {
             content->SetColor(0);
             SetColor(0);
@@ -374,7 +366,8 @@ void TWireScrollView::DoSetIsPreview(bool AValue)
         FScrollLayer->SetCanVertScroll(FCanVertScroll);
         FScrollLayer->SetShowScrollBars(FShowScrollBars);
         FScrollLayer->SetPageWorker(dynamic_cast<QObject*>(PageLayer()));
-        FScrollLayer->OnVerScroll = [this](TScrollLay* ALayer) { FVertPosition = ALayer->VPosition(); };
+        connect(FScrollLayer, &TScrollLay::VerticalScrolled, this,
+                [this](TScrollLay* ALayer) { FVertPosition = ALayer->VPosition(); });
         FScrollLayer->SetIsLocked(false);
         return;
     }

@@ -44,8 +44,13 @@ public:
     void SetScrollPos(const QPointF& AValue) override;
     bool IsSupportUsesScrollWhenEdit() const override { return FIsSupportUsesScrollWhenEdit; }
     void SetIsSupportUsesScrollWhenEdit(bool AValue) { FIsSupportUsesScrollWhenEdit = AValue; }
-    std::function<void()> OnEditingChange;
-    TWireOnComCreated OnComAdded;
+
+signals:
+    void EditingChanged();
+    // A component joined the content (the content, the component, with children or not).
+    void ComAdded(TWireGroup* AGroup, TWireComponent* ACom, bool AIncludeChildren);
+
+public:
     // The tip the empty panel shows now; empty when none.
     QString TipText() const;
     void DoPositionChanged() override;
@@ -105,10 +110,15 @@ public:
     float ContentHeight() const override { return float(MaxValue().height()); }
     // IScrollLayOwner: the layer exists only while the page runs.
     TScrollLay* ScrollLayer() const override { return FScrollLayer; }
-    void SetOnComAdded(const TWireOnComCreated& AEvent);
+
+signals:
+    // A component joined the content (the content, the component, with children or not).
+    void ContentComAdded(TWireGroup* AGroup, TWireComponent* ACom, bool AIncludeChildren);
     // The content scrolled in the preview: the view and its scroll position (how far the
     // content lies left of and above the view's origin).
-    std::function<void(TWireScrollView*, float, float)> OnScrollChange;
+    void ContentScrolled(TWireScrollView* ASender, float AX, float AY);
+
+public:
     TWireScrollViewPanelContent* ContentPanelChild() const { return FContentPanel; }
     TWireBorder* BorderLayer() const { return FBorderLayer; }
     QPointF ScrollPos() const;
@@ -156,5 +166,4 @@ private:
     QPointer<TWireScrollViewPanelContent> FContentPanel;
     QPointer<TWireBorder> FBorderLayer;
     QPointer<TScrollLay> FScrollLayer;
-    TWireOnComCreated FOnComAdded;
 };

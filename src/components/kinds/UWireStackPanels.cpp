@@ -188,8 +188,8 @@ void TWireStackPanel::SetItemCount(int AValue)
 
 void TWireStackPanel::DoItemIndexChanged()
 {
-    if (GetIsPreview() && OnPreviewItemIndexChange)
-        OnPreviewItemIndexChange(this);
+    if (GetIsPreview())
+        emit PreviewItemIndexChanged(this);
 }
 
 TWireGroup* TWireStackPanel::AppendItem()
@@ -733,7 +733,9 @@ void TWireImageSlider::SetUpItem(TWireGroup* AItem)
                 c->SetIsLocked(true, false);
             }
     }
-    view->SetOnComAdded([view](TWireGroup* AGroup, TWireComponent* ACom, bool) {
+    // Set up again (a reload), the item keeps one such listener.
+    disconnect(view, &TWireScrollView::ContentComAdded, view, nullptr);
+    connect(view, &TWireScrollView::ContentComAdded, view, [view](TWireGroup* AGroup, TWireComponent* ACom) {
         if (ACom->TypeID() == QLatin1String("Image")) {
             ACom->SetPoisition(0, 0);
             ACom->SetSize(view->Size());
@@ -823,11 +825,12 @@ void TWireImageSlider::DoSetIsPreview(bool AValue)
 {
     TWireStackPanel::DoSetIsPreview(AValue);
     TWireStackPanel* outer = OuterStackPanel();
+    // Every slider inside the outer panel follows its items, not only the last one started.
     if (outer)
-        outer->OnPreviewItemIndexChange = nullptr;
+        disconnect(outer, &TWireStackPanel::PreviewItemIndexChanged, this, nullptr);
     if (AValue) {
         if (outer) {
-            outer->OnPreviewItemIndexChange = [this](TWireStackPanel* AOuter) { OnOuterItemIndexChange(AOuter); };
+            connect(outer, &TWireStackPanel::PreviewItemIndexChanged, this, &TWireImageSlider::OnOuterItemIndexChange);
             TWireGroup* shown = outer->VisibleItem();
             FIsCanStart = false;
             for (TWireGroup* p = ParentGroup(); p; p = p->ParentGroup())
@@ -846,7 +849,7 @@ void TWireImageSlider::DoSetIsPreview(bool AValue)
         FSliderIndicator->SetIndicatorType(FIndicatorType);
         FSliderIndicator->SetIndicatorColor(FIndicatorColor);
         FSliderIndicator->SetIndicatorDirection(FIndicatorDirection);
-        FSliderIndicator->OnIndexChange = [this](int AIndex) { OnIndicatorIndexChange(AIndex); };
+        connect(FSliderIndicator, &TSliderIndicator::IndexChosen, this, &TWireImageSlider::OnIndicatorIndexChange);
         if (FIsCanStart && FIsAutoPlay)
             Start();
     } else {
@@ -1039,8 +1042,8 @@ void TWireImageSlider::MouseUp(Qt::MouseButton AButton, TShiftState AShift, floa
             const QPointF local = target->mapFromItem(this, p);
             target->MouseUp(AButton, AShift, float(local.x()), float(local.y()));
         }
-    } else if (FSliderIndicator->OnIndexChange) {
-        FSliderIndicator->OnIndexChange(choice);
+    } else {
+        emit FSliderIndicator->IndexChosen(choice);
     }
     FPressed = nullptr;
     if (FSliderIndicator)

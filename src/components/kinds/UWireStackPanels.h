@@ -79,8 +79,12 @@ public:
     void SetCurrentCmdParamValue(const QVariant& AValue) override;
     TRange* PlayInterval() const { return FPlayInterval.get(); }
     void SetPlayInterval(const TRange* AValue);
-    std::function<void(TWireStackPanel*)> OnPreviewItemIndexChange;
 
+signals:
+    // The item shown changed while the page runs.
+    void PreviewItemIndexChanged(TWireStackPanel* ASender);
+
+public:
     virtual void ApplyCmdParamValue(const QVariant& AValue);
     virtual void DoItemIndexChanged();
     virtual TWireGroup* AppendItem();
@@ -175,7 +179,10 @@ public:
     // The index the release chose, or -1.
     int PointerUp(const QPointF& APos, bool AWasSwipe);
     bool PressMayStartSwipe(const QPointF& APos) const;
-    std::function<void(int)> OnIndexChange;
+
+signals:
+    // A dot or an arrow chose an item.
+    void IndexChosen(int AIndex);
 
 private:
     TWireImageSlider* FSlider;

@@ -316,8 +316,7 @@ void TCustomEditComboBox::ListClicked(int AIndex)
         FEdit->setText(FItems.at(AIndex));
         FOldText = FEdit->text();
         FItemIndex = AIndex;
-        if (OnChange)
-            OnChange(this);
+        emit ItemIndexChanged(this);
     }
     FPopup->hide();
 }
@@ -329,8 +328,7 @@ void TCustomEditComboBox::EditLeft()
     FItems[FItemIndex] = FEdit->text();
     if (FEdit->text() != FOldText) {
         FOldText = FEdit->text();
-        if (OnTextChange)
-            OnTextChange(this);
+        emit TextEdited(this);
     }
     FEdit->setReadOnly(true);
 }
@@ -394,8 +392,10 @@ TAssistToolbar::TAssistToolbar(QWidget* AParent, TWirePageWorker* APageWorker)
             auto* combo = new TCustomEditComboBox(this);
             combo->setFixedSize(160, kControlHeight);
             combo->SetItemHeight(24);
-            combo->OnChange = [this, kind](TCustomEditComboBox* C) { PassValue(kind, C->ItemIndex()); };
-            combo->OnTextChange = [this, kind](TCustomEditComboBox* C) { PassValue(kind, C->GetText()); };
+            connect(combo, &TCustomEditComboBox::ItemIndexChanged, this,
+                    [this, kind](TCustomEditComboBox* C) { PassValue(kind, C->ItemIndex()); });
+            connect(combo, &TCustomEditComboBox::TextEdited, this,
+                    [this, kind](TCustomEditComboBox* C) { PassValue(kind, C->GetText()); });
             control = combo;
             break;
         }
@@ -539,8 +539,7 @@ void TAssistToolbar::PassValue(TWireComAssistActionKind AKind, const QVariant& A
         return;
     QPointer<TWireComponent> guard(com);
     assist->SetAssistValue(AKind, AValue);
-    if (OnActionExecute)
-        OnActionExecute(this, guard, AKind);
+    emit ActionExecuted(this, guard, AKind);
     // What the component shows now (items, the chosen one, its colour).
     Refresh();
 }

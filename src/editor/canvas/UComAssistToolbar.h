@@ -83,8 +83,9 @@ public:
     QListWidget* List() const { return FList; }
     QLineEdit* Edit() const { return FEdit; }
 
-    std::function<void(TCustomEditComboBox*)> OnChange;
-    std::function<void(TCustomEditComboBox*)> OnTextChange;
+signals:
+    void ItemIndexChanged(TCustomEditComboBox*);
+    void TextEdited(TCustomEditComboBox*);
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
@@ -121,8 +122,10 @@ public:
     void ShowSelf();
     bool CanShow() const { return FCanShow; }
     QWidget* ToolOf(TWireComAssistActionKind AKind) const;
+
+signals:
     // After a tool reached the component (the page worker passes it on to the window).
-    std::function<void(TAssistToolbar*, TWireComponent*, TWireComAssistActionKind)> OnActionExecute;
+    void ActionExecuted(TAssistToolbar*, TWireComponent*, TWireComAssistActionKind);
 
 private:
     TWireComponent* SelectedCom() const;

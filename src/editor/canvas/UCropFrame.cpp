@@ -259,19 +259,13 @@ void TCropFrame::HideBreakLines()
 void TCropFrame::EndCrop(bool ASubmit)
 {
     const QRectF rect = FCropRect;
-    if (OnEndCrop)
-        OnEndCrop(rect, ASubmit);
-    else if (OnCropProc)
-        OnCropProc(rect, ASubmit);
+    emit CropEnded(rect, ASubmit);
 }
 
 void TCropFrame::EndBreak(bool ASubmit)
 {
     const QPointF point = FBreakPoint;
-    if (OnEndBreak)
-        OnEndBreak(point, FBreakMode, ASubmit);
-    else if (OnBreakProc)
-        OnBreakProc(point, FBreakMode, ASubmit);
+    emit BreakEnded(point, FBreakMode, ASubmit);
 }
 
 // ---- mouse ----
@@ -327,8 +321,7 @@ void TCropFrame::mousePressEvent(QMouseEvent* AEvent)
 
 void TCropFrame::mouseMoveEvent(QMouseEvent* AEvent)
 {
-    if (OnMouseMove)
-        OnMouseMove(AEvent);
+    emit MouseMoved(AEvent);
     if (FIsSuspended)
         return;
     const QPointF p = AEvent->position();
@@ -364,8 +357,7 @@ void TCropFrame::mouseReleaseEvent(QMouseEvent* AEvent)
         FFocusIndex = -1;
         update();
     }
-    if (OnMouseUp)
-        OnMouseUp(AEvent);
+    emit MouseReleased(AEvent);
 }
 
 void TCropFrame::mouseDoubleClickEvent(QMouseEvent* AEvent)
@@ -385,8 +377,7 @@ void TCropFrame::mouseDoubleClickEvent(QMouseEvent* AEvent)
 void TCropFrame::wheelEvent(QWheelEvent* AEvent)
 {
     AEvent->accept();
-    if (OnMouseWheel)
-        OnMouseWheel(AEvent);
+    emit WheelTurned(AEvent);
 }
 
 void TCropFrame::leaveEvent(QEvent* AEvent)
@@ -398,8 +389,7 @@ void TCropFrame::leaveEvent(QEvent* AEvent)
 void TCropFrame::resizeEvent(QResizeEvent* AEvent)
 {
     QWidget::resizeEvent(AEvent);
-    if (OnResizeChange)
-        OnResizeChange();
+    emit Resized();
 }
 
 // ---- keys ----
@@ -419,8 +409,7 @@ bool TCropFrame::event(QEvent* AEvent)
 
 void TCropFrame::keyPressEvent(QKeyEvent* AEvent)
 {
-    if (OnKeyDown)
-        OnKeyDown(AEvent);
+    emit KeyPressed(AEvent);
     if (!isVisible())
         return;
     const double step = AEvent->modifiers().testFlag(Qt::ShiftModifier) ? 10 : 1;
@@ -447,8 +436,7 @@ void TCropFrame::keyPressEvent(QKeyEvent* AEvent)
 
 void TCropFrame::keyReleaseEvent(QKeyEvent* AEvent)
 {
-    if (OnKeyUp)
-        OnKeyUp(AEvent);
+    emit KeyReleased(AEvent);
     if (!isVisible() || AEvent->isAutoRepeat())
         return;
     const Qt::KeyboardModifiers held =

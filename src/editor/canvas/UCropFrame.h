@@ -9,7 +9,6 @@
 #include <QRectF>
 #include <QString>
 #include <QWidget>
-#include <functional>
 
 enum class TCropType { ctCrop, ctBreak };
 // Which cuts a slice makes: at x and y (four pieces), at y (upper and lower), at x (left
@@ -66,17 +65,17 @@ public:
     static QRectF DragHandle(const QRectF& ARect, int& AFocusIndex, const QPointF& APoint, bool AShift);
     static QString SizeInfo(const QRectF& ACropRect, const QRectF& ABitmapRect, float AScale);
 
-    std::function<void(const QRectF& ARect, bool ASubmit)> OnEndCrop;
-    std::function<void(const QPointF& APoint, TBreakMode AMode, bool ASubmit)> OnEndBreak;
-    std::function<void(const QRectF&, bool)> OnCropProc;
-    std::function<void(const QPointF&, TBreakMode, bool)> OnBreakProc;
-    std::function<void()> OnResizeChange;
-    // The events the tool that shows the frame listens to, before the frame's own handling.
-    std::function<void(QKeyEvent*)> OnKeyDown;
-    std::function<void(QKeyEvent*)> OnKeyUp;
-    std::function<void(QWheelEvent*)> OnMouseWheel;
-    std::function<void(QMouseEvent*)> OnMouseMove;
-    std::function<void(QMouseEvent*)> OnMouseUp;
+signals:
+    // The crop or slice ended; ASubmit is false when it was cancelled.
+    void CropEnded(const QRectF& ARect, bool ASubmit);
+    void BreakEnded(const QPointF& APoint, TBreakMode AMode, bool ASubmit);
+    void Resized();
+    // The input the tool that shows the frame follows, sent before the frame's own handling.
+    void KeyPressed(QKeyEvent* AEvent);
+    void KeyReleased(QKeyEvent* AEvent);
+    void WheelTurned(QWheelEvent* AEvent);
+    void MouseMoved(QMouseEvent* AEvent);
+    void MouseReleased(QMouseEvent* AEvent);
 
 protected:
     void mousePressEvent(QMouseEvent* AEvent) override;

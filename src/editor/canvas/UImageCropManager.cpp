@@ -272,17 +272,18 @@ TImageCropManager::TImageCropManager(QWidget* AOwner) : QObject(AOwner)
     FCropLayer = new TCropFrame(AOwner);
     FCropBar = new TFrmCropToolbar(FCropLayer);
     FBreakBar = new TFrmBreakToolBar(FCropLayer);
-    FCropLayer->OnKeyDown = [this](QKeyEvent* e) { OnCropLayerKeyDown(e); };
-    FCropLayer->OnKeyUp = [this](QKeyEvent* e) { OnCropLayerKeyUp(e); };
-    FCropLayer->OnMouseWheel = [this](QWheelEvent* e) { OnCropLayerMouseWheel(e); };
-    FCropLayer->OnMouseMove = [this](QMouseEvent* e) { OnCropLayerMouseMove(e); };
-    FCropLayer->OnMouseUp = [this](QMouseEvent* e) { OnCropLayerMouseUp(e); };
-    FCropLayer->OnResizeChange = [this] {
+    connect(FCropLayer, &TCropFrame::KeyPressed, this, [this](QKeyEvent* e) { OnCropLayerKeyDown(e); });
+    connect(FCropLayer, &TCropFrame::KeyReleased, this, [this](QKeyEvent* e) { OnCropLayerKeyUp(e); });
+    connect(FCropLayer, &TCropFrame::WheelTurned, this, [this](QWheelEvent* e) { OnCropLayerMouseWheel(e); });
+    connect(FCropLayer, &TCropFrame::MouseMoved, this, [this](QMouseEvent* e) { OnCropLayerMouseMove(e); });
+    connect(FCropLayer, &TCropFrame::MouseReleased, this, [this](QMouseEvent* e) { OnCropLayerMouseUp(e); });
+    connect(FCropLayer, &TCropFrame::Resized, this, [this] {
         if (FIsRuning)
             UpdateLayout(true);
-    };
-    FCropLayer->OnEndCrop = [this](const QRectF& r, bool s) { DoEndCrop(r, s); };
-    FCropLayer->OnEndBreak = [this](const QPointF& p, TBreakMode m, bool s) { DoEndBreak(p, m, s); };
+    });
+    connect(FCropLayer, &TCropFrame::CropEnded, this, [this](const QRectF& r, bool s) { DoEndCrop(r, s); });
+    connect(FCropLayer, &TCropFrame::BreakEnded, this,
+            [this](const QPointF& p, TBreakMode m, bool s) { DoEndBreak(p, m, s); });
     FCropBar->OnChangeCropMode = [this](TCropMode m) { OnCropModeChanged(m); };
     FBreakBar->OnChangeBreakMode = [this](TBreakMode m) { OnBreakModeChanged(m); };
     // The frame covers the whole window, also after it was resized.

@@ -42,7 +42,7 @@ TMeasureMentManager::TMeasureMentManager(QObject* AOwner) : QObject(AOwner)
 TMeasureMentManager::~TMeasureMentManager()
 {
     if (FPageWorker)
-        disconnect(FPageWorker, &TWirePageWorker::OnScrollChange, this, nullptr);
+        disconnect(FPageWorker, &TWirePageWorker::Scrolled, this, nullptr);
     WorkerDestroyed();
 }
 
@@ -58,7 +58,7 @@ void TMeasureMentManager::SetPageWorker(TWirePageWorker* AWorker)
     if (AWorker == FPageWorker)
         return;
     if (FPageWorker)
-        disconnect(FPageWorker, &TWirePageWorker::OnScrollChange, this, nullptr);
+        disconnect(FPageWorker, &TWirePageWorker::Scrolled, this, nullptr);
     WorkerDestroyed();
     if (!AWorker)
         return;
@@ -68,7 +68,7 @@ void TMeasureMentManager::SetPageWorker(TWirePageWorker* AWorker)
     FContainer = AWorker->ScrollArea()->viewport();
     FLayer = new TMeasureMentLayer(FContainer);
     FLayer->SetParentControl(FContainer);
-    connect(AWorker, &TWirePageWorker::OnScrollChange, this, [this] {
+    connect(AWorker, &TWirePageWorker::Scrolled, this, [this] {
         if (FPageWorker && FPageWorker->WorkerStatus() != TPageWorkerStatus::WsDestroy)
             ClearMeasurement();
     });

@@ -110,8 +110,7 @@ void TClipScrollControlPoint::MouseDown(const QPointF& ALocal)
     UpdateLabel();
     FText->setVisible(true);
     update();
-    if (OnPressDown)
-        OnPressDown(this);
+    emit Pressed(this);
 }
 
 void TClipScrollControlPoint::MouseMove(const QPointF& ALocal)
@@ -134,8 +133,7 @@ void TClipScrollControlPoint::MouseMove(const QPointF& ALocal)
     }
     setY(y);
     UpdateLabel();
-    if (OnPressMove)
-        OnPressMove(this);
+    emit Dragged(this);
 }
 
 void TClipScrollControlPoint::MouseUp()
@@ -144,8 +142,7 @@ void TClipScrollControlPoint::MouseUp()
     FFill = FHovered ? FHoverColor : FColor;
     FText->setVisible(false);
     update();
-    if (OnPressUp)
-        OnPressUp(this);
+    emit Released(this);
 }
 
 void TClipScrollControlPoint::InputMouseDown(Qt::MouseButton AButton, TShiftState, const TInputPoint& APos)
@@ -191,19 +188,17 @@ TClipScrollWorker::TClipScrollWorker(QGraphicsItem* AParent) : QGraphicsObject(A
     FTopCtrlPoint = new TClipScrollControlPoint(this, true);
     FBottomCtrlPoint = new TClipScrollControlPoint(this, false);
     for (TClipScrollControlPoint* p : {FTopCtrlPoint, FBottomCtrlPoint}) {
-        p->OnPressDown = [this](TClipScrollControlPoint*) {
+        connect(p, &TClipScrollControlPoint::Pressed, this, [this] {
             SetActived(true);
-            if (OnCtrlPointPressDown)
-                OnCtrlPointPressDown(this);
+            emit MarkerPressed(this);
             update();
-        };
-        p->OnPressUp = [this](TClipScrollControlPoint*) {
+        });
+        connect(p, &TClipScrollControlPoint::Released, this, [this] {
             SetActived(false);
-            if (OnCtrlPointPressUp)
-                OnCtrlPointPressUp(this);
+            emit MarkerReleased(this);
             update();
-        };
-        p->OnPressMove = [this](TClipScrollControlPoint*) { update(); };
+        });
+        connect(p, &TClipScrollControlPoint::Dragged, this, [this] { update(); });
     }
 }
 
@@ -302,8 +297,8 @@ void TClipScrollWorker::UpdateMarkersVisible()
 void TClipScrollWorker::SetActived(bool AValue)
 {
     FActived = AValue;
-    if (!AValue && OnChange)
-        OnChange(this);
+    if (!AValue)
+        emit Changed(this);
     update();
 }
 
@@ -376,7 +371,7 @@ TScrollClipManager::~TScrollClipManager()
 void TScrollClipManager::Unbind()
 {
     if (FPageWorker)
-        disconnect(FPageWorker, &TWirePageWorker::OnClipAreaChanged, this, nullptr);
+        disconnect(FPageWorker, &TWirePageWorker::ClipAreaChanged, this, nullptr);
 }
 
 void TScrollClipManager::SetPageWorker(TWirePageWorker* AValue)
@@ -389,18 +384,17 @@ void TScrollClipManager::SetPageWorker(TWirePageWorker* AValue)
     auto* worker = new TClipScrollWorker(AValue);
     FClipScrollWorker = worker;
     worker->SetIsAreaVisible(true);
-    worker->OnCtrlPointPressDown = [this](TClipScrollWorker*) {
-        if (OnCtrlPointPressDown)
-            OnCtrlPointPressDown(this);
+    connect(worker, &TClipScrollWorker::MarkerPressed, this, [this] {
+        emit MarkerPressed(this);
         if (FPageWorker && FPageWorker->ShellFrame())
             FPageWorker->ShellFrame()->stackBefore(FPageWorker->Content());
-    };
-    worker->OnCtrlPointPressUp = [this](TClipScrollWorker*) {
+    });
+    connect(worker, &TClipScrollWorker::MarkerReleased, this, [this] {
         if (FPageWorker && FPageWorker->ShellFrame())
             FPageWorker->ShellFrame()->stackBefore(FPageWorker->Content());
-    };
+    });
     // Undo and redo of a clip change bring the markers to the stored clip area.
-    connect(AValue, &TWirePageWorker::OnClipAreaChanged, this, [this] {
+    connect(AValue, &TWirePageWorker::ClipAreaChanged, this, [this] {
         if (!FPageWorker || FIsPreview || !FClipScrollWorker
             || FPageWorker->WorkerStatus() == TPageWorkerStatus::WsDestroy)
             return;
@@ -411,6 +405,8 @@ void TScrollClipManager::SetPageWorker(TWirePageWorker* AValue)
         }
     });
     Reset();
+    // Heard from here on: the first reset reports no change.
+    connect(worker, &TClipScrollWorker::Changed, this, &TScrollClipManager::ReportChange);
 }
 
 void TScrollClipManager::Reset()
@@ -425,7 +421,6 @@ void TScrollClipManager::Reset()
     w->SetProjectDefaultSize(FPageWorker->ProjectParams().FDefaultPageSize);
     w->SetSourceControl(FPageWorker->Content());
     w->SetClipAreaRect(QRectF());
-    w->OnChange = [this](TClipScrollWorker*) { ReportChange(); };
 }
 
 void TScrollClipManager::ChangeLayout(float ATopPointValue, float ABottomPointValue)
@@ -476,8 +471,7 @@ void TScrollClipManager::ReportChange()
     const QRectF now = ClipAreaRect();
     const QRectF old = FOldClipAreaRectValue;
     FOldClipAreaRectValue = now;
-    if (OnClipAreaRectChanged)
-        OnClipAreaRectChanged(this, old, now);
+    emit ClipAreaRectChanged(this, old, now);
 }
 
 #include "moc_UScrollClipManager.cpp"

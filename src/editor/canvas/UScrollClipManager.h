@@ -59,10 +59,12 @@ public:
     void InputMouseMove(TShiftState AShift, const TInputPoint& APos) override;
     void InputMouseUp(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) override;
 
-    std::function<void(TClipScrollControlPoint*)> OnPressDown;
-    std::function<void(TClipScrollControlPoint*)> OnPressUp;
-    std::function<void(TClipScrollControlPoint*)> OnPressMove;
+signals:
+    void Pressed(TClipScrollControlPoint*);
+    void Released(TClipScrollControlPoint*);
+    void Dragged(TClipScrollControlPoint*);
 
+public:
     QRectF boundingRect() const override { return QRectF(0, 0, kWidth, kHeight); }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 
@@ -123,10 +125,12 @@ public:
     void ResetLayout(bool AIsInitCtrlPointValue);
     void ChangeLayout(bool AChangeValue, float ATopPointValue, float ABottomPointValue);
 
-    std::function<void(TClipScrollWorker*)> OnChange;
-    std::function<void(TClipScrollWorker*)> OnCtrlPointPressDown;
-    std::function<void(TClipScrollWorker*)> OnCtrlPointPressUp;
+signals:
+    void Changed(TClipScrollWorker*);
+    void MarkerPressed(TClipScrollWorker*);
+    void MarkerReleased(TClipScrollWorker*);
 
+public:
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), FSize); }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 
@@ -172,9 +176,10 @@ public:
     bool IsCtrlPointVisible() const;
     void SetIsCtrlPointVisible(bool AValue);
 
+signals:
     // (sender, previous clip area, new clip area), on every marker release.
-    std::function<void(TScrollClipManager*, const QRectF&, const QRectF&)> OnClipAreaRectChanged;
-    std::function<void(TScrollClipManager*)> OnCtrlPointPressDown;
+    void ClipAreaRectChanged(TScrollClipManager*, const QRectF&, const QRectF&);
+    void MarkerPressed(TScrollClipManager*);
 
 private:
     void ReportChange();

@@ -231,8 +231,7 @@ void TScrollViewController::BarChanged()
         return;
     const float h = float(CtrlRound(HScrollValue()));
     const float v = float(CtrlRound(VScrollValue()));
-    if (OnScroll)
-        OnScroll(this, h, v, FOldHScrollValue, FOldVScrollValue);
+    emit Scrolled(this, h, v, FOldHScrollValue, FOldVScrollValue);
     FOldHScrollValue = h;
     FOldVScrollValue = v;
     update();
@@ -240,8 +239,7 @@ void TScrollViewController::BarChanged()
 
 void TScrollViewController::BarBefore()
 {
-    if (OnScrollBefore)
-        OnScrollBefore(this, float(CtrlRound(HScrollValue())), float(CtrlRound(VScrollValue())), 0, 0);
+    emit ScrollStarting(this, float(CtrlRound(HScrollValue())), float(CtrlRound(VScrollValue())), 0, 0);
 }
 
 void TScrollViewController::BarWheel(int ADelta, Qt::KeyboardModifiers AModifiers)
@@ -288,10 +286,8 @@ void TScrollViewController::ChangeContent(bool AHorizontal)
     const double maxSide = kMaxContentSide * FScaleValue;
     size.setWidth(std::max(std::min(size.width(), maxSide), FBoundRect.width()));
     size.setHeight(std::max(std::min(size.height(), maxSide), FBoundRect.height()));
-    if (OnChangeContentSize) {
-        OnChangeContentSize(this, size);
-        SetContentSize(size);
-    }
+    if (ApplyContentSize)
+        SetContentSize(ApplyContentSize(size));
     FSized = true;
     // The end that grows or shrinks stays in view.
     if (AHorizontal)
@@ -328,8 +324,8 @@ void TScrollViewController::StopPress()
     FPress = false;
     FSized = false;
     StopTimer();
-    if (sized && OnChangeContentSizeEnd)
-        OnChangeContentSizeEnd(this);
+    if (sized)
+        emit ContentSizingEnded(this);
 }
 
 bool TScrollViewController::eventFilter(QObject* AWatched, QEvent* AEvent)

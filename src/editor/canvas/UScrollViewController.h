@@ -26,9 +26,6 @@ public:
     static constexpr int kButtonSize = 14;
     static constexpr float kMaxContentSide = 6000;
 
-    // (sender, new horizontal, new vertical, old horizontal, old vertical) in screen units.
-    using TScrollEvent = std::function<void(TScrollViewController*, float, float, float, float)>;
-
     // AParent: the widget the controller covers (the canvas's viewport).
     explicit TScrollViewController(QWidget* AParent);
     ~TScrollViewController() override;
@@ -65,12 +62,17 @@ public:
     QTimer* AutoTimer() const { return FAutoTimer; }
     int Delay() const { return FDelay; }
 
-    TScrollEvent OnScroll;
-    TScrollEvent OnScrollBefore;
-    // The content's new size (screen units); the handler may change it.
-    std::function<void(TScrollViewController*, QSizeF&)> OnChangeContentSize;
+    // Applies the content size a shorten or lengthen button asks for (screen units) and
+    // answers the size taken, which the controller shows; unset, the size stays.
+    std::function<QSizeF(const QSizeF&)> ApplyContentSize;
+
+signals:
+    // (sender, new horizontal, new vertical, old horizontal, old vertical) in screen units.
+    void Scrolled(TScrollViewController* ASender, float AH, float AV, float AOldH, float AOldV);
+    // A wheel turn is about to scroll: the values before it (the old ones are 0).
+    void ScrollStarting(TScrollViewController* ASender, float AH, float AV, float AOldH, float AOldV);
     // A held shorten or lengthen button was let go (the sizing it did is one edit).
-    std::function<void(TScrollViewController*)> OnChangeContentSizeEnd;
+    void ContentSizingEnded(TScrollViewController* ASender);
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

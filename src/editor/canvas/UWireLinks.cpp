@@ -170,10 +170,10 @@ void TLinkDragHandle::SetHovered(bool AValue)
         return;
     FIsHovered = AValue;
     RepaintHandle();
-    if (FIsHovered && OnDragMouseEnter)
-        OnDragMouseEnter(this);
-    else if (!FIsHovered && OnDragMouseLeave)
-        OnDragMouseLeave(this);
+    if (FIsHovered)
+        emit FDragEvents.Entered(this);
+    else
+        emit FDragEvents.Left(this);
 }
 
 // ---- TWireLinkDragButtonBar ----
@@ -219,20 +219,17 @@ void TWireLinkDragButtonBar::paint(QPainter* APainter, const QStyleOptionGraphic
 
 void TWireLinkDragButtonBar::InputMouseDown(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos)
 {
-    if (OnDragMouseDown)
-        OnDragMouseDown(this, AButton, AShift, ViewToWindow(APos.View));
+    emit DragEvents()->Pressed(this, AButton, AShift, ViewToWindow(APos.View));
 }
 
 void TWireLinkDragButtonBar::InputMouseMove(TShiftState, const TInputPoint& APos)
 {
-    if (OnDragMouseMove)
-        OnDragMouseMove(ViewToWindow(APos.View));
+    emit DragEvents()->Moved(ViewToWindow(APos.View));
 }
 
 void TWireLinkDragButtonBar::InputMouseUp(Qt::MouseButton, TShiftState, const TInputPoint& APos)
 {
-    if (OnDragMouseUp)
-        OnDragMouseUp(ViewToWindow(APos.View));
+    emit DragEvents()->Released(ViewToWindow(APos.View));
 }
 
 // ---- TWireLinkDragButton ----
@@ -265,22 +262,20 @@ void TWireLinkDragButton::paintEvent(QPaintEvent*)
 void TWireLinkDragButton::mousePressEvent(QMouseEvent* AEvent)
 {
     AEvent->accept();
-    if (OnDragMouseDown)
-        OnDragMouseDown(this, AEvent->button(), ShiftStateOf(AEvent->modifiers(), AEvent->buttons()),
-                        ToWindow(AEvent->position()));
+    emit DragEvents()->Pressed(this, AEvent->button(), ShiftStateOf(AEvent->modifiers(), AEvent->buttons()),
+                               ToWindow(AEvent->position()));
 }
 
 void TWireLinkDragButton::mouseMoveEvent(QMouseEvent* AEvent)
 {
     // The handle has the pointer while its button is down, wherever it goes.
-    if (AEvent->buttons() != Qt::NoButton && OnDragMouseMove)
-        OnDragMouseMove(ToWindow(AEvent->position()));
+    if (AEvent->buttons() != Qt::NoButton)
+        emit DragEvents()->Moved(ToWindow(AEvent->position()));
 }
 
 void TWireLinkDragButton::mouseReleaseEvent(QMouseEvent* AEvent)
 {
-    if (OnDragMouseUp)
-        OnDragMouseUp(ToWindow(AEvent->position()));
+    emit DragEvents()->Released(ToWindow(AEvent->position()));
 }
 
 void TWireLinkDragButton::enterEvent(QEnterEvent*)
@@ -335,8 +330,8 @@ void TWireLinkTargetPageThumbPanel::ShowThumb(TWirePage* ATargetPage, const QPoi
 
 void TWireLinkTargetPageThumbPanel::mouseReleaseEvent(QMouseEvent* AEvent)
 {
-    if (AEvent->button() == Qt::LeftButton && rect().contains(AEvent->position().toPoint()) && OnSkip)
-        OnSkip(this, QString(), FTargetPageID);
+    if (AEvent->button() == Qt::LeftButton && rect().contains(AEvent->position().toPoint()))
+        emit SkipRequested(QString(), FTargetPageID);
 }
 
 void TWireLinkTargetPageThumbPanel::paintEvent(QPaintEvent*)

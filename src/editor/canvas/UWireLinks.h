@@ -61,6 +61,22 @@ TLinkBarPlacement PlaceLinkBar(const TLinkBarPlaceInput& AIn);
 // The row flag: the link areas lie in one row (exact comparison of their tops).
 bool LinkAreasInOneRow(const TWireComponent* ACom, bool AIsComboBox);
 
+class TLinkDragHandle;
+
+// What a link handle tells: a QObject of its own, since the handles are a graphics item
+// and a widget, each a QObject already.
+class TLinkDragEvents : public QObject {
+    Q_OBJECT
+signals:
+    // The drag: the press, then every move and the release in window coordinates (the
+    // handle keeps the pointer wherever it goes while the button is down).
+    void Pressed(TLinkDragHandle* AHandle, Qt::MouseButton AButton, TShiftState AShift, const QPointF& AWindowPos);
+    void Moved(const QPointF& AWindowPos);
+    void Released(const QPointF& AWindowPos);
+    void Entered(TLinkDragHandle* AHandle);
+    void Left(TLinkDragHandle* AHandle);
+};
+
 // A handle from which the user drags a page link or an interaction target: it stands for
 // link AIndex of the component and the interaction entry of the same index, and looks both
 // up anew each time, so an undo that rebuilds the component's links leaves no stale pointer.
@@ -83,14 +99,7 @@ public:
     bool IsHovered() const { return FIsHovered; }
     // Repaints and tells the enter or the leave.
     void SetHovered(bool AValue);
-
-    // The drag: the press, then every move and the release in window coordinates (the
-    // handle keeps the pointer wherever it goes while the button is down).
-    std::function<void(TLinkDragHandle*, Qt::MouseButton, TShiftState, const QPointF&)> OnDragMouseDown;
-    std::function<void(const QPointF&)> OnDragMouseMove;
-    std::function<void(const QPointF&)> OnDragMouseUp;
-    std::function<void(TLinkDragHandle*)> OnDragMouseEnter;
-    std::function<void(TLinkDragHandle*)> OnDragMouseLeave;
+    TLinkDragEvents* DragEvents() { return &FDragEvents; }
 
 protected:
     virtual void RepaintHandle() = 0;
@@ -99,6 +108,7 @@ private:
     QPointer<QObject> FCom;
     int FIndex;
     bool FIsHovered = false;
+    TLinkDragEvents FDragEvents;
 };
 
 // One bar on the selection frame: a 13 x 13 handle of constant screen size.
@@ -161,8 +171,10 @@ public:
     // Shows the page at a point of the parent; a null page only forgets the page.
     void ShowThumb(TWirePage* ATargetPage, const QPointF& APos);
     void HideThumb() { hide(); }
-    // (component ID, target page ID)
-    std::function<void(QObject*, const QString&, const QString&)> OnSkip;
+
+signals:
+    // A click on the card: go to the page (the component ID is empty here).
+    void SkipRequested(const QString& AComID, const QString& ATargetPageID);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* AEvent) override;

@@ -54,26 +54,26 @@ TWirePageWorkContainer::TWirePageWorkContainer(QWidget* AParent, TWirePageWorkSc
     FLockLayer->OnChangeLock = [](QObject*) { MainManager().ProjectAction().LockEditorCurrentPage(); };
     connect(WireNotices(), &TWireNotices::PageLocked, this,
             [this](const TWirePageLockedMessage& AMessage) { ApplyPageLock(IsTeamProject(), AMessage.IsCanEdit); });
-    FScrollArea->OnScrollerChange = [this](TWirePageWorkScrollArea* a) {
+    connect(FScrollArea, &TWirePageWorkScrollArea::Scrolled, this, [this](TWirePageWorkScrollArea* a) {
         LayoutRulers();
         LayoutGuideLines();
-        if (OnScrollPosValueChange)
-            OnScrollPosValueChange(a);
-    };
-    FScrollArea->OnResized = [this](TWirePageWorkScrollArea* a) {
+        emit Scrolled(a);
+    });
+    connect(FScrollArea, &TWirePageWorkScrollArea::Resized, this, [this](TWirePageWorkScrollArea* a) {
         LayoutRulers();
         LayoutGuideLines();
-        if (OnScrollResize)
-            OnScrollResize(a);
-    };
-    FScrollArea->OnWorkerChanged = [this](TWirePageWorkScrollArea* a) { AttachWorker(a->Worker()); };
+        emit ViewResized(a);
+    });
+    connect(FScrollArea, &TWirePageWorkScrollArea::WorkerChanged, this,
+            [this](TWirePageWorkScrollArea* a) { AttachWorker(a->Worker()); });
 }
 
 TWirePageWorkContainer::~TWirePageWorkContainer()
 {
     if (FAttached)
         disconnect(FAttached, nullptr, this, nullptr);
-    FScrollArea->OnWorkerChanged = nullptr;
+    // The view goes after this body: a worker it lets go of is no news to a container going too.
+    disconnect(FScrollArea, &TWirePageWorkScrollArea::WorkerChanged, this, nullptr);
     // The handles own their lines on the view: both go while the view is whole.
     for (int i = int(FButtons.size()) - 1; i >= 0; --i)
         delete FButtons[i];
@@ -101,7 +101,7 @@ void TWirePageWorkContainer::AttachWorker(TWirePageWorker* AWorker)
         return;
     // A worker being destroyed may still move: its rulers and lines are going with it.
     const auto alive = [AWorker] { return AWorker->WorkerStatus() != TPageWorkerStatus::WsDestroy; };
-    connect(AWorker, &TWirePageWorker::OnZoomChange, this, [this, alive] {
+    connect(AWorker, &TWirePageWorker::ZoomChanged, this, [this, alive] {
         if (!alive())
             return;
         ResetGuideLines();
@@ -109,25 +109,25 @@ void TWirePageWorkContainer::AttachWorker(TWirePageWorker* AWorker)
         LayoutGuideLines();
         FRulerManager->Repaint();
     });
-    connect(AWorker, &TWirePageWorker::OnScrollChange, this, [this, alive] {
+    connect(AWorker, &TWirePageWorker::Scrolled, this, [this, alive] {
         if (!alive())
             return;
         LayoutRulers();
         LayoutGuideLines();
     });
     // The lines stay until the next page is in: the page being left still saves them.
-    connect(AWorker, &TWirePageWorker::OnBeforePageLoad, this, [this, alive] {
+    connect(AWorker, &TWirePageWorker::PageLoading, this, [this, alive] {
         if (alive())
             SavePageGuideLines();
     });
-    connect(AWorker, &TWirePageWorker::OnAfterPageLoad, this, [this, alive] {
+    connect(AWorker, &TWirePageWorker::PageLoaded, this, [this, alive] {
         if (!alive())
             return;
         LayoutRulers();
         LoadPageGuideLines();
         FRulerManager->Repaint();
     });
-    connect(AWorker, &TWirePageWorker::OnSavePageData, this, [this] { SavePageGuideLines(); });
+    connect(AWorker, &TWirePageWorker::PageDataSaving, this, [this] { SavePageGuideLines(); });
 }
 
 void TWirePageWorkContainer::SavePageGuideLines()
@@ -288,8 +288,7 @@ void TWirePageWorkContainer::SetIsShowGuideLines(bool AValue)
         b->Line()->setVisible(AValue && inside);
     }
     LayoutGuideLines();
-    if (OnIsShowGuideLineChanged)
-        OnIsShowGuideLineChanged(this, AValue);
+    emit GuideLinesShownChanged(this, AValue);
 }
 
 TGuideLineButton* TWirePageWorkContainer::CreateGuideLine(const TGuideLineValue& AValue, bool AShowAfterCreate)

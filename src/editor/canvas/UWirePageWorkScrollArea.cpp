@@ -152,8 +152,7 @@ void TWirePageWorkScrollArea::SetWorker(TWirePageWorker* AWorker)
     FWorker = AWorker;
     FHover = AWorker ? std::make_unique<TWireHoverRouter>(AWorker->GetRootGroup()) : nullptr;
     ReAlign();
-    if (OnWorkerChanged)
-        OnWorkerChanged(this);
+    emit WorkerChanged(this);
 }
 
 float TWirePageWorkScrollArea::Zoom() const
@@ -300,8 +299,7 @@ void TWirePageWorkScrollArea::scrollContentsBy(int ADX, int ADY)
     QGraphicsView::scrollContentsBy(ADX, ADY);
     if (!FWorker)
         return;
-    if (OnScrollerChange)
-        OnScrollerChange(this);
+    emit Scrolled(this);
     FWorker->Scroll();
 }
 
@@ -310,8 +308,7 @@ void TWirePageWorkScrollArea::resizeEvent(QResizeEvent* AEvent)
     QGraphicsView::resizeEvent(AEvent);
     if (FWorker && !FRealigning)
         ReAlign();
-    if (OnResized)
-        OnResized(this);
+    emit Resized(this);
 }
 
 void TWirePageWorkScrollArea::drawForeground(QPainter* APainter, const QRectF&)

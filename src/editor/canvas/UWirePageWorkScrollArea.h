@@ -100,9 +100,10 @@ public:
     // While set, Ctrl-less wheel scrolling is blocked by the window.
     std::function<bool()> IsWheelBlocked;
 
-    std::function<void(TWirePageWorkScrollArea*)> OnScrollerChange;
-    std::function<void(TWirePageWorkScrollArea*)> OnResized;
-    std::function<void(TWirePageWorkScrollArea*)> OnWorkerChanged;
+signals:
+    void Scrolled(TWirePageWorkScrollArea*);
+    void Resized(TWirePageWorkScrollArea*);
+    void WorkerChanged(TWirePageWorkScrollArea*);
 
 protected:
     void mousePressEvent(QMouseEvent* AEvent) override;
@@ -169,9 +170,11 @@ public:
     QSizeF GetWorkerVirtualZoomSize() const;
     QSizeF ContentAreaSize(bool AIsIncludeScrollBar) const;
 
-    std::function<void(TWirePageWorkScrollArea*)> OnScrollPosValueChange;
-    std::function<void(TWirePageWorkScrollArea*)> OnScrollResize;
+signals:
+    void Scrolled(TWirePageWorkScrollArea*);
+    void ViewResized(TWirePageWorkScrollArea*);
 
+public:
     // ---- rulers ----
     TWireRulerManager* RulerManager() const { return FRulerManager.get(); }
     bool IsShowRuler() const;
@@ -222,8 +225,9 @@ public:
     // handle close to editing unless the user may edit; elsewhere all open again.
     void ApplyPageLock(bool AIsTeamProject, bool AIsCanEdit);
 
-    std::function<void(TWirePageWorkContainer*, bool)> OnIsShowGuideLineChanged;
-    std::function<void(TGuideLineButton*, double)> OnGuideLineValueChange;
+signals:
+    void GuideLinesShownChanged(TWirePageWorkContainer*, bool);
+    void GuideLineValueChanged(TGuideLineButton*, double);
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;

@@ -10,9 +10,10 @@ void TWirePageWorker::RefreshAssistToolbar()
         return;
     if (!FAssistToolbar) {
         FAssistToolbar = new TAssistToolbar(FScrollArea->viewport(), this);
-        FAssistToolbar->OnActionExecute = [this](TAssistToolbar*, TWireComponent* ACom, TWireComAssistActionKind AKind) {
-            emit OnAssistActionExecute(this, ACom, AKind);
-        };
+        connect(FAssistToolbar, &TAssistToolbar::ActionExecuted, this,
+                [this](TAssistToolbar*, TWireComponent* ACom, TWireComAssistActionKind AKind) {
+                    emit AssistActionExecuted(this, ACom, AKind);
+                });
     }
     FAssistToolbar->Refresh();
 }

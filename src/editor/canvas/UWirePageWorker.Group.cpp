@@ -320,7 +320,7 @@ TWireGroup* TWirePageWorker::Master(bool AIsAddUndo, const QString& ANewGroupID)
     // A new master gets its master page (redoing one keeps the page it had).
     if (AIsAddUndo) {
         GiveMasterItsPage(M);
-        emit OnMasterCreated(this, M);
+        emit MasterCreated(this, M);
     }
     if (cmd) {
         cmd->SetGroupCom(M);
@@ -428,9 +428,7 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
     // Undo and redo replay a step the user already agreed to: only the user is asked.
     if (AIsAddUndo && AGroup->TypeID() == QLatin1String("Master") && !ConfirmMasterEdit(AGroup))
         return;
-    bool canGoon = true;
-    emit OnBeforeEditGroup(this, AGroup, canGoon, AIsAddUndo);
-    if (!canGoon)
+    if (CanEditGroup && !CanEditGroup(AGroup, AIsAddUndo))
         return;
     TWireGroup* O = FActiveGroup;
     O->SelNone(true);
@@ -478,7 +476,7 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
     // (entering is recorded above, before).
     if (repeater)
         FUndoManager->SetOwnRecordsOnly(true);
-    emit OnGroupChainChange(this, FGroupChainItems);
+    emit GroupChainChanged(this, FGroupChainItems);
     UpdateSelection(true);
 }
 
@@ -534,7 +532,7 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
     P->SelOneItem(AGroup);
     RefreshEditGroupMaskLayer();
     AGroup->DispatchEvent(std::make_unique<TWireGroupEditChangedMessage>(false, P));
-    emit OnGroupChainChange(this, FGroupChainItems);
+    emit GroupChainChanged(this, FGroupChainItems);
     TWireGroup* outermost = AUnGroup ? AUnGroup : AGroup;
     const bool repeater = IsRepeaterGroup(AGroup);
     if (AGroup->IsIgnoreParentGroupEdit() && P != FRootGroup) {
@@ -548,8 +546,7 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
     if (AIsAddUndo)
         AddEditGroupUndo(AGroup, TEditGroupType::egtEndEditGroup, outermost);
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
-    bool canGoon = true;
-    emit OnAfterEndEditGroup(this, AGroup, canGoon, AIsAddUndo);
+    emit GroupEditEnded(this, AGroup, AIsAddUndo);
     UpdateSelection(true);
     if (AGroup->TypeID() == QLatin1String("Master") && FWorkerStatus != TPageWorkerStatus::WsClearingPage
         && FWorkerStatus != TPageWorkerStatus::WsDestroy && FCurrentPage)

@@ -35,7 +35,7 @@ void TWirePageWorker::CreateLinkDragButtonbars()
         return;
     ResetLinkDragButtonbars(false);
     ShowLinkDragButtonbars();
-    emit OnLinkDragButtonbarsCreated(this, com, FLinkDragButtonbarList);
+    emit LinkDragButtonbarsCreated(this, com, FLinkDragButtonbarList);
 }
 
 void TWirePageWorker::ResetLinkDragButtonbars(bool AIsNeedDelay)

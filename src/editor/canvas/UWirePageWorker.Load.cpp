@@ -130,7 +130,7 @@ bool TWirePageWorker::LoadPage(TWirePage* APage, bool ADelayFreeCom, bool ANeedS
         doLoad(APage, ADelayFreeCom, ANeedSave);
     } catch (const std::exception& e) {
         TLogger::GetInstance()->Error(QStringLiteral("TWirePageWorker.LoadPage: %1").arg(ExceptionMessage(e)));
-        emit OnError(this, QStringLiteral("ErrLoadPage"));
+        emit ErrorRaised(this, QStringLiteral("ErrLoadPage"));
         return false;
     }
     return true;
@@ -150,7 +150,7 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
     if (FCurrentPage)
         FPageLastPosition.insert(FCurrentPage->ID(), FScrollArea->PosValue());
     // Tools keep what belongs to the page being left (its guide lines) before it goes.
-    emit OnBeforePageLoad(this, APage);
+    emit PageLoading(this, APage);
     {
         TStatusScope s(this, TPageWorkerStatus::WsChangePage);
         EndEditAllGroup();
@@ -200,7 +200,7 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         // timers, overlays and hooks there).
         if (FIsPreview)
             SetComsPreviewFlag(FRootGroup, true);
-        emit OnAfterPageLoad(this, APage);
+        emit PageLoaded(this, APage);
     } catch (const std::exception& e) {
         FRootGroup->SetIsStopZOrdeChangedNotify(false);
         setVisible(false);
@@ -289,7 +289,7 @@ bool TWirePageWorker::SavePageComsData(bool AEndGroupEdit)
     doc->SetComponentCount(FRootGroup->GetTotalComsCount());
     // A worker going away saves its page, but its tools are going too.
     if (FWorkerStatus != TPageWorkerStatus::WsDestroy)
-        emit OnSavePageData(this);
+        emit PageDataSaving(this);
     FRootGroup->ChildrenToXML(controls);
     return false;
 }

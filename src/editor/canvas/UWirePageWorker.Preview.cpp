@@ -60,7 +60,7 @@ void TWirePageWorker::SetIsPreview(bool AValue)
         }
         SetComsPreviewFlag(FRootGroup, FIsPreview);
         SetRotateButtonVisible();
-        emit OnPreviewChanged(this, FIsPreview);
+        emit PreviewChanged(this, FIsPreview);
     }
     if (FScrollArea)
         FScrollArea->setFocus(Qt::OtherFocusReason);
@@ -169,7 +169,7 @@ void TWirePageWorker::BeforeStopPreviewAction()
 
 void TWirePageWorker::FinishStopPreview()
 {
-    emit OnPreviewStopReadyFinished(this);
+    emit PreviewStopReady(this);
 }
 
 namespace {

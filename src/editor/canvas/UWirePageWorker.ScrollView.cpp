@@ -49,21 +49,26 @@ void TWirePageWorker::RefreshScrollViewController()
     if (firstUse) {
         FScrolViewController = new TScrollViewController(host);
         FScrolViewController->SetProjectPlatform(FProjectParams.WirePlatform);
-        FScrolViewController->OnScroll = [this](TScrollViewController*, float AH, float AV, float, float) {
-            if (!FRefreshingController)
-                ControllerScroll(AH, AV);
+        connect(FScrolViewController, &TScrollViewController::Scrolled, this,
+                [this](TScrollViewController*, float AH, float AV, float, float) {
+                    if (!FRefreshingController)
+                        ControllerScroll(AH, AV);
+                });
+        connect(FScrolViewController, &TScrollViewController::ScrollStarting, this,
+                [this](TScrollViewController*, float AH, float AV, float, float) {
+                    FScrollViewControllerBeforeValue = QPointF(AH, AV);
+                    if (!FCtrlScrollPending && !FRefreshingController && FActiveGroup) {
+                        FCtrlScrollPending = true;
+                        FCtrlScrollBeforePos = FActiveGroup->pos();
+                    }
+                });
+        FScrolViewController->ApplyContentSize = [this](const QSizeF& ASize) {
+            QSizeF size = ASize;
+            ControllerChangeContentSize(size);
+            return size;
         };
-        FScrolViewController->OnScrollBefore = [this](TScrollViewController*, float AH, float AV, float, float) {
-            FScrollViewControllerBeforeValue = QPointF(AH, AV);
-            if (!FCtrlScrollPending && !FRefreshingController && FActiveGroup) {
-                FCtrlScrollPending = true;
-                FCtrlScrollBeforePos = FActiveGroup->pos();
-            }
-        };
-        FScrolViewController->OnChangeContentSize = [this](TScrollViewController*, QSizeF& ASize) {
-            ControllerChangeContentSize(ASize);
-        };
-        FScrolViewController->OnChangeContentSizeEnd = [this](TScrollViewController*) { CommitControllerSize(); };
+        connect(FScrolViewController, &TScrollViewController::ContentSizingEnded, this,
+                [this] { CommitControllerSize(); });
         for (QScrollBar* bar : {FScrolViewController->HScrollBar(), FScrolViewController->VScrollBar()})
             connect(bar, &QScrollBar::sliderReleased, this, [this] { CommitControllerScroll(); });
     }
@@ -208,5 +213,5 @@ void TWirePageWorker::SetPageClipArea(const QRectF& AValue)
         doc->SetClipArea(AValue);
         SetCurrentPageModified();
     }
-    emit OnClipAreaChanged(this);
+    emit ClipAreaChanged(this);
 }

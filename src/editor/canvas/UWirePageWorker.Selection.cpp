@@ -48,9 +48,9 @@ void TWirePageWorker::UpdateSelection(bool AIsTrigerChangeEvent)
     if (!AIsTrigerChangeEvent)
         return;
     if (!FActiveGroup || FActiveGroup->SelItems().isEmpty())
-        emit OnSelectedItemChange(nullptr);
+        emit SelectionChanged(nullptr);
     else
-        emit OnSelectedItemChange(&FActiveGroup->SelItems());
+        emit SelectionChanged(&FActiveGroup->SelItems());
 }
 
 void TWirePageWorker::RefreshEditGroupMaskLayer()

@@ -101,7 +101,7 @@ void TWirePageWorker::SetScaleValue(float AValue)
         editor->AdjustEditorSize();
     if (FEditGroupMaskLayer->isVisible())
         RefreshEditGroupMaskLayer();
-    emit OnZoomChange(this, o, v);
+    emit ZoomChanged(this, o, v);
 }
 
 QSizeF TWirePageWorker::GetContentSize() const
@@ -146,7 +146,7 @@ void TWirePageWorker::ContentSizeChanged(const QSizeF& AOld, const QSizeF& ANew)
     // starts from the stored size.
     if (FCurrentPage && FCurrentPage->PageDocument() && FWorkerStatus != TPageWorkerStatus::WsClearingPage)
         FCurrentPage->PageDocument()->SetPageSize(QSize(RoundHalfUp(ANew.width()), RoundHalfUp(ANew.height())));
-    emit OnContentSizeChanged(this, float(AOld.width()), float(AOld.height()), float(ANew.width()), float(ANew.height()));
+    emit ContentResized(this, float(AOld.width()), float(AOld.height()), float(ANew.width()), float(ANew.height()));
 }
 
 void TWirePageWorker::DoAdjustSize(const QSizeF& AShellSize, const QSizeF& AOldContentSize)
@@ -158,7 +158,7 @@ void TWirePageWorker::DoAdjustSize(const QSizeF& AShellSize, const QSizeF& AOldC
     FProjectParams.PageShellSize = shell;
     if (FPageWorkerSizer && !FPageWorkerSizer->isVisible())
         FPageWorkerSizer->SmSetSize(shell);
-    emit OnContentSizeChanging(this);
+    emit ContentResizing(this);
     const QSizeF now = GetContentSize();
     if (IComponentEditor* editor = CurrentComponentEditor())
         editor->AdjustEditorSize();
@@ -269,7 +269,7 @@ void TWirePageWorker::SetScreenOrientation(TWireScreenOrientation AValue)
         doc->SetPageSize(QSize(int(Round(c.width())), int(Round(c.height()))));
         SetRotateButtonVisible();
     }
-    emit OnOrientationChanged(this, AValue);
+    emit OrientationChanged(this, AValue);
 }
 
 void TWirePageWorker::ShellFrameChanged()
@@ -289,7 +289,7 @@ void TWirePageWorker::ShellFrameChanged()
     }
     // The shell's frame decides where the rotate button goes.
     SetRotateButtonVisible();
-    emit OnShellFrameChanged(this);
+    emit ShellFrameUpdated(this);
     // A change during a page load returns to the load's own status, not to a settled canvas.
     if (loaded)
         FWorkerStatus = keep == TPageWorkerStatus::WsLoadingPage ? keep : TPageWorkerStatus::WsNormal;
@@ -336,7 +336,7 @@ void TWirePageWorker::Scroll()
     if (FEditGroupMaskLayer && FEditGroupMaskLayer->isVisible())
         RefreshEditGroupMaskLayer();
     PlaceAssistToolbar();
-    emit OnScrollChange(this);
+    emit Scrolled(this);
 }
 
 void TWirePageWorker::ScrollToSelFrame()

@@ -124,7 +124,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FEditSession = std::make_unique<TEditSession>(this, FUndoManager.get());
     connect(FUndoManager.get(), &TUndoManager::UndoHappened, this, [this] {
         RefreshScrollViewController();
-        emit OnContentChanged(nullptr, TPageContentChangedType::CcUndo);
+        emit PageContentChanged(nullptr, TPageContentChangedType::CcUndo);
     });
     FProjectParams = AProjectParams;
     SetViewAreaSize(AViewAreaSize);
@@ -138,9 +138,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FHasRotateButton = IsMobilePlatform(platform);
     if (FHasRotateButton) {
         FRotateButton = new TWireRotateButton(this);
-        FRotateButton->OnClick = [this] {
-            emit OnRotateScreen(FRotateButton);
-        };
+        FRotateButton->OnClick = [this] { emit RotateScreenRequested(FRotateButton); };
     }
     FContent = new TWirePageWorkerContent(this);
     FRootGroup = TWireRootGroup::Create(FContent, static_cast<IPageWorkerLayer*>(this));
@@ -151,7 +149,7 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FRootGroup->OnComCreated = [this](TWireGroup* AGroup, TWireComponent* ACom, bool AIncludeChildren) {
         if (FCurrentPage)
             FCurrentPage->UpdateComLinkSources(ACom, true);
-        emit OnComCreated(AGroup, ACom, AIncludeChildren);
+        emit ComCreated(AGroup, ACom, AIncludeChildren);
     };
     FRootGroup->OnBeforeDeleteCom = [this](TWireComponent* ACom, bool AIsUpdateInteraction) {
         if (AIsUpdateInteraction)
@@ -252,7 +250,7 @@ void TWirePageWorker::SetIsShowComLinkFlag(bool AValue)
         c->SetRemarkFlagVisible(AValue);
         c->SetInteractiveFlagVisible(AValue);
     }
-    emit OnComLinkFlagVisibleChanged(this);
+    emit ComLinkFlagVisibleChanged(this);
 }
 
 TWireGroup* TWirePageWorker::RootGroup() const
@@ -282,7 +280,7 @@ void TWirePageWorker::SetCurrentPageModified()
 
 void TWirePageWorker::ContentChanged(QObject* ASender, TPageContentChangedType AType)
 {
-    emit OnContentChanged(ASender, AType);
+    emit PageContentChanged(ASender, AType);
 }
 
 TWirePageDocument* TWirePageWorker::GetPageDocument() const
@@ -307,12 +305,12 @@ QRectF TWirePageWorker::GetComsValidBound() const
 
 void TWirePageWorker::DisplayPropertiesInInspector(const QString& APropName, bool AIsShow, bool AIsUpdateAtOnce)
 {
-    emit OnComVisibleChangeFromInspector(this, APropName, AIsShow, AIsUpdateAtOnce);
+    emit ComVisibleChangedFromInspector(this, APropName, AIsShow, AIsUpdateAtOnce);
 }
 
 void TWirePageWorker::EnabledPropertiesInInspector(const QString& APropName, bool AIsEnabled)
 {
-    emit OnComEnableChangeFromInspector(this, APropName, AIsEnabled);
+    emit ComEnabledChangedFromInspector(this, APropName, AIsEnabled);
 }
 
 void TWirePageWorker::NotifyPropertiesChange(TWireComponent*, const QStringList& APropNames, bool AForceUpdate)
@@ -321,7 +319,7 @@ void TWirePageWorker::NotifyPropertiesChange(TWireComponent*, const QStringList&
         return;
     if (AForceUpdate || !FIsValueFromInspector) {
         if (!FIsPreview)
-            emit OnComPropChange(this, APropNames);
+            emit ComPropsChanged(this, APropNames);
         ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
         return;
     }

@@ -395,6 +395,8 @@ public:
     pugi::xml_node FindMasterControlNode(const QString& AMasterID) override;
     // Where master pages come from (the project); none leaves masters unexpanded.
     std::function<pugi::xml_node(const QString&)> MasterControlProvider;
+    // Asked before a group opens for editing; false keeps the group as it is. Unset, any may.
+    std::function<bool(TWireGroup* AGroup, bool AIsAddUndo)> CanEditGroup;
 
     // ---- TSizeMoveControl ----
     QPointF SmPosition() const override { return QPointF(0, 0); }
@@ -440,44 +442,42 @@ public:
     // Announcements: any number of listeners connect; the worker knows none of them.
 signals:
     // None for an empty selection, else the selected components.
-    void OnSelectedItemChange(const QList<TWireComponent*>* ASelection);
-    void OnZoomChange(TWirePageWorker* ASender, float AOldScale, float ANewScale);
-    void OnScrollChange(TWirePageWorker* ASender);
-    void OnContentSizeChanged(TWirePageWorker* ASender, float AOldWidth, float AOldHeight, float ANewWidth,
-                              float ANewHeight);
-    void OnContentSizeChanging(TWirePageWorker* ASender);
-    void OnContentChanged(QObject* ASender, TPageContentChangedType AType);
-    void OnOrientationChanged(TWirePageWorker* ASender, TWireScreenOrientation AValue);
-    void OnBeforePageLoad(TWirePageWorker* ASender, TWirePage* APage);
-    void OnAfterPageLoad(TWirePageWorker* ASender, TWirePage* APage);
+    void SelectionChanged(const QList<TWireComponent*>* ASelection);
+    void ZoomChanged(TWirePageWorker* ASender, float AOldScale, float ANewScale);
+    void Scrolled(TWirePageWorker* ASender);
+    void ContentResized(TWirePageWorker* ASender, float AOldWidth, float AOldHeight, float ANewWidth, float ANewHeight);
+    void ContentResizing(TWirePageWorker* ASender);
+    void PageContentChanged(QObject* ASender, TPageContentChangedType AType);
+    void OrientationChanged(TWirePageWorker* ASender, TWireScreenOrientation AValue);
+    void PageLoading(TWirePageWorker* ASender, TWirePage* APage);
+    void PageLoaded(TWirePageWorker* ASender, TWirePage* APage);
     // The open page's data is being written into its document.
-    void OnSavePageData(TWirePageWorker* ASender);
+    void PageDataSaving(TWirePageWorker* ASender);
     // The page's clip area changed (an undo or redo among the causes).
-    void OnClipAreaChanged(TWirePageWorker* ASender);
-    void OnError(TWirePageWorker* ASender, const QString& AMessage);
-    void OnShellFrameChanged(TWirePageWorker* ASender);
-    void OnComVisibleChangeFromInspector(TWirePageWorker* ASender, const QString& APropName, bool AIsShow,
-                                         bool AIsUpdateAtOnce);
-    void OnComEnableChangeFromInspector(TWirePageWorker* ASender, const QString& APropName, bool AIsEnabled);
-    void OnComPropChange(TWirePageWorker* ASender, const QStringList& APropNames);
-    void OnComLinkFlagVisibleChanged(TWirePageWorker* ASender);
+    void ClipAreaChanged(TWirePageWorker* ASender);
+    void ErrorRaised(TWirePageWorker* ASender, const QString& AMessage);
+    void ShellFrameUpdated(TWirePageWorker* ASender);
+    void ComVisibleChangedFromInspector(TWirePageWorker* ASender, const QString& APropName, bool AIsShow,
+                                        bool AIsUpdateAtOnce);
+    void ComEnabledChangedFromInspector(TWirePageWorker* ASender, const QString& APropName, bool AIsEnabled);
+    void ComPropsChanged(TWirePageWorker* ASender, const QStringList& APropNames);
+    void ComLinkFlagVisibleChanged(TWirePageWorker* ASender);
     // A component (with its children when AIncludeChildren) joined the page.
-    void OnComCreated(TWireGroup* AGroup, TWireComponent* ACom, bool AIncludeChildren);
+    void ComCreated(TWireGroup* AGroup, TWireComponent* ACom, bool AIncludeChildren);
     // A master instance was made; the project has given it its master page.
-    void OnMasterCreated(TWirePageWorker* ASender, TWireGroup* AMaster);
-    // A listener may set ACanGoon to false to keep the group as it is.
-    void OnBeforeEditGroup(TWirePageWorker* ASender, TWireGroup* AGroup, bool& ACanGoon, bool AIsAddUndo);
-    void OnAfterEndEditGroup(TWirePageWorker* ASender, TWireGroup* AGroup, bool& ACanGoon, bool AIsAddUndo);
-    void OnGroupChainChange(TWirePageWorker* ASender, const QList<TWireGroup*>& AChain);
-    void OnPreviewStopReadyFinished(TWirePageWorker* ASender);
+    void MasterCreated(TWirePageWorker* ASender, TWireGroup* AMaster);
+    // The user left a group they were editing (undo and redo among the causes when not AIsAddUndo).
+    void GroupEditEnded(TWirePageWorker* ASender, TWireGroup* AGroup, bool AIsAddUndo);
+    void GroupChainChanged(TWirePageWorker* ASender, const QList<TWireGroup*>& AChain);
+    void PreviewStopReady(TWirePageWorker* ASender);
     // The page went into the running prototype or came back to editing.
-    void OnPreviewChanged(TWirePageWorker* ASender, bool AIsPreview);
+    void PreviewChanged(TWirePageWorker* ASender, bool AIsPreview);
     // A tool reached the component; the window does what only it can (preview, crop, slice).
-    void OnAssistActionExecute(TWirePageWorker* ASender, TWireComponent* ACom, TWireComAssistActionKind AKind);
-    void OnLinkDragButtonbarsCreated(TWirePageWorker* ASender, TWireComponent* ACom,
-                                     const QList<TWireLinkDragButtonBar*>& ABars);
+    void AssistActionExecuted(TWirePageWorker* ASender, TWireComponent* ACom, TWireComAssistActionKind AKind);
+    void LinkDragButtonbarsCreated(TWirePageWorker* ASender, TWireComponent* ACom,
+                                   const QList<TWireLinkDragButtonBar*>& ABars);
     // The portrait/landscape button was clicked.
-    void OnRotateScreen(TWireRotateButton* ASender);
+    void RotateScreenRequested(TWireRotateButton* ASender);
 
 private:
     // A component leaves the page: interactions aimed at it and its links' back-references go.

@@ -231,8 +231,7 @@ void TGaper::Release(const QPointF& APoint)
     if (repeater && changed)
         repeater->ResetLayout(mode == TGaperMode::gmVert ? TDirection::SmVert : TDirection::SmHori,
                               std::nearbyint(value), down);
-    if (OnChanged)
-        OnChanged();
+    emit GapChanged();
 }
 
 void TGaper::Reset()
@@ -306,7 +305,7 @@ THander::THander(TWirePageWorker* AWorker, QGraphicsItem* AParent) : QGraphicsOb
     FDetachedButton = new TDetachedBtn(this);
     FDetachedButton->IsFramePressed = [this] { return FIsMouseDown; };
     FGaper = new TGaper(this);
-    FGaper->OnChanged = [this] { PlaceDetachButton(); };
+    connect(FGaper, &TGaper::GapChanged, this, [this] { PlaceDetachButton(); });
     setVisible(false);
 }
 
@@ -468,8 +467,7 @@ void THander::InputMouseUp(Qt::MouseButton, TShiftState, const TInputPoint& APos
     if (!pressed || ItemAt(local) != pressed)
         return;
     if (pressed == FVertBtn || pressed == FHorBtn) {
-        if (OnDispatchHanderMode)
-            OnDispatchHanderMode(static_cast<TAppendBtn*>(pressed)->Mode());
+        emit AppendRequested(static_cast<TAppendBtn*>(pressed)->Mode());
         return;
     }
     if (pressed == FDetachedButton) {

@@ -81,8 +81,11 @@ public:
     void Release(const QPointF& APoint);
     void Reset();
     void SetRepeater(IRepeater* ARepeater, QObject* AGuard);
-    std::function<void()> OnChanged;
 
+signals:
+    void GapChanged();
+
+public:
     QRectF boundingRect() const override { return QRectF(QPointF(0, 0), FSize).adjusted(-40, -20, 40, 20); }
     void paint(QPainter* APainter, const QStyleOptionGraphicsItem* AOption, QWidget* AWidget) override;
 
@@ -126,8 +129,11 @@ public:
     bool HitTest(const QPointF& AScenePos) const;
     // The pointer moves over the page without a press: hover states and the gap handle.
     Qt::CursorShape PointerMoved(const QPointF& AScenePos);
-    std::function<void(TDirection)> OnDispatchHanderMode;
 
+signals:
+    void AppendRequested(TDirection);
+
+public:
     void InputMouseDown(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) override;
     void InputMouseMove(TShiftState AShift, const TInputPoint& APos) override;
     void InputMouseUp(Qt::MouseButton AButton, TShiftState AShift, const TInputPoint& APos) override;

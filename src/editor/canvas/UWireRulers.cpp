@@ -420,8 +420,7 @@ void TGuideLineButton::DragRelease(Qt::MouseButton AButton, const QPointF& AGlob
         return;
     FIsDrag = false;
     UpdateAbsoluteOffset();
-    if (FContainer->OnGuideLineValueChange)
-        FContainer->OnGuideLineValueChange(this, FLine->Value());
+    emit FContainer->GuideLineValueChanged(this, FLine->Value());
     FContainer->ValueShower()->Close();
     // A line dropped outside the page area goes.
     if (!FLine->IsInsideContent())

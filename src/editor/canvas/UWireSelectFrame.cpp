@@ -53,7 +53,7 @@ TWireSelectFrame::TWireSelectFrame(TWirePageWorker* APageWorker) : FPageWorker(A
     FVisual->setVisible(false);
     if (FPageWorker->Content()) {
         FRepeaterHandles = new THander(FPageWorker, FPageWorker->Content());
-        FRepeaterHandles->OnDispatchHanderMode = [this](TDirection AMode) {
+        connect(FRepeaterHandles, &THander::AppendRequested, this, [this](TDirection AMode) {
             auto* r = dynamic_cast<IRepeater*>(FRepeaterHandles->Comp());
             if (!r)
                 return;
@@ -61,7 +61,7 @@ TWireSelectFrame::TWireSelectFrame(TWirePageWorker* APageWorker) : FPageWorker(A
                 r->AppendRow();
             else
                 r->AppendColumn();
-        };
+        });
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -236,10 +237,10 @@ TPageLinkPanel::TPageLinkPanel(QWidget* AOwner) : QFrame(AOwner)
                 self->OnSkipToTargetPage(self, comID, target);
         });
     });
-    FAniSelector->OnItemSelectedChange = [this](TAniSelector*, TAniSelectorItem* AItem) {
+    connect(FAniSelector, &TAniSelector::ItemSelectedChanged, this, [this](TAniSelector*, TAniSelectorItem* AItem) {
         if (OnAniSelectedChange)
             OnAniSelectedChange(FAniSelector, AItem);
-    };
+    });
     FLinkPropPanel->Builder()->OnPropertyValueChange =
         [this](const QList<TWireComponent*>& AComs, const QString& AName, const QVariant& AValue, TWireComState* AState,
                const IUndoValuePtr& AUndo, bool AIsUpdateSelection) {
@@ -310,10 +311,8 @@ void TPageLinkPanel::LoadProperties(const QList<TWireComponent*>& AComList)
     FLinkPropPanel->SetPropEnable(QStringLiteral("LinkAniDuration"), FIsMobilePlatForm);
     if (AComList.size() == 1) {
         // Marked without a change report.
-        const auto handler = FAniSelector->OnItemSelectedChange;
-        FAniSelector->OnItemSelectedChange = nullptr;
+        const QSignalBlocker quiet(FAniSelector);
         FAniSelector->SetAniType(AComList.front()->Links()->Animate());
-        FAniSelector->OnItemSelectedChange = handler;
     }
     FAniSelector->setVisible(FIsMobilePlatForm);
 }

@@ -965,14 +965,15 @@ void TPropertyValueBuidler::BindBorderSides(TRectangleBorderModeSelector* ASelec
     AObj->FValue = bits;
     if (!Wire(ASelector))
         return;
-    ASelector->OnChange = [this](TRectangleBorderModeSelector* ASender) {
-        if (FIsAssginValueDoing)
-            return;
-        if (TWirePropObject* o = GetPropObjectFromControl(ASender)) {
-            o->FValue = ASender->Border();
-            DoPropertyValueChange(o, nullptr);
-        }
-    };
+    QObject::connect(ASelector, &TRectangleBorderModeSelector::Changed, ASelector,
+                     [this](TRectangleBorderModeSelector* ASender) {
+                         if (FIsAssginValueDoing)
+                             return;
+                         if (TWirePropObject* o = GetPropObjectFromControl(ASender)) {
+                             o->FValue = ASender->Border();
+                             DoPropertyValueChange(o, nullptr);
+                         }
+                     });
 }
 
 void TPropertyValueBuidler::BindHeadSet(TSetPropPanel* APanel, TWirePropObject* AObj, const QVariant& AValue)
@@ -988,7 +989,7 @@ void TPropertyValueBuidler::BindHeadSet(TSetPropPanel* APanel, TWirePropObject* 
     AObj->FValue = bits;
     if (!Wire(APanel))
         return;
-    APanel->OnValueChange = [this](TSetPropPanel* ASender) {
+    QObject::connect(APanel, &TSetPropPanel::ValueChanged, APanel, [this](TSetPropPanel* ASender) {
         if (FIsAssginValueDoing)
             return;
         if (TWirePropObject* o = GetPropObjectFromControl(ASender)) {
@@ -996,5 +997,5 @@ void TPropertyValueBuidler::BindHeadSet(TSetPropPanel* APanel, TWirePropObject* 
             o->FValue = (on.contains(QStringLiteral("waStartArrow")) ? 1 : 0) | (on.contains(QStringLiteral("waEndArrow")) ? 2 : 0);
             DoPropertyValueChange(o, nullptr);
         }
-    };
+    });
 }

@@ -35,14 +35,14 @@ TWirePropPanelBase::TWirePropPanelBase(QWidget* AOwner, bool AHasGroups)
     QPalette p = palette();
     p.setColor(QPalette::Window, QColor::fromRgba(0xFFE5E5E5));
     setPalette(p);
-    OnExpandChange = [this](QObject*, bool AIsExpand, TKvAccordionItem* AItem) {
+    connect(this, &TKvAccordion::ItemExpandChanged, this, [this](QObject*, bool AIsExpand, TKvAccordionItem* AItem) {
         if (FApplyingExpand)
             return;
         QString typeID;
         if (FBuilder->IsSelSameTypeCom(typeID))
             GetAppOption()->GetWorker()->PropPanelCategoryExpandState->Push(AItem->ID() + QLatin1Char('_') + typeID,
                                                                             AIsExpand);
-    };
+    });
 }
 
 TWirePropPanelBase::~TWirePropPanelBase()

@@ -189,6 +189,7 @@ public:
 
 // The small square of the title bar that gives the outline the whole column or takes it back.
 class TExpandIcon : public QWidget {
+    Q_OBJECT
 public:
     explicit TExpandIcon(QWidget* AParent) : QWidget(AParent)
     {
@@ -198,7 +199,9 @@ public:
         setAttribute(Qt::WA_Hover);
     }
     bool Maximised = false;
-    std::function<void()> OnClick;
+
+signals:
+    void Clicked();
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -220,8 +223,8 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* AEvent) override
     {
-        if (AEvent->button() == Qt::LeftButton && rect().contains(AEvent->position().toPoint()) && OnClick)
-            OnClick();
+        if (AEvent->button() == Qt::LeftButton && rect().contains(AEvent->position().toPoint()))
+            emit Clicked();
     }
 };
 } // namespace
@@ -274,12 +277,12 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
     FOptionsButton = options;
     barLayout->addWidget(options);
     auto* icon = new TExpandIcon(bar);
-    icon->OnClick = [this] {
+    connect(icon, &TExpandIcon::Clicked, this, [this] {
         // A name being edited is kept before the panel changes size.
         if (FTree->IsEditingRow())
             FTree->setFocus();
         SetExpandState(FExpandState == TLibsExpandState::esMax ? TLibsExpandState::esNormal : TLibsExpandState::esMax);
-    };
+    });
     FExpandIcon = icon;
     barLayout->addWidget(icon);
     l->addWidget(bar);
@@ -363,8 +366,7 @@ TOutlineTreeView::TOutlineTreeView(QWidget* AOwner) : QWidget(AOwner)
         connect(a, &QAction::triggered, this, [this, ARun] {
             if (TWireGroup* g = FPageWorker ? FPageWorker->ActiveGroup() : nullptr) {
                 ARun(g);
-                if (OnEdited)
-                    OnEdited();
+                emit Edited();
                 ScheduleLoad();
             }
         });
@@ -514,8 +516,7 @@ void TOutlineTreeView::SetExpandState(TLibsExpandState AValue)
     FExpandState = AValue;
     static_cast<TExpandIcon*>(FExpandIcon)->Maximised = AValue == TLibsExpandState::esMax;
     FExpandIcon->update();
-    if (OnExpandChanged)
-        OnExpandChanged(AValue);
+    emit ExpandChanged(AValue);
 }
 
 TWireComponent* TOutlineTreeView::ComOf(const QTreeWidgetItem* AItem) const
@@ -716,15 +717,13 @@ void TOutlineTreeView::ItemPressed(QTreeWidgetItem* AItem, int AColumn, Qt::Keyb
             return;
         // Hiding and showing is one undo step of the page.
         FPageWorker->AssignComPropValue({com}, QStringLiteral("IsShow"), !com->IsShow(), nullptr, false);
-        if (OnEdited)
-            OnEdited();
+        emit Edited();
         ScheduleLoad();
         return;
     }
     if (AColumn == ColLock && com->Locked() && com->ParentGroup() == active) {
         active->UnLockCom(com, true);
-        if (OnEdited)
-            OnEdited();
+        emit Edited();
         ScheduleLoad();
         return;
     }
@@ -781,8 +780,7 @@ void TOutlineTreeView::EndGroupEditing(TWireGroup* AGroup)
     const auto leave = [this, worker, g = QPointer<TWireGroup>(target)] {
         if (g && FPageWorker == worker && worker->ActiveGroup() == g) {
             worker->EndEditGroup(g, true, nullptr);
-            if (OnEdited)
-                OnEdited();
+            emit Edited();
         }
     };
     // A master is left at once; other groups once the click is over.
@@ -826,8 +824,7 @@ void TOutlineTreeView::ItemDoubleClicked(QTreeWidgetItem* AItem)
         EndGroupEditing(group);
     else {
         FPageWorker->EditGroup(group, true, nullptr);
-        if (OnEdited)
-            OnEdited();
+        emit Edited();
     }
 }
 
@@ -846,8 +843,7 @@ void TOutlineTreeView::ShowItemMenu(const QPoint& AViewportPos)
         return;
     if (!active->SelItems().contains(com))
         SelectionClick(com, Qt::NoModifier);
-    if (OnBeforeItemMenu)
-        OnBeforeItemMenu();
+    emit ItemMenuShowing();
     FItemMenu->popup(FTree->viewport()->mapToGlobal(AViewportPos));
 }
 
@@ -909,8 +905,7 @@ void TOutlineTreeView::NameEdited(QTreeWidgetItem* AItem)
         return;
     }
     FPageWorker->AssignComPropValue({com}, QStringLiteral("Caption"), name, nullptr, false);
-    if (OnEdited)
-        OnEdited();
+    emit Edited();
     // The row is rebuilt after the editor has let go of it.
     ScheduleLoad();
 }
@@ -970,8 +965,7 @@ void TOutlineTreeView::DragDrop(const QPoint& APos)
     if (to == com->ZOrder())
         return;
     com->ParentGroup()->MoveComToZOrder(com, to);
-    if (OnEdited)
-        OnEdited();
+    emit Edited();
     ScheduleLoad();
 }
 
@@ -1074,3 +1068,5 @@ bool TOutlineTreeView::eventFilter(QObject* AWatched, QEvent* AEvent)
         return StartEditSelectedName();
     return QWidget::eventFilter(AWatched, AEvent);
 }
+
+#include "FrameOutlineTree.moc"

@@ -63,21 +63,31 @@ public:
     // Opens the name editor of the one selected row; false without exactly one.
     bool StartEditSelectedName();
     bool IsEditing() const { return FIsEditing; }
-    // After an edit made from the outline (the window offers undo at once).
-    std::function<void()> OnEdited;
 
+signals:
+    // After an edit made from the outline (the window offers undo at once).
+    void Edited();
+
+public:
     // The row menu runs the window's commands: copy, copy as picture, cut, paste, clone,
     // delete, one layer up, one layer down, lock; unlock names the padlock.
     void BindAction(QAction* ACopy, QAction* ACopyImg, QAction* ACut, QAction* APaste, QAction* AClone,
                     QAction* ADel, QAction* AForward, QAction* ABackward, QAction* ALock, QAction* AUnLock);
     QMenu* ItemPopupMenu() const { return FItemMenu; }
-    // Before the row menu shows (the window refreshes its commands' states).
-    std::function<void()> OnBeforeItemMenu;
 
+signals:
+    // Before the row menu shows (the window refreshes its commands' states).
+    void ItemMenuShowing();
+
+public:
     // The size of the outline in the right column: normal, or the whole column.
     TLibsExpandState ExpandState() const { return FExpandState; }
     void SetExpandState(TLibsExpandState AValue);
-    std::function<void(TLibsExpandState)> OnExpandChanged;
+
+signals:
+    void ExpandChanged(TLibsExpandState);
+
+public:
     QWidget* ExpandIcon() const { return FExpandIcon; }
     void ResetStringResource();
 

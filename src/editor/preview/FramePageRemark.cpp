@@ -52,7 +52,6 @@ TFrm_PageRemark::TFrm_PageRemark(QWidget* AParent) : QWidget(AParent)
 
 void TFrm_PageRemark::Reset()
 {
-    OnPositionChanged = nullptr;
     delete FAni;
     FAni = nullptr;
     FIsShow = false;
@@ -87,8 +86,7 @@ void TFrm_PageRemark::SlideTo(int AX, int APauseMs)
     slide->setEndValue(AX);
     connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& AValue) {
         move(AValue.toInt(), y());
-        if (OnPositionChanged)
-            OnPositionChanged();
+        emit PositionChanged();
     });
     QAbstractAnimation* ani = slide;
     if (APauseMs > 0) {
@@ -103,8 +101,7 @@ void TFrm_PageRemark::SlideTo(int AX, int APauseMs)
     connect(ani, &QAbstractAnimation::finished, this, [this] {
         if (!FIsShow)
             hide();
-        if (OnPositionChanged)
-            OnPositionChanged();
+        emit PositionChanged();
     });
     ani->start();
 }
@@ -128,8 +125,7 @@ void TFrm_PageRemark::ShowPageRemark(bool AUseAnimation)
         return;
     }
     move(target, 0);
-    if (OnPositionChanged)
-        OnPositionChanged();
+    emit PositionChanged();
 }
 
 void TFrm_PageRemark::HidePageRemark()

@@ -26,7 +26,9 @@ public:
     void HidePageRemark();
     QPlainTextEdit* Memo() const { return FMemo; }
     QToolButton* CloseButton() const { return FClose; }
-    std::function<void()> OnPositionChanged;
+
+signals:
+    void PositionChanged();
 
 private:
     void SlideTo(int AX, int APauseMs);

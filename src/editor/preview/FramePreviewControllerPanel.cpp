@@ -61,15 +61,14 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     FZoom->SetItems(kZoomSteps);
     FZoom->SetMinValue(6);
     FZoom->SetMaxValue(400);
-    FZoom->OnChangeProc = [this](int AValue) {
+    connect(FZoom, &TPercentComboEdit::ValueChosen, this, [this](int AValue) {
         const float scale = float(AValue) / 100.0f;
         // The same zoom again changes nothing.
         if (qFuzzyCompare(scale, GetAppOption()->GetPreview()->PreviewScale))
             return;
         GetAppOption()->GetPreview()->PreviewScale = scale;
-        if (OnZoomChange)
-            OnZoomChange(scale);
-    };
+        emit ZoomChanged(scale);
+    });
     zoomRow->addWidget(FZoom, 1);
     auto* fit = new QToolButton(this);
     fit->setObjectName(QStringLiteral("Btn_Fit"));
@@ -78,8 +77,7 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
     connect(fit, &QToolButton::clicked, this, [this] {
         FZoom->SetValue(100);
         GetAppOption()->GetPreview()->PreviewScale = 1;
-        if (OnZoomChange)
-            OnZoomChange(1);
+        emit ZoomChanged(1);
     });
     zoomRow->addWidget(fit);
     FSwitch = new QToolButton(this);
@@ -104,8 +102,7 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
 
     const auto runConfig = [this] {
         UpdateEnabling();
-        if (OnRunConfigChange)
-            OnRunConfigChange();
+        emit RunConfigChanged();
     };
     const auto bind = [this, runConfig](const char* AName, const QString& AText, bool* AOption, bool ARun) {
         QCheckBox* box = AddCheck(FOptionRows, AName, AText);
@@ -206,10 +203,6 @@ TFrame_PreviewControllerPanel::TFrame_PreviewControllerPanel(QWidget* AParent) :
 
 void TFrame_PreviewControllerPanel::Reset()
 {
-    OnRunConfigChange = nullptr;
-    OnPositionChange = nullptr;
-    OnOpenPageChange = nullptr;
-    OnZoomChange = nullptr;
     TPreviewData* options = GetAppOption()->GetPreview();
     // Once: hotspots stop flashing by default.
     if (!options->IsCorrectDisplayLinkArea) {
@@ -314,8 +307,8 @@ void TFrame_PreviewControllerPanel::SetProjectManager(TProjectManager* AManager)
     FTree->LoadProject(GetAppOption()->GetExportData()->IsHtmlShowAllPageNode);
     FTree->OnItemClick = [this](TWireTreeViewItem* AItem) {
         auto* page = AItem ? dynamic_cast<TWirePage*>(AItem->DataSource()) : nullptr;
-        if (page && OnOpenPageChange)
-            OnOpenPageChange(page);
+        if (page)
+            emit OpenPageChosen(page);
     };
 }
 
@@ -350,13 +343,11 @@ void TFrame_PreviewControllerPanel::SetControllerPanelVisible(bool AValue)
         FSlide->setDuration(200);
         connect(FSlide, &QVariantAnimation::valueChanged, this, [this](const QVariant& AX) {
             move(AX.toInt(), 0);
-            if (OnPositionChange)
-                OnPositionChange(pos());
+            emit PositionChanged(pos());
         });
         connect(FSlide, &QVariantAnimation::finished, this, [this] {
             setVisible(x() == 0);
-            if (OnPositionChange)
-                OnPositionChange(pos());
+            emit PositionChanged(pos());
         });
     }
     FSlide->stop();

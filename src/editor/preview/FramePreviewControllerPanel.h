@@ -51,10 +51,11 @@ public:
     TWireSimpleProjectTree* Tree() const { return FTree; }
     QLabel* PageLabel() const { return FPageLabel; }
 
-    std::function<void()> OnRunConfigChange;
-    std::function<void(const QPoint&)> OnPositionChange;
-    std::function<void(TWirePage*)> OnOpenPageChange;
-    std::function<void(float)> OnZoomChange;
+signals:
+    void RunConfigChanged();
+    void PositionChanged(const QPoint&);
+    void OpenPageChosen(TWirePage*);
+    void ZoomChanged(float);
 
 private:
     QCheckBox* AddCheck(QWidget* AParent, const char* AName, const QString& AText);

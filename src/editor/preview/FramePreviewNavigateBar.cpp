@@ -45,42 +45,21 @@ TFrame_navigateBar::TFrame_navigateBar(QWidget* AParent) : QWidget(AParent)
     AddButton("Btn_FullScreen", QString(), 6, 0);
     AddButton("Btn_Exit", T[msgExit] + QStringLiteral(" ( Esc )"), 6, 8);
 
-    connect(Button("Btn_TogglePanel"), &QToolButton::clicked, this, [this] {
-        if (OnShowControllerPanel)
-            OnShowControllerPanel();
-    });
-    const auto nav = [this](TNavigateType AType) {
-        return [this, AType] {
-            if (OnNavigate)
-                OnNavigate(AType);
-        };
-    };
+    connect(Button("Btn_TogglePanel"), &QToolButton::clicked, this, [this] { emit ControllerPanelRequested(); });
+    const auto nav = [this](TNavigateType AType) { return [this, AType] { emit NavigateRequested(AType); }; };
     connect(Button("Btn_home"), &QToolButton::clicked, this, nav(TNavigateType::stHome));
     connect(Button("Btn_back"), &QToolButton::clicked, this, nav(TNavigateType::stBack));
     connect(Button("Btn_Forward"), &QToolButton::clicked, this, nav(TNavigateType::stForward));
     connect(Button("Btn_Playback"), &QToolButton::clicked, this, nav(TNavigateType::stPlayback));
-    connect(Button("Btn_copySelText"), &QToolButton::clicked, this, [this] {
-        if (OnCopySelText)
-            OnCopySelText();
-    });
-    connect(Button("Btn_copyAllText"), &QToolButton::clicked, this, [this] {
-        if (OnCopyAllText)
-            OnCopyAllText();
-    });
-    connect(Button("Btn_PageRemark"), &QToolButton::clicked, this, [this] {
-        if (OnDisplayPageRemark)
-            OnDisplayPageRemark();
-    });
+    connect(Button("Btn_copySelText"), &QToolButton::clicked, this, [this] { emit CopySelTextRequested(); });
+    connect(Button("Btn_copyAllText"), &QToolButton::clicked, this, [this] { emit CopyAllTextRequested(); });
+    connect(Button("Btn_PageRemark"), &QToolButton::clicked, this, [this] { emit PageRemarkRequested(); });
     connect(Button("Btn_FullScreen"), &QToolButton::clicked, this, [this] {
         SetIsFullScreen(!FIsFullScreen);
-        if (OnFullScreenChange)
-            OnFullScreenChange(FIsFullScreen);
+        emit FullScreenChanged(FIsFullScreen);
     });
     // Exit acts on the press: the preview ends even when the button is released elsewhere.
-    connect(Button("Btn_Exit"), &QToolButton::pressed, this, [this] {
-        if (OnExitPreview)
-            OnExitPreview();
-    });
+    connect(Button("Btn_Exit"), &QToolButton::pressed, this, [this] { emit ExitRequested(); });
     Button("Btn_FullScreen")->setVisible(IsPreviewAppMode());
     Button("Btn_Exit")->setVisible(!IsPreviewAppMode());
     Reset();
@@ -88,13 +67,6 @@ TFrame_navigateBar::TFrame_navigateBar(QWidget* AParent) : QWidget(AParent)
 
 void TFrame_navigateBar::Reset()
 {
-    OnNavigate = nullptr;
-    OnCopySelText = nullptr;
-    OnCopyAllText = nullptr;
-    OnExitPreview = nullptr;
-    OnShowControllerPanel = nullptr;
-    OnDisplayPageRemark = nullptr;
-    OnFullScreenChange = nullptr;
     FIsDrag = false;
     FIsExpanded = GetAppOption()->GetPreview()->IsControllerQuickToolbarExpanded;
     UpdateExpandedSize();

@@ -27,9 +27,14 @@ public:
     void InitPosition();
     QToolButton* Button(const char* AName) const;
 
-    std::function<void(TNavigateType)> OnNavigate;
-    std::function<void()> OnCopySelText, OnCopyAllText, OnExitPreview, OnShowControllerPanel, OnDisplayPageRemark;
-    std::function<void(bool)> OnFullScreenChange;
+signals:
+    void NavigateRequested(TNavigateType AType);
+    void CopySelTextRequested();
+    void CopyAllTextRequested();
+    void ExitRequested();
+    void ControllerPanelRequested();
+    void PageRemarkRequested();
+    void FullScreenChanged(bool AIsFullScreen);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;

@@ -59,15 +59,13 @@ void TPreviewImg::Start(TWireLinkAnimateType AAniType, int ADurationMs, bool AIs
     case A::AmSlideDown: prop = P::Y, from = -h; break;
     case A::AmFade: prop = P::Opacity, from = AIsTarget ? 0 : 1, to = AIsTarget ? 1 : 0; break;
     default:
-        if (OnAniFinished)
-            OnAniFinished(this);
+        emit AnimationFinished(this);
         return;
     }
     const bool slide = AAniType >= A::AmSlideLeft && AAniType <= A::AmSlideDown;
     if (slide && !AIsTarget) {
         // A slide leaves the current page where it is.
-        if (OnAniFinished)
-            OnAniFinished(this);
+        emit AnimationFinished(this);
         return;
     }
     Stop();
@@ -86,15 +84,12 @@ void TPreviewImg::Start(TWireLinkAnimateType AAniType, int ADurationMs, bool AIs
                 else
                     move(x(), int(std::lround(v)));
             });
+        connect(FAni, &TWireFloatAni::Finished, this, [this] { emit AnimationFinished(this); });
     }
     FAni->StartFromCurrent = false;
     FAni->StartValue = from;
     FAni->StopValue = to;
     FAni->DurationMs = std::max(1, ADurationMs);
-    FAni->OnFinish = [this](TWireFloatAni*) {
-        if (OnAniFinished)
-            OnAniFinished(this);
-    };
     FAni->Start();
 }
 
@@ -122,8 +117,8 @@ TPageView::TPageView(QWidget* AParent)
     : QWidget(AParent), FCurrentImg(new TPreviewImg(this)), FNextImg(new TPreviewImg(this))
 {
     // Children are clipped to the view: the images slide in from outside.
-    FCurrentImg->OnAniFinished = [this](TPreviewImg*) { ImageFinished(); };
-    FNextImg->OnAniFinished = [this](TPreviewImg*) { ImageFinished(); };
+    connect(FCurrentImg, &TPreviewImg::AnimationFinished, this, [this] { ImageFinished(); });
+    connect(FNextImg, &TPreviewImg::AnimationFinished, this, [this] { ImageFinished(); });
 }
 
 TPageView::~TPageView()
@@ -167,8 +162,8 @@ void TPageView::Play()
 void TPageView::ImageFinished()
 {
     ++FAniCount;
-    if (FAniCount == 2 && OnPageSkiped)
-        OnPageSkiped(this);
+    if (FAniCount == 2)
+        emit PageSkipped(this);
 }
 
 void TPageView::Stop()

@@ -31,8 +31,11 @@ public:
     void Stop();
     void Clear();
     bool IsAnimating() const { return FAni && FAni->IsRunning(); }
-    std::function<void(TPreviewImg*)> OnAniFinished;
 
+signals:
+    void AnimationFinished(TPreviewImg*);
+
+public:
     // The part of the bitmap drawn into the image: its local rectangle scaled by the
     // smaller of the two bitmap-to-image ratios, at the bitmap's top-left.
     static QRectF SourceRect(const QSizeF& ABitmap, const QSizeF& AControl);
@@ -63,7 +66,9 @@ public:
     void Clear();
     void HideSelf() { hide(); }
     bool IsWaiting() const { return FDelayCall != 0; }
-    std::function<void(TPageView*)> OnPageSkiped;
+
+signals:
+    void PageSkipped(TPageView*);
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;

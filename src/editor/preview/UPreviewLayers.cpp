@@ -127,8 +127,7 @@ void TSelectLayer::mouseReleaseEvent(QMouseEvent*)
     if (FIsSelecting) {
         FIsSelecting = false;
         update();
-        if (OnSelected)
-            OnSelected(FSelRect);
+        emit AreaSelected(FSelRect);
     }
     // The layer goes after every release.
     hide();

@@ -43,8 +43,12 @@ public:
     bool IsSelecting() const { return FIsSelecting; }
     QRectF SelRect() const { return FSelRect; }
     const QList<QRectF>& SelComRects() const { return FSelComRects; }
+
+signals:
     // The marquee, in the layer's coordinates, when the button is released.
-    std::function<void(const QRectF&)> OnSelected;
+    void AreaSelected(const QRectF&);
+
+public:
     // The marquee spanned by two corners, whatever their order.
     static QRectF Marquee(const QPointF& AAnchor, const QPointF& APoint);
 

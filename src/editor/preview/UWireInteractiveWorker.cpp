@@ -81,8 +81,7 @@ void TInteractiveCommandWorker::DropAnimations()
 {
     for (TAniSlot& slot : FAniItems) {
         QObject::disconnect(slot.Destroyed);
-        if (slot.Ani)
-            slot.Ani->OnFinish = nullptr;
+        QObject::disconnect(slot.Finished);
     }
     FAniItems.clear();
 }
@@ -119,7 +118,7 @@ void TInteractiveCommandWorker::Start()
         return;
     }
     for (const auto& a : anis)
-        FAniItems.push_back({a, false, {}});
+        FAniItems.push_back({a, false, {}, {}});
     const bool animated = FParser->IsNeedAniWork();
     if (animated && FAniItems.empty()) {
         ReportFinish(false);
@@ -156,7 +155,9 @@ void TInteractiveCommandWorker::RunAnimations()
             continue;
         }
         ani->DurationMs = std::max(1, ani->DurationMs);
-        ani->OnFinish = [this, i](TWireFloatAni* a) { AniFinished(i, a->IsFinishByTernimate()); };
+        // No context object: the worker is no QObject; its slots disconnect when it drops them.
+        FAniItems[i].Finished = QObject::connect(
+            ani, &TWireFloatAni::Finished, [this, i](TWireFloatAni* a) { AniFinished(i, a->IsFinishByTernimate()); });
         // A target freed while it animates frees its animations: that ends them.
         FAniItems[i].Destroyed = QObject::connect(ani, &QObject::destroyed, [this, i] { AniFinished(i, true); });
         ani->Start();

@@ -41,6 +41,7 @@ private:
         QPointer<TWireFloatAni> Ani;
         bool Done = false;
         QMetaObject::Connection Destroyed;
+        QMetaObject::Connection Finished;
     };
     void RunAnimations();
     void RunDirect();

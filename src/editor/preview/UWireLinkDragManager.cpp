@@ -300,13 +300,13 @@ void TWireLinkDragManager::HookButtons(TWireComponent* ASelCom, const QList<TWir
 
 void TWireLinkDragManager::HookHandle(TLinkDragHandle* AHandle)
 {
-    AHandle->OnDragMouseDown = [this](TLinkDragHandle* ABar, Qt::MouseButton AButton, TShiftState, const QPointF&) {
-        DragMouseDown(ABar, AButton);
-    };
-    AHandle->OnDragMouseMove = [this](const QPointF& APos) { AnchorMove(APos); };
-    AHandle->OnDragMouseUp = [this](const QPointF& APos) { Release(APos); };
-    AHandle->OnDragMouseEnter = [this](TLinkDragHandle* ABar) { BarEnter(ABar); };
-    AHandle->OnDragMouseLeave = [this](TLinkDragHandle*) { HideLinkTargetIndicator(); };
+    // A handle hooked again (the inspector's list is hooked on every selection) is heard once.
+    TLinkDragEvents* events = AHandle->DragEvents();
+    connect(events, &TLinkDragEvents::Pressed, this, &TWireLinkDragManager::DragMouseDown, Qt::UniqueConnection);
+    connect(events, &TLinkDragEvents::Moved, this, &TWireLinkDragManager::AnchorMove, Qt::UniqueConnection);
+    connect(events, &TLinkDragEvents::Released, this, &TWireLinkDragManager::Release, Qt::UniqueConnection);
+    connect(events, &TLinkDragEvents::Entered, this, &TWireLinkDragManager::BarEnter, Qt::UniqueConnection);
+    connect(events, &TLinkDragEvents::Left, this, &TWireLinkDragManager::HideLinkTargetIndicator, Qt::UniqueConnection);
 }
 
 TLinkDragHandle* TWireLinkDragManager::CurrentHandle() const
@@ -339,8 +339,7 @@ void TWireLinkDragManager::DragMouseDown(TLinkDragHandle* ABar, Qt::MouseButton 
     FLinkSniffer->raise();
     FIsDragging = true;
     TAppRuntimeOptions::SetProperties(kLinkDragingFlag, true);
-    if (OnLinkDragManagerStart)
-        OnLinkDragManagerStart();
+    emit DragStarted();
 }
 
 void TWireLinkDragManager::UpdateStartPos()
@@ -496,8 +495,7 @@ void TWireLinkDragManager::Drop()
     }
     FollowSniffedStackPanel(nullptr);
     FIsDragging = false;
-    if (OnLinkDragManagerEnd)
-        OnLinkDragManagerEnd();
+    emit DragEnded();
     if (FLinkSniffer) {
         FLinkSniffer->SetActiveItem(TLinkDragTarget());
         FLinkSniffer->hide();

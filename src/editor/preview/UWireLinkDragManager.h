@@ -146,8 +146,10 @@ public:
     // (source, entry, target ID, parameter name, value)
     std::function<void(TWireComponent*, TInteractiveEntry*, const QString&, const QString&, const QVariant&)>
         OnInteractiveTargetSelect;
-    std::function<void()> OnLinkDragManagerStart;
-    std::function<void()> OnLinkDragManagerEnd;
+
+signals:
+    void DragStarted();
+    void DragEnded();
 
 private:
     void HookHandle(TLinkDragHandle* AHandle);

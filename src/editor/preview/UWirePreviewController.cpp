@@ -87,10 +87,12 @@ struct TParked {
         delete widget;
         return new T(AHost);
     }
-    void Park(T* AWidget)
+    void Park(T* AWidget, QObject* AOwner)
     {
+        // No listener may outlive its controller.
+        QObject::disconnect(AWidget, nullptr, AOwner, nullptr);
         // Reset at once too: the panel's page tree reads a project that may close before
-        // the next run, and no listener may outlive its controller.
+        // the next run.
         AWidget->hide();
         AWidget->Reset();
         QObject::disconnect(LanguageWatch);
@@ -130,35 +132,34 @@ TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost),
 
     FNavigateBar = Parked<TFrame_navigateBar>().Take(AHost);
     FNavigateBar->hide();
-    FNavigateBar->OnExitPreview = [this] { Stop(); };
-    FNavigateBar->OnNavigate = [this](TNavigateType AType) { doNavigate(AType); };
-    FNavigateBar->OnCopyAllText = [this] { CopyAllText(); };
-    FNavigateBar->OnDisplayPageRemark = [this] { TogglePageRemark(); };
-    FNavigateBar->OnFullScreenChange = [this](bool AValue) {
-        if (OnFullScreenChange)
-            OnFullScreenChange(AValue);
-    };
+    connect(FNavigateBar, &TFrame_navigateBar::ExitRequested, this, [this] { Stop(); });
+    connect(FNavigateBar, &TFrame_navigateBar::NavigateRequested, this,
+            [this](TNavigateType AType) { doNavigate(AType); });
+    connect(FNavigateBar, &TFrame_navigateBar::CopyAllTextRequested, this, [this] { CopyAllText(); });
+    connect(FNavigateBar, &TFrame_navigateBar::PageRemarkRequested, this, [this] { TogglePageRemark(); });
+    connect(FNavigateBar, &TFrame_navigateBar::FullScreenChanged, this, &TWirePreviewController::FullScreenChanged);
 
     FLeftPanel = Parked<TFrame_PreviewControllerPanel>().Take(AHost);
     FLeftPanel->hide();
-    FLeftPanel->OnRunConfigChange = [this] { ApplyRunConfig(); };
-    FLeftPanel->OnZoomChange = [this](float AScale) {
+    connect(FLeftPanel, &TFrame_PreviewControllerPanel::RunConfigChanged, this, [this] { ApplyRunConfig(); });
+    connect(FLeftPanel, &TFrame_PreviewControllerPanel::ZoomChanged, this, [this](float AScale) {
         if (FPageWorker && FPageWorker->IsPreview())
             FPageWorker->SetScaleValue(AScale);
         LayoutPageWorker(true);
-    };
-    FLeftPanel->OnPositionChange = [this](const QPoint& APos) {
+    });
+    connect(FLeftPanel, &TFrame_PreviewControllerPanel::PositionChanged, this, [this](const QPoint& APos) {
         GetAppOption()->GetPreview()->IsShowControllerPanel = APos.x() == 0 && FLeftPanel->isVisible();
         LayoutPageWorker();
-    };
+    });
     // Pages picked in the tree never play a transition.
-    FLeftPanel->OnOpenPageChange = [this](TWirePage* APage) { SkipPage(APage); };
-    FNavigateBar->OnShowControllerPanel = [this] { ToggleControllerPanel(); };
+    connect(FLeftPanel, &TFrame_PreviewControllerPanel::OpenPageChosen, this,
+            [this](TWirePage* APage) { SkipPage(APage); });
+    connect(FNavigateBar, &TFrame_navigateBar::ControllerPanelRequested, this, [this] { ToggleControllerPanel(); });
 
-    FNavigateBar->OnCopySelText = [this] { StartCopySelText(); };
+    connect(FNavigateBar, &TFrame_navigateBar::CopySelTextRequested, this, [this] { StartCopySelText(); });
     FRemarkLayer = new TRemarkLayer(AHost);
     FSelectLayer = new TSelectLayer(AHost);
-    FSelectLayer->OnSelected = [this](const QRectF& ARect) {
+    connect(FSelectLayer, &TSelectLayer::AreaSelected, this, [this](const QRectF& ARect) {
         if (!FPageWorker)
             return;
         TWirePageWorkScrollArea* area = FPageWorker->ScrollArea();
@@ -166,11 +167,11 @@ TWirePreviewController::TWirePreviewController(QWidget* AHost) : QObject(AHost),
             return area->ViewToScene(area->viewport()->mapFromGlobal(FHost->mapToGlobal(P.toPoint())));
         };
         CopyText(FPageWorker->GetComsText(false, false, QRectF(toScene(ARect.topLeft()), toScene(ARect.bottomRight()))));
-    };
+    });
 
     FPageRemark = Parked<TFrm_PageRemark>().Take(AHost);
     FPageRemark->InitBounds();
-    FPageRemark->OnPositionChanged = [this] { LayoutPageWorker(); };
+    connect(FPageRemark, &TFrm_PageRemark::PositionChanged, this, [this] { LayoutPageWorker(); });
     AHost->installEventFilter(this);
 }
 
@@ -179,12 +180,12 @@ TWirePreviewController::~TWirePreviewController()
     qApp->removeEventFilter(this);
     delete FPrompt.data();
     delete FPageView;
-    Parked<TFrame_PreviewControllerPanel>().Park(FLeftPanel);
+    Parked<TFrame_PreviewControllerPanel>().Park(FLeftPanel, this);
     delete FCommontLayer.data();
     delete FRemarkLayer;
     delete FSelectLayer;
-    Parked<TFrame_navigateBar>().Park(FNavigateBar);
-    Parked<TFrm_PageRemark>().Park(FPageRemark);
+    Parked<TFrame_navigateBar>().Park(FNavigateBar, this);
+    Parked<TFrm_PageRemark>().Park(FPageRemark, this);
     delete FFocusAnchor;
 }
 
@@ -256,8 +257,7 @@ void TWirePreviewController::Start(int ADelay)
 {
     if (!FPageWorker || !FPageWorker->CurrentPage())
         return;
-    if (OnStartPreviewvBefore)
-        OnStartPreviewvBefore(this);
+    emit PreviewStarting(this);
     FIsTerminate = false;
     FIsStopping = false;
     TWirePageWorker* w = FPageWorker;
@@ -439,7 +439,7 @@ void TWirePreviewController::StopPageView()
         return;
     // A page change during a transition: the old pictures go, and the transition's end
     // does not start the on-load interactions a second time.
-    FPageView->OnPageSkiped = nullptr;
+    disconnect(FPageView, &TPageView::PageSkipped, this, nullptr);
     FPageView->Stop();
     FPageView->Clear();
     FPageView->HideSelf();
@@ -449,7 +449,7 @@ void TWirePreviewController::PreparePageView()
 {
     if (!FPageView)
         FPageView = new TPageView(FHost);
-    FPageView->OnPageSkiped = [this](TPageView*) { OnPageViewSkiped(); };
+    connect(FPageView, &TPageView::PageSkipped, this, &TWirePreviewController::OnPageViewSkiped, Qt::UniqueConnection);
     TWirePageWorker* w = FPageWorker;
     TWirePageWorkScrollArea* area = w->ScrollArea();
     const QSizeF size = w->GetContentSize();
@@ -532,7 +532,7 @@ void TWirePreviewController::AfterSkipPageLoaded(bool ATransition)
 void TWirePreviewController::OnPageViewSkiped()
 {
     if (FPageView) {
-        FPageView->OnPageSkiped = nullptr;
+        disconnect(FPageView, &TPageView::PageSkipped, this, nullptr);
         FPageView->HideSelf();
         FPageView->Clear();
     }
@@ -650,14 +650,11 @@ void TWirePreviewController::HookClipAreaScroll(bool AHook)
     auto* clip = qobject_cast<TWireScrollView*>(FPageWorker->GetRootGroup()->GetComByAlias(kClipAreaScrollViewAlias));
     if (!clip)
         return;
-    QPointer<TWirePreviewController> self(this);
     if (AHook)
-        clip->OnScrollChange = [self](TWireScrollView* ASender, float AX, float AY) {
-            if (self)
-                self->OnClipAreaScroll(ASender, AX, AY);
-        };
+        connect(clip, &TWireScrollView::ContentScrolled, this, &TWirePreviewController::OnClipAreaScroll,
+                Qt::UniqueConnection);
     else
-        clip->OnScrollChange = nullptr;
+        disconnect(clip, &TWireScrollView::ContentScrolled, this, nullptr);
 }
 
 void TWirePreviewController::OnClipAreaScroll(TWireScrollView* ASender, float AX, float AY)
@@ -887,8 +884,8 @@ void TWirePreviewController::Stop()
         return;
     }
     disconnect(FStopReadyConnection);
-    FStopReadyConnection = connect(FPageWorker, &TWirePageWorker::OnPreviewStopReadyFinished, this,
-                                   [this](TWirePageWorker*) { DoEndPreview(); });
+    FStopReadyConnection
+        = connect(FPageWorker, &TWirePageWorker::PreviewStopReady, this, [this](TWirePageWorker*) { DoEndPreview(); });
     FPageWorker->BeforeStopPreviewAction();
 }
 
@@ -954,8 +951,7 @@ void TWirePreviewController::DoEndPreview()
     }
     FFocusAnchor->hide();
     FIsStarted = false;
-    if (OnEndPreviewAfter)
-        OnEndPreviewAfter(this);
+    emit PreviewEnded(this);
 }
 
 void TWirePreviewController::RelayoutOverlays()

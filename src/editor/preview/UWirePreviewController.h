@@ -99,9 +99,10 @@ public:
     // A page link of a component fired while previewing.
     void ComTriggerLink(TWireComponent* ACom, const TWireLink* ALink);
 
-    std::function<void(TWirePreviewController*)> OnStartPreviewvBefore;
-    std::function<void(TWirePreviewController*)> OnEndPreviewAfter;
-    std::function<void(bool)> OnFullScreenChange;
+signals:
+    void PreviewStarting(TWirePreviewController*);
+    void PreviewEnded(TWirePreviewController*);
+    void FullScreenChanged(bool);
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;

@@ -344,8 +344,7 @@ void TWireFloatAni::Ternimate()
     if (FStarted)
         return;
     FReported = true;
-    if (OnFinish)
-        OnFinish(this);
+    emit Finished(this);
 }
 
 void TWireFloatAni::Finish(double AFinalValue)
@@ -357,8 +356,7 @@ void TWireFloatAni::Finish(double AFinalValue)
     if (FReported)
         return;
     FReported = true;
-    if (OnFinish)
-        OnFinish(this);
+    emit Finished(this);
 }
 
 QEasingCurve ToInterpolationType(int AValue, bool AOut)

@@ -98,10 +98,13 @@ public:
     QEasingCurve Easing{QEasingCurve::Linear};
     bool AutoReverse = false;
     bool Loop = false;
+
+signals:
     // Called once per run when the animation ends, is stopped by Ternimate, or is asked to
     // end while idle.
-    std::function<void(TWireFloatAni*)> OnFinish;
+    void Finished(TWireFloatAni*);
 
+public:
     bool IsRunning() const { return FRunning; }
     bool IsFinishByTernimate() const { return FIsFinishByTernimate; }
     TWireComponent* Target() const;

@@ -203,8 +203,8 @@ void TImportImageView::paintEvent(QPaintEvent*)
 
 void TImportImageView::mousePressEvent(QMouseEvent* AEvent)
 {
-    if (AEvent->button() == Qt::LeftButton && OnClick)
-        OnClick();
+    if (AEvent->button() == Qt::LeftButton)
+        emit Clicked();
 }
 
 // ---- thumbnails ----
@@ -307,14 +307,14 @@ void TWireImageGridItem::paintEvent(QPaintEvent*)
 
 void TWireImageGridItem::mousePressEvent(QMouseEvent* AEvent)
 {
-    if (AEvent->button() == Qt::LeftButton && OnClicked)
-        OnClicked(this);
+    if (AEvent->button() == Qt::LeftButton)
+        emit Clicked(this);
 }
 
 void TWireImageGridItem::mouseDoubleClickEvent(QMouseEvent* AEvent)
 {
-    if (AEvent->button() == Qt::LeftButton && OnDoubleClicked)
-        OnDoubleClicked(this);
+    if (AEvent->button() == Qt::LeftButton)
+        emit DoubleClicked(this);
 }
 
 TWireImageGird::TWireImageGird(QWidget* AOwner, int ALineSpacing, int APadding)
@@ -335,12 +335,11 @@ void TWireImageGird::AddURL(const QStringList& AURLList)
         const double left = FPadding + (i % 3) * (w + FLineSpacing);
         const double top = FPadding + (i / 3) * (h + FLineSpacing);
         item->setGeometry(QRectF(left, top, w, h).toRect());
-        item->OnClicked = [this](TWireImageGridItem* AItem) { OnItemSelected(AItem); };
-        item->OnDoubleClicked = [this](TWireImageGridItem* AItem) {
+        connect(item, &TWireImageGridItem::Clicked, this, &TWireImageGird::OnItemSelected);
+        connect(item, &TWireImageGridItem::DoubleClicked, this, [this](TWireImageGridItem* AItem) {
             OnItemSelected(AItem);
-            if (OnItemDoubleClick)
-                OnItemDoubleClick();
-        };
+            emit ItemDoubleClicked();
+        });
         item->show();
         FGridItemList << item;
     }
@@ -538,7 +537,7 @@ TFrm_ImportImage::TFrm_ImportImage(QWidget* AOwner) : TFrm_Dialog(AOwner)
     });
     connect(FBtnLocalFolder, &QToolButton::clicked, this, [this] { OpenImageFile(); });
     connect(FBtnOpenFile, &QToolButton::clicked, this, [this] { OpenImageFile(); });
-    FImgLocal->OnClick = [this] { OpenImageFile(); };
+    connect(FImgLocal, &TImportImageView::Clicked, this, [this] { OpenImageFile(); });
     connect(FBtnWebDownload, &QToolButton::clicked, this, [this] { StartWebDownload(true); });
     connect(FBtnFlickrSearch, &QToolButton::clicked, this, [this] { StartSearch(); });
     connect(FBtnNextPage, &QToolButton::clicked, this, [this] {
@@ -610,7 +609,7 @@ void TFrm_ImportImage::showEvent(QShowEvent* AEvent)
     static_cast<QGridLayout*>(FRectFlikrImages->layout())->addWidget(FFlickrImageGrid, 0, 0);
     FLabFlickrInfo->raise();
     FAniFlickrLoading->raise();
-    FFlickrImageGrid->OnItemDoubleClick = [this] { SetModalResult(mrOk); };
+    connect(FFlickrImageGrid, &TWireImageGird::ItemDoubleClicked, this, [this] { SetModalResult(mrOk); });
     TWorkerData* worker = GetAppOption()->Worker;
     FListBox1->setCurrentRow(std::clamp(worker->ImportImageMethod, 0, 2));
     ShowSource(FListBox1->currentRow());

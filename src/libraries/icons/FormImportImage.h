@@ -43,6 +43,7 @@ TServiceRequest PhotoSearchRequest(const QString& AText, int APageIndex, int APe
 // A picture shown in the dialog: at its own size, centred, when it fits the area less
 // 20; otherwise fitted into the area with margins of 10.
 class TImportImageView : public QWidget {
+    Q_OBJECT
 public:
     explicit TImportImageView(QWidget* AParent);
     QImage Bitmap() const { return FBitmap; }
@@ -53,8 +54,8 @@ protected:
     void paintEvent(QPaintEvent* AEvent) override;
     void mousePressEvent(QMouseEvent* AEvent) override;
 
-public:
-    std::function<void()> OnClick;
+signals:
+    void Clicked();
 
 private:
     QImage FBitmap;
@@ -77,8 +78,10 @@ public:
     QString HintText() const { return FHintText; }
     // The rectangle the picture is drawn into (inside the item, inset by 7).
     static QRectF FitRect(const QSizeF& APicture, const QRectF& AInner);
-    std::function<void(TWireImageGridItem*)> OnClicked;
-    std::function<void(TWireImageGridItem*)> OnDoubleClicked;
+
+signals:
+    void Clicked(TWireImageGridItem*);
+    void DoubleClicked(TWireImageGridItem*);
 
 protected:
     void paintEvent(QPaintEvent* AEvent) override;
@@ -105,7 +108,9 @@ public:
     QImage GetSelectedBitmap() const;
     QString GetSelectedURL() const;
     void OnItemSelected(TWireImageGridItem* ASender);
-    std::function<void()> OnItemDoubleClick;
+
+signals:
+    void ItemDoubleClicked();
 
 private:
     QList<TWireImageGridItem*> FGridItemList;

@@ -223,8 +223,7 @@ void TWireIconTagPanel::Choose(TIconTagSource* ATag)
     if (FMenu)
         for (QAction* a : FMenu->actions())
             a->setChecked(a->text() == FCurrentTitle);
-    if (OnTagChange)
-        OnTagChange(ATag);
+    emit TagChanged(ATag);
 }
 
 // ---- magnifier ----
@@ -359,23 +358,20 @@ void TIconList::resizeEvent(QResizeEvent* AEvent)
 void TIconList::enterEvent(QEnterEvent* AEvent)
 {
     TKVListBox::enterEvent(AEvent);
-    if (OnEnter)
-        OnEnter();
+    emit Entered();
 }
 
 void TIconList::leaveEvent(QEvent* AEvent)
 {
     TKVListBox::leaveEvent(AEvent);
-    if (OnLeave)
-        OnLeave();
+    emit Left();
 }
 
 void TIconList::mouseMoveEvent(QMouseEvent* AEvent)
 {
     TKVListBox::mouseMoveEvent(AEvent);
-    if (OnHover)
-        if (TWireBaseIconAsset* asset = ItemAsset(itemAt(AEvent->position().toPoint())))
-            OnHover(asset);
+    if (TWireBaseIconAsset* asset = ItemAsset(itemAt(AEvent->position().toPoint())))
+        emit Hovered(asset);
 }
 
 void TIconList::mousePressEvent(QMouseEvent* AEvent)
@@ -383,8 +379,7 @@ void TIconList::mousePressEvent(QMouseEvent* AEvent)
     const QPoint at = AEvent->position().toPoint();
     FDownRange = QRect(at - QPoint(4, 4), at + QPoint(4, 4));
     TKVListBox::mousePressEvent(AEvent);
-    if (OnStartDrag)
-        OnStartDrag(ItemAsset(itemAt(at)));
+    emit DragStarted(ItemAsset(itemAt(at)));
 }
 
 void TIconList::mouseReleaseEvent(QMouseEvent* AEvent)
@@ -392,15 +387,13 @@ void TIconList::mouseReleaseEvent(QMouseEvent* AEvent)
     const QPoint at = AEvent->position().toPoint();
     TKVListBox::mouseReleaseEvent(AEvent);
     TWireBaseIconAsset* asset = FDownRange.contains(at) ? ItemAsset(itemAt(at)) : nullptr;
-    if (OnEndDrag)
-        OnEndDrag(asset);
+    emit DragEnded(asset);
 }
 
 void TIconList::keyPressEvent(QKeyEvent* AEvent)
 {
     if ((AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) && currentItem()) {
-        if (OnEndDrag)
-            OnEndDrag(ItemAsset(currentItem()));
+        emit DragEnded(ItemAsset(currentItem()));
         return;
     }
     TKVListBox::keyPressEvent(AEvent);
@@ -422,11 +415,11 @@ TFrame_IconGroup::TFrame_IconGroup(QWidget* AParent, TIconManager* AManager, boo
     FSearch->SetDropDownCount(10);
     FSearch->SetSearchMode(AIsVector ? TSearchMode::siFontIcon : TSearchMode::siBitmap);
     FSearch->SetAdapter(std::make_shared<TIconSearchAdapter>([this] { return AllAssets(); }));
-    FSearch->OnSearchResult = [this](ISearchDataPtr AData) {
+    connect(FSearch, &TKvSearchEdit::ResultChosen, this, [this](ISearchDataPtr AData) {
         if (AData)
             SearchResultChosen(AData->GetKey());
-    };
-    FSearch->OnDropItemApplyStyle = [AIsVector](TSearchListViewItem* AItem, ISearchDataPtr AData) {
+    });
+    FSearch->StyleDropItem = [AIsVector](TSearchListViewItem* AItem, ISearchDataPtr AData) {
         auto* data = dynamic_cast<TIconSearchData*>(AData.get());
         auto* svg = data ? dynamic_cast<TWireSvgAsset*>(data->Asset()) : nullptr;
         if (!AIsVector || !svg)
@@ -435,18 +428,20 @@ TFrame_IconGroup::TFrame_IconGroup(QWidget* AParent, TIconManager* AManager, boo
         AItem->SetFontIconCode(GlyphText(svg));
     };
     FTagPanel = new TWireIconTagPanel(this);
-    FTagPanel->OnTagChange = [this](TIconTagSource* ATag) {
+    connect(FTagPanel, &TWireIconTagPanel::TagChanged, this, [this](TIconTagSource* ATag) {
         if (TIconTags* tags = Tags())
             tags->SetCurrent(ATag);
         BuildLibrary();
-    };
+    });
     FList = new TIconList(this, AIsVector);
     FList->setObjectName(AIsVector ? QStringLiteral("Lst_IconFonts") : QStringLiteral("Lst_Icons"));
-    FList->OnStartDrag = [this](TWireBaseIconAsset* AAsset) { FManager->Event().DispatchStartDragEvent(FList, AAsset); };
-    FList->OnEndDrag = [this](TWireBaseIconAsset* AAsset) { FManager->Event().DispatchEndDragEvent(FList, AAsset); };
+    connect(FList, &TIconList::DragStarted, this,
+            [this](TWireBaseIconAsset* AAsset) { emit FManager->IconDragStarted(FList, AAsset); });
+    connect(FList, &TIconList::DragEnded, this,
+            [this](TWireBaseIconAsset* AAsset) { emit FManager->IconDragEnded(FList, AAsset); });
     // The magnifier floats in the window beside the grid while the pointer is over it.
     FZoomer = new TIconZoomer(this);
-    FList->OnEnter = [this] {
+    connect(FList, &TIconList::Entered, this, [this] {
         TIconTags* tags = Tags();
         if (!tags || !tags->GetCurrent() || tags->GetCurrent()->List.isEmpty())
             return;
@@ -457,14 +452,14 @@ TFrame_IconGroup::TFrame_IconGroup(QWidget* AParent, TIconManager* AManager, boo
         FZoomer->show();
         FZoomer->raise();
         FZoomer->update();
-    };
-    FList->OnLeave = [this] { FZoomer->hide(); };
-    FList->OnHover = [this](TWireBaseIconAsset* AAsset) {
+    });
+    connect(FList, &TIconList::Left, this, [this] { FZoomer->hide(); });
+    connect(FList, &TIconList::Hovered, this, [this](TWireBaseIconAsset* AAsset) {
         if (auto* svg = dynamic_cast<TWireSvgAsset*>(AAsset))
             FZoomer->SetSourceData(svg);
         else if (auto* png = dynamic_cast<TWireIconAsset*>(AAsset))
             FZoomer->SetSourceData(png->Bitmap(), png->DisplaySearchKey);
-    };
+    });
     auto* searchRow = new QWidget(this);
     auto* sl = new QHBoxLayout(searchRow);
     sl->setContentsMargins(6, 4, 6, 6);
@@ -536,7 +531,7 @@ void TFrame_IconGroup::SearchResultChosen(const QString& AKey)
             FList->setCurrentRow(i);
             break;
         }
-    FManager->Event().DispatchSearchEvent(asset);
+    emit FManager->IconSearched(asset);
 }
 
 // ---- panel ----

@@ -30,7 +30,9 @@ public:
     QToolButton* MoreButton() const { return FMore; }
     QMenu* MoreMenu() const { return FMenu; }
     int MeasureHeight() const { return FMeasureHeight; }
-    std::function<void(TIconTagSource*)> OnTagChange;
+
+signals:
+    void TagChanged(TIconTagSource*);
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;
@@ -96,14 +98,16 @@ public:
     bool IsVector() const { return FIsVector; }
     int Columns() const { return FColumns; }
     void SetAssets(const QList<TWireBaseIconAsset*>& AAssets);
+
+signals:
     // Raised with the asset under a click (null after a move of more than 4 pixels or
     // over empty space), and with the selected asset on Enter.
-    std::function<void(TWireBaseIconAsset*)> OnEndDrag;
-    std::function<void(TWireBaseIconAsset*)> OnStartDrag;
+    void DragEnded(TWireBaseIconAsset*);
+    void DragStarted(TWireBaseIconAsset*);
     // The pointer came into the grid, left it, or moved over an icon.
-    std::function<void()> OnEnter;
-    std::function<void()> OnLeave;
-    std::function<void(TWireBaseIconAsset*)> OnHover;
+    void Entered();
+    void Left();
+    void Hovered(TWireBaseIconAsset*);
 
 protected:
     void enterEvent(QEnterEvent* AEvent) override;

@@ -14,18 +14,6 @@
 
 #include "libraries/icons/UIconLibrary.h"
 
-// What the icon panels report; each handler is called only when set.
-struct TWireIconEvent {
-    std::function<void(TWireBaseIconAsset*)> OnSearchEvent;
-    std::function<void(TWireBaseIconAsset*)> OnIconClickEvent;
-    std::function<void(QObject*, TWireBaseIconAsset*)> OnStartDragEvent;
-    std::function<void(QObject*, TWireBaseIconAsset*)> OnEndDragEvent;
-    void DispatchSearchEvent(TWireBaseIconAsset* A) const { if (OnSearchEvent) OnSearchEvent(A); }
-    void DispatchIconClickEvent(TWireBaseIconAsset* A) const { if (OnIconClickEvent) OnIconClickEvent(A); }
-    void DispatchStartDragEvent(QObject* S, TWireBaseIconAsset* A) const { if (OnStartDragEvent) OnStartDragEvent(S, A); }
-    void DispatchEndDragEvent(QObject* S, TWireBaseIconAsset* A) const { if (OnEndDragEvent) OnEndDragEvent(S, A); }
-};
-
 // The font families of the built-in vector libraries; the vector group requires an
 // archive of each name.
 const QStringList& BuiltInIconFontNames();
@@ -42,9 +30,16 @@ public:
     explicit TIconManager(QObject* AParent = nullptr);
     ~TIconManager() override;
 
+signals:
+    // What the icon panels report: a search result chosen, and a drag from a list (the
+    // list, the icon) started and ended.
+    void IconSearched(TWireBaseIconAsset* AAsset);
+    void IconDragStarted(QObject* AList, TWireBaseIconAsset* AAsset);
+    void IconDragEnded(QObject* AList, TWireBaseIconAsset* AAsset);
+
+public:
     TPngIconGroup& IconLibrary() { return FIconLibrary; }
     TSvgIconGroup& SvgLibrary() { return FSvgLibrary; }
-    TWireIconEvent& Event() { return FEvent; }
 
     // Each look-up loads the groups first if nothing has loaded them yet. The assets
     // themselves are for the main thread (the panel); other threads take copies below.
@@ -105,7 +100,6 @@ private:
 
     TPngIconGroup FIconLibrary;
     TSvgIconGroup FSvgLibrary;
-    TWireIconEvent FEvent;
     QString FOldLanguageID;
     // Set once a load was tried (EnsureLoaded then does nothing); read without the lock.
     std::atomic<bool> FLoadTried = false;

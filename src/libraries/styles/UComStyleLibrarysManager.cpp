@@ -1,6 +1,5 @@
 #include "libraries/styles/UComStyleLibrarysManager.h"
 
-#include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -519,10 +518,7 @@ void TComStyleLibraryManager::ClosePrompt()
 void TComStyleLibraryManager::SyncMessage(const QString& AText)
 {
     TLogger::GetInstance()->Info(QStringLiteral("TComStyleLibraryManager.SyncAll : ") + AText);
-    if (OnSyncMessage)
-        OnSyncMessage(AText);
-    else
-        TAlert::Ok(AText);
+    emit SyncEnded(AText);
 }
 
 void TComStyleLibraryManager::AddComStyle(TWireComponent* ACom)
@@ -685,6 +681,5 @@ void TComStyleLibraryManager::NotifyChanges(TComStyleLibraryActionType AAction)
 void TComStyleLibraryManager::Report(const QString& AText)
 {
     TLogger::GetInstance()->Error(QStringLiteral("TComStyleLibraryManager : ") + AText);
-    if (OnProblem)
-        OnProblem(AText);
+    emit ProblemReported(AText);
 }

@@ -24,6 +24,12 @@ class TWireComponent;
 
 class TComStyleLibraryManager : public QObject, public IObserver {
     Q_OBJECT
+signals:
+    // The end of SyncAll: "Sync complete." or the failures (the library panel shows it).
+    void SyncEnded(const QString& AText);
+    // A damaged file or a failed operation (also logged).
+    void ProblemReported(const QString& AText);
+
 public:
     using TChangeEvent = std::function<void(TComStyleLibraryManager* ASender, TComStyleLibraryActionType AAction)>;
 
@@ -49,14 +55,12 @@ public:
     void RemoveLibrary(QObject* AOwner, const TLibraryRec* ALibRec, TComStyleLibraryCloudManager::TFail AFail,
                        TComStyleLibraryCloudManager::TDone ASuccess);
     // Synchronises every library behind a wait window over the active window; the end is
-    // told through OnSyncMessage ("Sync complete." or the failures).
+    // told through SyncEnded ("Sync complete." or the failures).
     void SyncAll();
     // Synchronises one library; the open library is reloaded when it was that one.
     void SyncLibrary(QObject* AOwner, TLibraryRec* ALibRec, TComStyleLibraryCloudManager::TFail AFail,
                      TComStyleLibraryCloudManager::TDone ASuccess);
     TComStyleLibraryCloudManager* CloudManager() const { return FCloudManager.get(); }
-    // The end of SyncAll, shown in a box unless set (tests read it here).
-    std::function<void(const QString& AText)> OnSyncMessage;
     // Captures the component's style into the open library; raises ETavrenError when the
     // style cannot be saved (nothing of it is left behind).
     void AddComStyle(TWireComponent* ACom);
@@ -76,8 +80,6 @@ public:
     bool IsLoaded() const { return FIsLoaded; }
     // The user's style-library folder.
     QString UserFolder() const;
-    // Where damaged files and failed operations are reported (besides the log).
-    std::function<void(const QString& AText)> OnProblem;
 
     // IObserver: the user signed in, out, or changed.
     void DoObserverNotify(TMessageBase* AMessage) override;

@@ -137,7 +137,9 @@ TFrameComStyleLibrary::TFrameComStyleLibrary(QWidget* AParent) : QWidget(AParent
     Manager()->RegisterChanges(this, [this](TComStyleLibraryManager*, TComStyleLibraryActionType AAction) {
         OnLibraryChanged(AAction);
     });
-    Manager()->OnProblem = [this](const QString& AText) { ShowProblem(AText); };
+    connect(Manager(), &TComStyleLibraryManager::ProblemReported, this,
+            [this](const QString& AText) { ShowProblem(AText); });
+    connect(Manager(), &TComStyleLibraryManager::SyncEnded, this, [](const QString& AText) { TAlert::Ok(AText); });
     InitStringResource();
     connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, this, [this] { InitStringResource(); });
 }
@@ -146,7 +148,7 @@ TFrameComStyleLibrary::~TFrameComStyleLibrary()
 {
     if (TComStyleLibraryManager* m = TComStyleLibraryManager::Existing()) {
         m->UnRegisterChangeEvent(this);
-        m->OnProblem = nullptr;
+        disconnect(m, nullptr, this, nullptr);
     }
     delete FThumbPreview;
 }

@@ -166,11 +166,11 @@ TFrame_UserLibs::TFrame_UserLibs(QWidget* AParent) : QWidget(AParent)
     Edt_SearchComs->SetAdapter(std::make_shared<TUserLibSearchAdapter>());
     Edt_SearchComs->SetSearchMode(TSearchMode::siBitmap);
     Edt_SearchComs->SetDropSizeMode(TDropSizeMode::ddmFllowParentSize);
-    Edt_SearchComs->OnSearchResult = [this](ISearchDataPtr AData) {
+    connect(Edt_SearchComs, &TKvSearchEdit::ResultChosen, this, [this](ISearchDataPtr AData) {
         auto* entry = dynamic_cast<TUserLibSearchEntry*>(AData.get());
         if (entry && Event.OnComSearchEvent)
             Event.OnComSearchEvent(entry->Com());
-    };
+    });
     layout->addWidget(Edt_SearchComs);
 
     ScrollBox_Coms = new QWidget(this);

@@ -46,7 +46,7 @@ TEST(NumberModel, VerificationTable)
         m.DefaultValue = c.def;
         m.IsAllowEmpty = c.allowEmpty;
         QList<bool> reported;
-        m.OnVerify = [&](TNumberModel*, bool v) { reported << v; };
+        QObject::connect(&m, &TNumberModel::Verified, &m, [&](TNumberModel*, bool v) { reported << v; });
         for (const Step& s : c.steps) {
             SCOPED_TRACE(s.input.toStdString());
             EXPECT_EQ(m.Verify(s.input), s.valid);
@@ -102,7 +102,7 @@ TEST(NumberEdit, TypingAndEnterCommitWithCorrection)
     TNumberEdit e;
     e.show();
     QList<bool> reports;
-    e.Model.OnVerify = [&](TNumberModel*, bool v) { reports << v; };
+    QObject::connect(&e.Model, &TNumberModel::Verified, &e, [&](TNumberModel*, bool v) { reports << v; });
     QSignalSpy change(&e, &TNumberEdit::Change);
     e.Model.SetOldText("0");
     QTest::keyClicks(&e, "1a5x0");
@@ -126,7 +126,7 @@ TEST(NumberEdit, EmptyInputDependsOnAllowEmpty)
         e.Model.DefaultValue = 5;
         e.Model.IsAllowEmpty = allow;
         bool last = false;
-        e.Model.OnVerify = [&](TNumberModel*, bool v) { last = v; };
+        QObject::connect(&e.Model, &TNumberModel::Verified, &e, [&](TNumberModel*, bool v) { last = v; });
         e.SetText("");
         EXPECT_EQ(e.text(), allow ? "" : "5");
         EXPECT_EQ(last, allow);

@@ -34,7 +34,7 @@ TEST(PercentComboEdit, SettingTheValueIsSilentAndEnterTellsTheOwner)
 {
     TPercentComboEdit box;
     QList<int> told;
-    box.OnChangeProc = [&told](int AValue) { told << AValue; };
+    QObject::connect(&box, &TPercentComboEdit::ValueChosen, &box, [&told](int AValue) { told << AValue; });
     box.SetValue(500);
     EXPECT_EQ(box.currentText(), "400%") << "kept within the last step";
     EXPECT_TRUE(told.isEmpty());

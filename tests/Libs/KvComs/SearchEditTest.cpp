@@ -45,7 +45,7 @@ struct Fixture {
         edit = new TKvSearchEdit(&window);
         edit->resize(200, 24);
         edit->SetAdapter(source);
-        edit->OnSearchResult = [this](ISearchDataPtr d) { chosen = d; };
+        QObject::connect(edit, &TKvSearchEdit::ResultChosen, edit, [this](ISearchDataPtr d) { chosen = d; });
         // Keys go to the field directly; giving it focus would clear it, as entering does.
         window.show();
         QApplication::processEvents();
@@ -171,7 +171,7 @@ TEST(SearchEdit, PromptAndApplyStyleHook)
     f.edit->setText("");
     EXPECT_TRUE(f.edit->Prompt()->isVisibleTo(f.edit));
     int styled = 0;
-    f.edit->OnDropItemApplyStyle = [&](TSearchListViewItem* item, ISearchDataPtr) {
+    f.edit->StyleDropItem = [&](TSearchListViewItem* item, ISearchDataPtr) {
         ++styled;
         item->SetItemOpacity(0.5f);
     };

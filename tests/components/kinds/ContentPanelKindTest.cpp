@@ -58,7 +58,9 @@ TEST_F(ContentPanelKind, ANewPanelHasOneItemAndAddedItemsAreNumberedAndSelected)
 
     // Selecting shows another item; an index outside is ignored.
     QList<std::pair<int, int>> changes;
-    panel->OnSelectedIndexChange = [&](int o, int n) { changes.append({o, n}); };
+    QObject::connect(panel, &TWireContentPanelBase::SelectedIndexChanged, panel, [&](int o, int n) {
+        changes.append({o, n});
+    });
     panel->SetSelectedIndex(0);
     panel->SetSelectedIndex(7);
     panel->SetSelectedIndex(-1);

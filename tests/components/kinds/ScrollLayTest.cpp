@@ -86,7 +86,7 @@ TEST_F(ScrollLayTest, ALockedLayerIgnoresScrollingAndScrollToStopsAtTheContentSi
 {
     auto layer = Layer({400, 600});
     int reported = 0;
-    layer->OnVerScroll = [&](TScrollLay*) { ++reported; };
+    QObject::connect(layer.get(), &TScrollLay::VerticalScrolled, layer.get(), [&] { ++reported; });
     layer->SetIsLocked(true);
     layer->ScrollBy(0, 50);
     layer->ScrollTo(30, 40);

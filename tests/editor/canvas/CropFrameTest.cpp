@@ -194,17 +194,17 @@ protected:
         GetAppOption()->ClipImageBreakMode = 0;
         FHost.resize(800, 600);
         FFrame = new TCropFrame(&FHost);
-        FFrame->OnEndCrop = [this](const QRectF& R, bool S) {
+        QObject::connect(FFrame, &TCropFrame::CropEnded, &FHost, [this](const QRectF& R, bool S) {
             ++FCrops;
             FLastRect = R;
             FLastSubmit = S;
-        };
-        FFrame->OnEndBreak = [this](const QPointF& P, TBreakMode M, bool S) {
+        });
+        QObject::connect(FFrame, &TCropFrame::BreakEnded, &FHost, [this](const QPointF& P, TBreakMode M, bool S) {
             ++FBreaks;
             FLastPoint = P;
             FLastMode = M;
             FLastSubmit = S;
-        };
+        });
         FHost.show();
         FFrame->show();
         FFrame->SetScaleValue(1);

@@ -158,9 +158,9 @@ TEST(LinkDragBars, OnePerLinkOfTheSingleSelectedComponent)
     // A press on a bar goes to the bar, not to the frame or the page.
     TWireLinkDragButtonBar* bar = f.Worker->LinkDragButtonbarList().first();
     int presses = 0;
-    bar->OnDragMouseDown = [&](TLinkDragHandle* ABar, Qt::MouseButton, TShiftState, const QPointF&) {
-        presses += ABar == bar;
-    };
+    QObject::connect(
+        bar->DragEvents(), &TLinkDragEvents::Pressed, bar,
+        [&](TLinkDragHandle* ABar, Qt::MouseButton, TShiftState, const QPointF&) { presses += ABar == bar; });
     const QPointF barView = f.Area->SceneToView(bar->sceneBoundingRect().center());
     f.Press(barView);
     EXPECT_EQ(f.Area->Captured(), static_cast<IWireInputReceiver*>(bar));

@@ -125,11 +125,13 @@ TEST_F(FrameFixture, SelectionRefreshWaitsForASettledCanvas)
     Load(Ctl("a", "Label", 10, 10, 50, 20, 0));
     int changes = 0;
     QObject listener; // its connections end before the locals they capture go
-    QObject::connect(C.Worker, &TWirePageWorker::OnSelectedItemChange, &listener, [&](const QList<TWireComponent*>*) { ++changes; });
-    QObject::connect(C.Worker, &TWirePageWorker::OnBeforePageLoad, &listener, [&](TWirePageWorker* w, TWirePage*) {
-        QObject::connect(w, &TWirePageWorker::OnSelectedItemChange, &listener, [&] { ++changes; });
+    QObject::connect(C.Worker, &TWirePageWorker::SelectionChanged, &listener,
+                     [&](const QList<TWireComponent*>*) { ++changes; });
+    QObject::connect(C.Worker, &TWirePageWorker::PageLoading, &listener, [&](TWirePageWorker* w, TWirePage*) {
+        QObject::connect(w, &TWirePageWorker::SelectionChanged, &listener, [&] { ++changes; });
     });
-    QObject::connect(C.Worker, &TWirePageWorker::OnAfterPageLoad, &listener, [&](TWirePageWorker* w, TWirePage*) { w->UpdateSelection(true); });
+    QObject::connect(C.Worker, &TWirePageWorker::PageLoaded, &listener,
+                     [&](TWirePageWorker* w, TWirePage*) { w->UpdateSelection(true); });
     ASSERT_TRUE(C.Worker->LoadPage(C.AddPage(Ctl("b", "Label", 0, 0, 10, 10, 0), 400, 300), false, false));
     EXPECT_EQ(changes, 0) << "no refresh while the page loads";
     C.Worker->UpdateSelection(true);
@@ -219,7 +221,8 @@ TEST(PageSizer, ResizesTheDesktopPageWithinItsBounds)
     const auto view = [&](QPointF workerPos) { return c.Area->SceneToView(c.Worker->mapToScene(workerPos)); };
     int sized = 0;
     QObject listener; // its connections end before the locals they capture go
-    QObject::connect(c.Worker, &TWirePageWorker::OnContentSizeChanged, &listener, [&](TWirePageWorker*, float, float, float, float) { ++sized; });
+    QObject::connect(c.Worker, &TWirePageWorker::ContentResized, &listener,
+                     [&](TWirePageWorker*, float, float, float, float) { ++sized; });
 
     // A press and release without a move changes nothing.
     c.Press(view(bottom));

@@ -99,7 +99,8 @@ TEST(PageWorker, FixturePagesOpenSaveAndMatchTheirXml)
         const QStringList xml = ControlsOf(page->PageDocument()->GetControlsData());
         int loaded = 0;
         QObject listener; // its connections end before the locals they capture go
-        QObject::connect(c.Worker, &TWirePageWorker::OnAfterPageLoad, &listener, [&](TWirePageWorker*, TWirePage* p) { loaded += p == page; });
+        QObject::connect(c.Worker, &TWirePageWorker::PageLoaded, &listener,
+                         [&](TWirePageWorker*, TWirePage* p) { loaded += p == page; });
         ASSERT_TRUE(c.Worker->LoadPage(page, false, true));
         EXPECT_EQ(loaded, 1);
         EXPECT_EQ(c.Worker->CurrentPage(), page);
@@ -184,7 +185,8 @@ TEST(PageWorker, BadPagesLeaveTheCanvasEmptyAndUsable)
         TWirePage* bad = c.AddPage(r.Data);
         QStringList errors;
         QObject listener; // its connections end before the locals they capture go
-        QObject::connect(c.Worker, &TWirePageWorker::OnError, &listener, [&](TWirePageWorker*, const QString& e) { errors << e; });
+        QObject::connect(c.Worker, &TWirePageWorker::ErrorRaised, &listener,
+                         [&](TWirePageWorker*, const QString& e) { errors << e; });
         TLogCapture log;
         EXPECT_FALSE(c.Worker->LoadPage(bad, false, true)) << r.Name;
         EXPECT_EQ(errors, QStringList{"ErrLoadPage"}) << r.Name;
@@ -257,7 +259,8 @@ TEST(PageWorker, GroupsNestedAsDeepAsPagesMayLoad)
     TWirePage* page = c.AddPage(NestedGroupsPage(TWireGroup::kMaxNestingDepth));
     QStringList errors;
     QObject listener; // its connections end before the locals they capture go
-    QObject::connect(c.Worker, &TWirePageWorker::OnError, &listener, [&](TWirePageWorker*, const QString& e) { errors << e; });
+    QObject::connect(c.Worker, &TWirePageWorker::ErrorRaised, &listener,
+                     [&](TWirePageWorker*, const QString& e) { errors << e; });
     ASSERT_TRUE(c.Worker->LoadPage(page, false, false));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_NE(c.Worker->RootGroup()->GetComByID(QStringLiteral("leaf"), true), nullptr);
@@ -331,7 +334,7 @@ TEST(PageWorker, ZoomKeepsTheViewCentreInPlace)
     ASSERT_TRUE(c.Worker->LoadPage(page, false, false));
     int zoomEvents = 0;
     QObject listener; // its connections end before the locals they capture go
-    QObject::connect(c.Worker, &TWirePageWorker::OnZoomChange, &listener, [&] { ++zoomEvents; });
+    QObject::connect(c.Worker, &TWirePageWorker::ZoomChanged, &listener, [&] { ++zoomEvents; });
     c.Area->SetPosValue(QPointF(2500, 2600));
     const QPointF centre(c.Area->ClientWidth() / 2.0, c.Area->ClientHeight() / 2.0);
     const auto atCentre = [&] { return c.Worker->SceneToContent(c.Area->ViewToScene(centre)); };
@@ -432,7 +435,8 @@ TEST(PageWorker, SelectionByClickShiftAndRubberBand)
     c.Worker->GetComByGroupIDPath("", "locked", false)->SetIsLocked(true, false);
     int changes = 0;
     QObject listener; // its connections end before the locals they capture go
-    QObject::connect(c.Worker, &TWirePageWorker::OnSelectedItemChange, &listener, [&](const QList<TWireComponent*>*) { ++changes; });
+    QObject::connect(c.Worker, &TWirePageWorker::SelectionChanged, &listener,
+                     [&](const QList<TWireComponent*>*) { ++changes; });
 
     c.Click(c.ViewOf({20, 15}));
     EXPECT_EQ(c.SelectedIDs(), QStringList{"a"});
@@ -597,7 +601,8 @@ TEST(PageWorker, ViewAreaAndOrientation)
     ASSERT_TRUE(mobile.Worker->LoadPage(home, false, false));
     int orientations = 0;
     QObject listener; // its connections end before the locals they capture go
-    QObject::connect(mobile.Worker, &TWirePageWorker::OnOrientationChanged, &listener, [&](TWirePageWorker*, TWireScreenOrientation) { ++orientations; });
+    QObject::connect(mobile.Worker, &TWirePageWorker::OrientationChanged, &listener,
+                     [&](TWirePageWorker*, TWireScreenOrientation) { ++orientations; });
     mobile.Worker->SetScreenOrientation(TWireScreenOrientation::WoLandscape);
     EXPECT_EQ(mobile.Worker->GetContentSize(), QSizeF(667, 375));
     EXPECT_EQ(home->PageDocument()->PageSize(), QSize(667, 375));
@@ -610,7 +615,8 @@ TEST(PageWorker, ViewAreaAndOrientation)
     TCanvasFixture web;
     ASSERT_TRUE(web.Worker->LoadPage(web.AddPage(Ctl("a", "Label", 0, 0, 10, 10, 0), 800, 600), false, false));
     int webOrientations = 0;
-    QObject::connect(web.Worker, &TWirePageWorker::OnOrientationChanged, &listener, [&](TWirePageWorker*, TWireScreenOrientation) { ++webOrientations; });
+    QObject::connect(web.Worker, &TWirePageWorker::OrientationChanged, &listener,
+                     [&](TWirePageWorker*, TWireScreenOrientation) { ++webOrientations; });
     web.Worker->SetScreenOrientation(TWireScreenOrientation::WoLandscape);
     EXPECT_EQ(web.Worker->GetContentSize(), QSizeF(800, 600));
     EXPECT_EQ(webOrientations, 1);
@@ -687,7 +693,8 @@ TEST(PageWorker, ScrollingTheSelectionIntoViewAndLinkFlags)
 
     int changed = 0;
     QObject listener; // its connections end before the locals they capture go
-    QObject::connect(c.Worker, &TWirePageWorker::OnComLinkFlagVisibleChanged, &listener, [&](TWirePageWorker*) { ++changed; });
+    QObject::connect(c.Worker, &TWirePageWorker::ComLinkFlagVisibleChanged, &listener,
+                     [&](TWirePageWorker*) { ++changed; });
     c.Worker->SetIsShowComLinkFlag(false);
     for (const char* id : {"far", "near"}) {
         TWireComponent* com = c.Worker->GetComByGroupIDPath("", id, false);

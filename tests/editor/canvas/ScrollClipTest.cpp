@@ -24,11 +24,12 @@ TEST(ScrollClip, ScreenHeightReportsAndViewportOfALongPage)
     TScrollClipManager manager;
     manager.SetPageWorker(c.Worker);
     TReport report;
-    manager.OnClipAreaRectChanged = [&](TScrollClipManager*, const QRectF& AOld, const QRectF& ANew) {
-        ++report.Count;
-        report.Old = AOld;
-        report.New = ANew;
-    };
+    QObject::connect(&manager, &TScrollClipManager::ClipAreaRectChanged, &manager,
+                     [&](TScrollClipManager*, const QRectF& AOld, const QRectF& ANew) {
+                         ++report.Count;
+                         report.Old = AOld;
+                         report.New = ANew;
+                     });
     TClipScrollWorker* w = manager.ClipScrollWorker();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->ScreenHeight(), 667);

@@ -68,9 +68,9 @@ TEST_F(ScrollViewControllerTest, TheSizeTextIsInPageUnitsAndTheContentStaysWithi
     Ctrl->SetBoundRect(QRectF(20, 20, 198, 148));
     Ctrl->SetContentSize(QSizeF(5995, 200));
     QSizeF reported;
-    Ctrl->OnChangeContentSize = [&](TScrollViewController*, QSizeF& ASize) { reported = ASize; };
+    Ctrl->ApplyContentSize = [&](const QSizeF& ASize) { return reported = ASize; };
     int ends = 0;
-    Ctrl->OnChangeContentSizeEnd = [&](TScrollViewController*) { ++ends; };
+    QObject::connect(Ctrl, &TScrollViewController::ContentSizingEnded, Ctrl, [&] { ++ends; });
     QTest::mouseClick(Ctrl->RightBtn(), Qt::LeftButton, Qt::ControlModifier, QPoint(7, 7));
     EXPECT_EQ(reported.width(), 6000) << "never beyond 6,000 page units";
     EXPECT_EQ(Ctrl->ContentSize().width(), 6000);

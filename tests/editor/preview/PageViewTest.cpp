@@ -18,7 +18,7 @@ public:
         View = new TPageView(&Host);
         View->setGeometry(0, 0, 400, 300);
         Host.show();
-        View->OnPageSkiped = [this](TPageView*) { ++Ends; };
+        QObject::connect(View, &TPageView::PageSkipped, View, [this] { ++Ends; });
     }
     void TearDown() override { TWireTimeline::Instance()->SetManual(false); }
     void Advance(qint64 AMs) { TWireTimeline::Instance()->Advance(AMs); }

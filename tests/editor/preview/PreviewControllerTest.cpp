@@ -153,7 +153,7 @@ TEST_F(PreviewControllerTest, StopDuringATransitionRestoresTheEditor)
     Controller->SkipPage(&push);
     ASSERT_TRUE(ViewShown());
     int ended = 0;
-    Controller->OnEndPreviewAfter = [&](TWirePreviewController*) { ++ended; };
+    QObject::connect(Controller, &TWirePreviewController::PreviewEnded, Controller, [&] { ++ended; });
     Controller->Stop();
     Advance(100);
     EXPECT_EQ(ended, 1);

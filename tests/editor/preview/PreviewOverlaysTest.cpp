@@ -57,9 +57,9 @@ TEST(PreviewNavigateBar, DragStaysInsideTheWindowAndButtonsRaiseTheirEvents)
     TFrame_navigateBar b(&host);
     QList<TNavigateType> steps;
     int exits = 0, remarks = 0;
-    b.OnNavigate = [&](TNavigateType AType) { steps << AType; };
-    b.OnExitPreview = [&] { ++exits; };
-    b.OnDisplayPageRemark = [&] { ++remarks; };
+    QObject::connect(&b, &TFrame_navigateBar::NavigateRequested, &b, [&](TNavigateType AType) { steps << AType; });
+    QObject::connect(&b, &TFrame_navigateBar::ExitRequested, &b, [&] { ++exits; });
+    QObject::connect(&b, &TFrame_navigateBar::PageRemarkRequested, &b, [&] { ++remarks; });
     for (const char* name : {"Btn_home", "Btn_back", "Btn_Forward", "Btn_Playback", "Btn_PageRemark"})
         QTest::mouseClick(b.Button(name), Qt::LeftButton);
     EXPECT_EQ(steps, (QList<TNavigateType>{TNavigateType::stHome, TNavigateType::stBack, TNavigateType::stForward,
@@ -82,7 +82,7 @@ TEST(PreviewPageRemark, ShowsAtTheRightEdgeAndCloseIsRemembered)
     remark.InitBounds();
     EXPECT_EQ(remark.geometry(), QRect(1000, 0, 280, 700)) << "it waits just outside";
     int moves = 0;
-    remark.OnPositionChanged = [&] { ++moves; };
+    QObject::connect(&remark, &TFrm_PageRemark::PositionChanged, &remark, [&] { ++moves; });
     remark.SetText("About this page");
     remark.ShowPageRemark(false);
     EXPECT_EQ(moves, 1) << "shown at once, reported once";
@@ -139,10 +139,10 @@ TEST(PreviewSelectLayer, MarqueeEitherWayAndOnlyTheLeftButton)
     layer.setGeometry(host.rect());
     int selected = 0;
     QRectF got;
-    layer.OnSelected = [&](const QRectF& ARect) {
+    QObject::connect(&layer, &TSelectLayer::AreaSelected, &layer, [&](const QRectF& ARect) {
         ++selected;
         got = ARect;
-    };
+    });
     layer.show();
     QTest::mousePress(&layer, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_FALSE(layer.IsSelecting());
@@ -173,7 +173,7 @@ struct PanelOnHost {
         Host.resize(900, 700);
         Panel = new TFrame_PreviewControllerPanel(&Host);
         Panel->SetWirePlatform(APlatform);
-        Panel->OnRunConfigChange = [this] { ++RunConfigs; };
+        QObject::connect(Panel, &TFrame_PreviewControllerPanel::RunConfigChanged, Panel, [this] { ++RunConfigs; });
         Host.show();
         QApplication::processEvents();
     }
@@ -288,7 +288,8 @@ TEST(PreviewControllerPanel, TypedZoomIsStoredOnceAndRaisedOnce)
     GetAppOption()->GetPreview()->PreviewScale = 1;
     PanelOnHost desk(TWirePlatform::WtWeb);
     std::vector<float> zooms;
-    desk.Panel->OnZoomChange = [&](float AScale) { zooms.push_back(AScale); };
+    QObject::connect(desk.Panel, &TFrame_PreviewControllerPanel::ZoomChanged, desk.Panel,
+                     [&](float AScale) { zooms.push_back(AScale); });
     QLineEdit* edit = desk.Panel->ZoomBox()->findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);
     for (int round = 0; round < 2; ++round) {

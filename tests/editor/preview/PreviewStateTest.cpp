@@ -103,7 +103,7 @@ TEST_F(PreviewStateTest, OnLoadStartsTheFirstEntryOnlyAndTheStopPassEnds)
 
     int finished = 0;
     QObject listener; // its connections end before the locals they capture go
-    QObject::connect(Worker, &TWirePageWorker::OnPreviewStopReadyFinished, &listener, [&](TWirePageWorker*) { ++finished; });
+    QObject::connect(Worker, &TWirePageWorker::PreviewStopReady, &listener, [&](TWirePageWorker*) { ++finished; });
     Worker->BeforeStopPreviewAction();
     Advance(100);
     EXPECT_EQ(finished, 1);
@@ -119,7 +119,7 @@ TEST_F(PreviewStateTest, StopPassOnAnEmptyPageEndsAtOnce)
     Worker->SetIsPreview(true);
     int finished = 0;
     QObject listener; // its connections end before the locals they capture go
-    QObject::connect(Worker, &TWirePageWorker::OnPreviewStopReadyFinished, &listener, [&](TWirePageWorker*) { ++finished; });
+    QObject::connect(Worker, &TWirePageWorker::PreviewStopReady, &listener, [&](TWirePageWorker*) { ++finished; });
     Worker->BeforeStopPreviewAction();
     EXPECT_EQ(finished, 1);
 }

@@ -215,7 +215,8 @@ protected:
         UserManager()->SetCurrentUser(&user);
         QDir(GetComStyleLibrarysFolder() + UserFolderKey(FEmail)).removeRecursively();
         GetAppOption()->GetComStyleLibrary()->GetLastUsedLibrary()->Clear();
-        Manager()->OnProblem = [this](const QString& AText) { FProblems << AText; };
+        QObject::connect(Manager(), &TComStyleLibraryManager::ProblemReported, Manager(),
+                         [this](const QString& AText) { FProblems << AText; });
     }
     void TearDown() override
     {
@@ -380,7 +381,8 @@ TEST_F(StyleManagerTest, AddApplyAndRemoveStylesAsTheUserDoes)
     // Saved and reloaded, the style is still there.
     const QString styleID = shown->StyleID;
     TComStyleLibraryManager::FreeInstance();
-    Manager()->OnProblem = [this](const QString& AText) { FProblems << AText; };
+    QObject::connect(Manager(), &TComStyleLibraryManager::ProblemReported, Manager(),
+                     [this](const QString& AText) { FProblems << AText; });
     Manager()->ValidateLoad();
     ASSERT_NE(Buttons(), nullptr);
     ASSERT_EQ(Buttons()->Count(), 1);
@@ -464,7 +466,8 @@ TEST_F(StyleManagerTest, DamagedFilesAreReportedAndTheLibrariesStayUsable)
         TComStyleLibraryManager::FreeInstance();
         QDir(Folder()).removeRecursively();
         FProblems.clear();
-        Manager()->OnProblem = [this](const QString& AText) { FProblems << AText; };
+        QObject::connect(Manager(), &TComStyleLibraryManager::ProblemReported, Manager(),
+                         [this](const QString& AText) { FProblems << AText; });
         Manager()->ValidateLoad();
         KindPageLayer page;
         Manager()->AddComStyle(MakeButton(page, 0xFF0000FF, 5));
@@ -479,7 +482,8 @@ TEST_F(StyleManagerTest, DamagedFilesAreReportedAndTheLibrariesStayUsable)
             f.write(c.Bytes);
         }
         TComStyleLibraryManager::FreeInstance();
-        Manager()->OnProblem = [this](const QString& AText) { FProblems << AText; };
+        QObject::connect(Manager(), &TComStyleLibraryManager::ProblemReported, Manager(),
+                         [this](const QString& AText) { FProblems << AText; });
         Manager()->ValidateLoad();
         ASSERT_TRUE(Manager()->IsLoaded());
 

@@ -62,8 +62,10 @@ protected:
         user.FID = QString::number(AID);
         user.FSID = QString::fromStdString(Accounts()->NewSession(AID));
         UserManager()->SetCurrentUser(&user);
-        Manager()->OnSyncMessage = [this](const QString& AText) { FSyncMessages << AText; };
-        Manager()->OnProblem = [this](const QString& AText) { FProblems << AText; };
+        QObject::connect(Manager(), &TComStyleLibraryManager::SyncEnded, Manager(),
+                         [this](const QString& AText) { FSyncMessages << AText; });
+        QObject::connect(Manager(), &TComStyleLibraryManager::ProblemReported, Manager(),
+                         [this](const QString& AText) { FProblems << AText; });
         Manager()->ValidateLoad();
         ASSERT_EQ(Manager()->CurrentUser(), AEmail);
     }

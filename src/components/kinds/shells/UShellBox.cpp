@@ -358,8 +358,8 @@ void TShellBox::PaintTo(QPainter* APainter)
     }
     APainter->restore();
 
-    if (OnContentPainting)
-        OnContentPainting(this);
+    if (PaintContent)
+        PaintContent(this);
 }
 
 void TShellBox::DrawDetails(QPainter* APainter, const TScale& AScale, const QRectF& AUprightScreen)
@@ -576,7 +576,7 @@ void TShellBox::paint(QPainter* APainter, const QStyleOptionGraphicsItem*, QWidg
     const bool antialiased = APainter->testRenderHint(QPainter::Antialiasing);
     APainter->setRenderHint(QPainter::Antialiasing);
     // Content painted into the screen follows the drawing: that owner draws afresh.
-    if (!OnContentPainting && PaintKept(APainter))
+    if (!PaintContent && PaintKept(APainter))
         FLastPaintKept = true;
     else
         PaintTo(APainter);

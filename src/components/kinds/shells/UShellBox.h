@@ -1,7 +1,7 @@
 #pragma once
 // A phone or tablet drawn entirely from shapes around a screen area: the page flow frames
 // page pictures with it and the vector device kinds place one inside themselves. The owner
-// paints the content into ScreenRect() from OnContentPainting.
+// paints the content into ScreenRect() from PaintContent.
 #include <QGraphicsObject>
 #include "components/model/UWirePageDrawn.h"
 #include <QImage>
@@ -42,7 +42,7 @@ public:
     void SetScreenBorderColor(TAlphaColor AValue);
     bool ScreenBorderVisible() const { return FScreenBorderVisible; }
     void SetScreenBorderVisible(bool AValue);
-    // Rebuilt by every paint; read it from OnContentPainting.
+    // Rebuilt by every paint; read it from PaintContent.
     QRectF ScreenRect() const { return FScreenRect; }
     TDirection Direction() const { return FDirection; }
     void SetDirection(TDirection AValue);
@@ -57,7 +57,9 @@ public:
     TScreenBorderStretchMode ScreenBorderStretchMode() const { return FScreenBorderStretchMode; }
     void SetScreenBorderStretchMode(TScreenBorderStretchMode AValue);
 
-    std::function<void(TShellBox*)> OnContentPainting;
+    // Paints the content over the shell, after it; set, the shell is never drawn from its
+    // kept picture (the owner draws afresh each time).
+    std::function<void(TShellBox*)> PaintContent;
 
     // The whole shell size around content of that size; ScreenRect receives where the
     // content lies inside it.

@@ -246,8 +246,7 @@ bool TInteractiveTargetComSelector::Done(TWireComponent* ASelCom, TInteractiveEn
     const int entryIndex = ASelCom->InteractiveEntries()->GetIndexByItem(AEntry);
     if (entryIndex < 0)
         return false;
-    if (OnEntryIndexChanged)
-        OnEntryIndexChanged(entryIndex);
+    emit EntryIndexChosen(entryIndex);
     const QString refusal = ASelCom->QueryCanSetAsInteractiveTarget(AEntry, eventType, target, cmdName);
     if (!refusal.isEmpty()) {
         TAlert::Ok(refusal);

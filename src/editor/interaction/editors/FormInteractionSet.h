@@ -58,15 +58,18 @@ private:
     QLabel* Lab_Info = nullptr;
 };
 
-class TInteractiveTargetComSelector {
+class TInteractiveTargetComSelector : public QObject {
+    Q_OBJECT
 public:
     TWirePageWorker* PageWorker = nullptr;
     // The window the dialog belongs to (it is active again when the dialog ends).
     QWidget* Owner = nullptr;
-    // Told the index of the entry that the confirmed choice goes to, so that the panels
-    // select it.
-    std::function<void(int AEntryIndex)> OnEntryIndexChanged;
 
+signals:
+    // The index of the entry that the confirmed choice goes to, so that the panels select it.
+    void EntryIndexChosen(int AEntryIndex);
+
+public:
     // Asks for trigger and command and adds the command under them; true with ResultRec
     // naming the command added (or reused), false when nothing was added.
     bool Done(TWireComponent* ASelCom, TInteractiveEntry* AEntry, const QString& ANewTargetID,

@@ -340,7 +340,7 @@ TFrame_CmdResize::TFrame_CmdResize(QWidget* AParent) : TCmdParamFrameBase(AParen
         if (FCanChange)
             Write(QStringLiteral("ToHeight"), AValue);
     });
-    connect(Picker, &TPointPanel::OnChange, this, [this] {
+    connect(Picker, &TPointPanel::PointChanged, this, [this] {
         Write(QStringLiteral("ResizeDirection"), Byte(PointPanel::ToResizeDirection(Picker->SelPointType())));
     });
 }
@@ -421,7 +421,7 @@ TFrame_CmdScale::TFrame_CmdScale(QWidget* AParent) : TCmdParamFrameBase(AParent)
     });
     connect(Chk_ValueMode, &QCheckBox::toggled, this,
             [this](bool AOn) { Write(QStringLiteral("ValueMode"), Byte(AOn ? 0 : 1)); });
-    connect(Picker, &TPointPanel::OnChange, this, [this] {
+    connect(Picker, &TPointPanel::PointChanged, this, [this] {
         Write(QStringLiteral("ScaleDirection"), Byte(PointPanel::ToScaleDirection(Picker->SelPointType())));
     });
 }
@@ -496,7 +496,7 @@ TFrame_CmdRotate::TFrame_CmdRotate(QWidget* AParent) : TCmdParamFrameBase(AParen
             [this](bool AOn) { Write(QStringLiteral("RotateDirection"), Byte(AOn ? 0 : 1)); });
     connect(Chk_RotateMode, &QCheckBox::toggled, this,
             [this](bool AOn) { Write(QStringLiteral("ValueMode"), Byte(AOn ? 0 : 1)); });
-    connect(Picker, &TPointPanel::OnChange, this, [this] {
+    connect(Picker, &TPointPanel::PointChanged, this, [this] {
         Write(QStringLiteral("CenterMode"), Byte(PointPanel::ToResizeDirection(Picker->SelPointType())));
     });
 }

@@ -215,7 +215,7 @@ void TPointPanel::ButtonClicked(TPointType APoint)
 {
     if (APoint != FSelPointType) {
         SetSelPointType(APoint);
-        Q_EMIT OnChange();
+        Q_EMIT PointChanged();
     }
     setFocus(Qt::MouseFocusReason);
 }

@@ -69,10 +69,10 @@ public:
     TPointButtonsMode ButtonsMode() const { return FButtonsMode; }
     void SetButtonsMode(TPointButtonsMode AValue);
     TPointButton* Button(TPointType APoint) const { return FButtons[static_cast<int>(APoint)]; }
-    // A click on a cell: takes its point (firing OnChange when it differs) and the focus.
+    // A click on a cell: takes its point (PointChanged when it differs) and the focus.
     void ButtonClicked(TPointType APoint);
 Q_SIGNALS:
-    void OnChange();
+    void PointChanged();
 
 protected:
     void resizeEvent(QResizeEvent* AEvent) override;

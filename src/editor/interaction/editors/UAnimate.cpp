@@ -296,8 +296,8 @@ void TAniSelectorItem::SetSelected(bool AValue)
                 other->SetSelected(false);
     }
     ApplyColours();
-    if (AValue && FSelector->OnItemSelectedChange)
-        FSelector->OnItemSelectedChange(FSelector, this);
+    if (AValue)
+        emit FSelector->ItemSelectedChanged(FSelector, this);
 }
 
 void TAniSelectorItem::paintEvent(QPaintEvent*)

@@ -101,9 +101,12 @@ public:
     void SetData(quint32 AValue);
     const std::vector<TAniSelectorItem*>& Items() const { return FItems; }
     TAniSelectorItem* SelItem() const { return FSelItem; }
-    // Fired only when the selection changes.
-    std::function<void(TAniSelector*, TAniSelectorItem*)> OnItemSelectedChange;
 
+signals:
+    // Only when the selection changes.
+    void ItemSelectedChanged(TAniSelector* ASender, TAniSelectorItem* AItem);
+
+public:
     static constexpr quint32 KAllTypes = 2047;
 
 private:

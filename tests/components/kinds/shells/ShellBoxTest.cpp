@@ -88,7 +88,7 @@ TEST(ShellBox, UprightAndroidBodyScreenStatusBarAndSideButtons)
     box.SetShellBorderColor(0xFFFF0000);
     QRectF seen;
     int painted = 0;
-    box.OnContentPainting = [&](TShellBox* ABox) {
+    box.PaintContent = [&](TShellBox* ABox) {
         seen = ABox->ScreenRect();
         ++painted;
     };

@@ -117,7 +117,7 @@ TEST(TransitionPicker, TilesSelectionAndEvents)
     selector.resize(200, 80);
     selector.show();
     int changes = 0;
-    selector.OnItemSelectedChange = [&](TAniSelector*, TAniSelectorItem*) { ++changes; };
+    QObject::connect(&selector, &TAniSelector::ItemSelectedChanged, &selector, [&] { ++changes; });
 
     selector.SetData(1u << int(A::AmNone));
     ASSERT_EQ(selector.Items().size(), 1u);

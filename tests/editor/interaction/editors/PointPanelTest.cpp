@@ -89,7 +89,7 @@ TEST(PointPanelTest, ClickChoosesOnceAndAlwaysTakesTheFocus)
     QWidget host;
     TPointPanel* panel = ShownPanel(host, 48);
     host.activateWindow();
-    QSignalSpy changes(panel, &TPointPanel::OnChange);
+    QSignalSpy changes(panel, &TPointPanel::PointChanged);
     QTest::mouseClick(panel->Button(P::ptBottom), Qt::LeftButton);
     EXPECT_EQ(panel->SelPointType(), P::ptBottom);
     EXPECT_EQ(changes.count(), 1);
