@@ -1,6 +1,7 @@
 // The window's account button with its notice badge, the window's answers to sign-in and
 // sign-out, the language menu and the texts of the window in the current language.
 #include "app/FormMain.h"
+#include "online/design/UDesignSystemPluginManager.h"
 
 #include "Libs/KvComs/KvSearchEdit.h"
 #include "PCommon/Access/UAccessManager.h"
@@ -116,7 +117,7 @@ void TFrm_Main::DoLoginStateChange(TLoginStatus AStatus)
         if (Rect_NoticeState)
             Rect_NoticeState->hide();
     }
-    DesignLoginChanged(AStatus == LsAlreadyLoggedIn && user);
+    TDesignSystemPluginManager::I()->SwitchUserLib(AStatus == LsAlreadyLoggedIn && user);
     SetUserAvatarHint(users->CurrentUser());
 }
 

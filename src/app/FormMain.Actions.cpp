@@ -7,6 +7,8 @@
 #include "PWirefold/Export/UFunctionModules.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "app/FormMain.h"
+#include "online/design/UDesignCommands.h"
+#include "online/design/UDesignSystemPluginManager.h"
 #include "PWirefold/Export/UExportCommands.h"
 #include "components/kinds/UComponentCommands.h"
 #include "editor/canvas/UCanvasCommands.h"
@@ -247,20 +249,36 @@ const char* const kWinShortCut = "winShortCut";
 void TFrm_Main::CreateActionCatalogue()
 {
     FCommands = new TCommandCatalogue(this, this);
-    RegisterEditCommands(*FCommands);
+    RegisterEditCommands(*FCommands, *this);
     RegisterArrangeCommands(*FCommands);
-    RegisterViewCommands(*FCommands);
-    RegisterComponentCommands(*FCommands);
-    RegisterPreviewCommands(*FCommands);
-    RegisterLibraryCommands(*FCommands);
-    RegisterExportCommands(*FCommands);
-    RegisterProjectViewCommands(*FCommands);
-    AddApplicationCommands(*FCommands);
-    AddCloudCommands(*FCommands);
-    AddTemplateCommands(*FCommands);
-    AddCloudPublishCommands(*FCommands);
-    AddTeamCommands(*FCommands);
-    AddDesignCommands(*FCommands);
+    RegisterViewCommands(*FCommands, *this);
+    RegisterComponentCommands(*FCommands, *this);
+    RegisterPreviewCommands(*FCommands, *this);
+    RegisterLibraryCommands(*FCommands, *this);
+    RegisterExportCommands(*FCommands, *this);
+    RegisterProjectViewCommands(*FCommands, *this);
+    RegisterApplicationCommands(*FCommands, *this);
+    RegisterCloudCommands(*FCommands, *this);
+    CreateUpdateManager();
+    RegisterTemplateCommands(*FCommands, *this);
+    RegisterTeamCommands(*FCommands, *this);
+    RegisterDesignCommands(*FCommands);
+    // The phone-app hint's publish button publishes the open project, as the command of
+    // its kind does (the hint holds the window's commands while it shows).
+    if (FFunctionModules)
+        connect(FFunctionModules.get(), &TFunctionModules::PublishRequested, this, [this] {
+            if (FProjectManager && FProjectManager->GetIsTeamProject())
+                PublishTeamProject();
+            else
+                PublishPersonalProject();
+        });
+    connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::FollowOpenTeamProject);
+    connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::UpdateSyncActions);
+    // A running prototype has the window to itself.
+    connect(this, &TFrm_Main::PreviewStateChanged, this, [this] {
+        if (FCommands)
+            TDesignSystemPluginManager::I()->Preview(FCommands->Context().Preview);
+    });
     for (const TCatalogueRow& row : kCatalogue) {
         const QString name = QString::fromLatin1(row.Name);
         if (Action(name))

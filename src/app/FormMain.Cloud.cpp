@@ -2,6 +2,7 @@
 // project opens, the sync before it closes, and the sync-state badge; and which commands,
 // personal or team, the sync and publish entries run for the open project.
 #include "app/FormMain.h"
+#include "editor/canvas/UPageController.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Access/UUserManager.h"
@@ -9,6 +10,7 @@
 #include "PCommon/Pages/UWireDocument.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/UAppMode.h"
+#include "cloud/UCloudCommands.h"
 #include "cloud/UPersonalCloudManager.h"
 #include "cloud/UProjectEnterprise.Sync.h"
 #include "editor/canvas/UCommandCatalogue.h"
@@ -22,11 +24,6 @@
 #include <QToolButton>
 
 namespace {
-
-bool IsPersonalProject(const TProjectManager* AManager)
-{
-    return AManager && AManager->GetDocument() && !AManager->GetDocument()->IsTeamProjectType();
-}
 
 // The sync and publish entries, each a personal cloud command and its team command.
 const std::pair<const char*, const char*> kSyncEntries[] = {
@@ -73,7 +70,7 @@ void TFrm_Main::CreatePersonalCloud()
             FCommands->Evaluate(QStringLiteral("Act_CloudProjectSync"));
         UpdateSyncBadge();
     });
-    FPersonalCloudManager->OnProjectReloaded = [this] { LoadCurrentPage(); };
+    FPersonalCloudManager->OnProjectReloaded = [this] { FPageController->OpenTreeOpenPage(); };
     if (auto* sync = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_SyncProject"))) {
         FSyncStateBtn = new TSyncButton(sync);
         FSyncStateBtn->setObjectName(QStringLiteral("FSyncStateBtn"));
@@ -237,20 +234,6 @@ void TFrm_Main::FinishCloseAfterSync()
     case TProjectCloseTrigger::_ctExit: QTimer::singleShot(10, this, [this] { close(); }); break;
     case TProjectCloseTrigger::_ctLogout: UserManager()->Logout(); break;
     }
-}
-
-void TFrm_Main::AddCloudCommands(TCommandCatalogue& ACatalogue)
-{
-    TWindowCommand sync;
-    sync.Name = QStringLiteral("Act_CloudProjectSync");
-    sync.Run = [this](const TCommandContext&) { SyncPersonalProject(); };
-    // Team projects sync through the team commands; a personal sync runs one at a time.
-    sync.State = [this](const TCommandContext& C) {
-        return TCommandState::On(C.Worker && IsPersonalProject(C.Project) && FPersonalCloudManager
-                                 && !FPersonalCloudManager->IsRuning());
-    };
-    sync.Follows = TCommandSignal::Project | TCommandSignal::Page;
-    ACatalogue.Add(std::move(sync));
 }
 
 void TFrm_Main::SyncPersonalProject()

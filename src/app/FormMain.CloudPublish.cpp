@@ -20,37 +20,6 @@
 #include <QAction>
 #include <QPointer>
 
-void TFrm_Main::AddCloudPublishCommands(TCommandCatalogue& ACatalogue)
-{
-    TWindowCommand list;
-    list.Name = QStringLiteral("Act_CloudProjectManage");
-    list.Run = [this](const TCommandContext&) { ShowCloudProjectList(); };
-    ACatalogue.Add(std::move(list));
-    // Publishing and the revision history act on the open project.
-    const std::pair<const char*, void (TFrm_Main::*)()> onProject[] = {
-        {"Act_CloudProjectShare", &TFrm_Main::PublishPersonalProject},
-        {"Act_CloudProjectVersion", &TFrm_Main::ShowPersonalRevisions}};
-    for (const auto& [name, run] : onProject) {
-        TWindowCommand command;
-        command.Name = QString::fromLatin1(name);
-        command.Run = [this, run = run](const TCommandContext&) { (this->*run)(); };
-        command.State = [](const TCommandContext& C) { return TCommandState::On(C.Worker && C.Project); };
-        command.Follows = TCommandSignal::Project | TCommandSignal::Page;
-        ACatalogue.Add(std::move(command));
-    }
-    // A revision downloaded from the history opens like any project file.
-    CloudProjectManager()->FOpenDownloadProject = [this](const QString& AFile) { OpenOrReloadProject(AFile); };
-    // The phone-app hint's publish button publishes the open project, as the command of
-    // its kind does (the hint holds the window's commands while it shows).
-    if (FFunctionModules)
-        connect(FFunctionModules.get(), &TFunctionModules::PublishRequested, this, [this] {
-            if (FProjectManager && FProjectManager->GetIsTeamProject())
-                PublishTeamProject();
-            else
-                PublishPersonalProject();
-        });
-}
-
 void TFrm_Main::ShowCloudProjectList()
 {
     if (GetHttpToken().isEmpty()) {

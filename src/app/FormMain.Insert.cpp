@@ -2,6 +2,8 @@
 // types found by search or typed as single letters, and picture files dropped from
 // outside. Every insertion is one undo step and leaves what it made selected.
 #include "app/FormMain.h"
+#include "app/FormMainHelper.h"
+#include "online/design/UDesignCommands.h"
 #include "online/design/UDesignPluginComponents.h"
 #include "app/FormSmallDialogs.h"
 
@@ -434,7 +436,7 @@ void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewP
     const QPointF content = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(AViewPoint));
     QPointF point = group->mapFromItem(FPageWorker->Content(), content);
     point = QPointF(std::round(point.x()), std::round(point.y()));
-    if (DropDesignResource(AData, point))
+    if (DropDesignResource(FPageWorker, AData.Source, point))
         return;
     QListWidgetItem* item = DraggedListItem(AData);
     if (TWireUserLibComAsset* libCom = TFrame_UserLibs::ComAssetOfItem(item)) {
@@ -668,7 +670,7 @@ void TFrm_Main::DropFiles(const QStringList& AFiles, const QPointF& AViewPoint)
         QTimer::singleShot(1, this, [message] { TAlert::Ok(message); });
 }
 
-QString TFrm_Main::ComponentForShortcutLetter(QChar ALetter)
+QString ComponentForShortcutLetter(QChar ALetter)
 {
     switch (ALetter.toLower().unicode()) {
     case 'b': return QStringLiteral("Button");

@@ -3,6 +3,7 @@
 // picked interaction target completed through the trigger and command dialog. Every
 // change is one step of the page's undo history.
 #include "app/FormMain.h"
+#include "editor/canvas/UPageController.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -94,41 +95,9 @@ TWireComponent* SingleSelected(TWirePageWorker* AWorker)
 }
 } // namespace
 
-void TFrm_Main::ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange)
-{
-    if (!FPageWorker || !ACom || FPageWorker->IsPreview())
-        return;
-    TWirePage* page = FPageWorker->CurrentPage();
-    auto undo = std::make_shared<TUndoValueImpl>(QStringLiteral("LinkContent"));
-    undo->AddValue(ACom->GetLinkContent());
-    // The target pages keep where links come from: the old targets forget it, the new learn it.
-    if (page)
-        page->UpdateComLinkSources(ACom, false);
-    AChange(ACom->Links());
-    if (page)
-        page->UpdateComLinkSources(ACom, true);
-    FPageWorker->AssignComPropValue({ACom}, QStringLiteral("LinkContent"), ACom->GetLinkContent(), undo, false);
-    ACom->update();
-    if (FPropContainer)
-        FPropContainer->PageLinkPanel()->UpdateTarget();
-}
-
 void TFrm_Main::AfterUndoRedo()
 {
-    if (!FPropContainer || !FPageWorker)
-        return;
-    // The restored data replaced what the tabs pointed at: they show it afresh.
-    TWireComponent* com = SingleSelected(FPageWorker);
-    if (!com)
-        return;
-    // The target pages learn the restored links: the component's old entries go, the
-    // entries of its links now come.
-    if (TWirePage* page = FPageWorker->CurrentPage())
-        page->RenewComLinkSources(com);
-    FPropContainer->PageLinkPanel()->UpdateTarget();
-    TFrame_InteractivePanel* panel = FPropContainer->InteractivePanel();
-    if (panel->CurrentCom() == com || panel->CurrentCom() == nullptr)
-        FPropContainer->RefreshInteractionPanel(com);
+    FPageController->HistoryReplayed();
 }
 
 void TFrm_Main::BindInteractionPanels()
@@ -159,7 +128,7 @@ void TFrm_Main::BindInteractionPanels()
             return;
         const QString id = APage ? APage->ID() : QString();
         const QString title = APage ? APage->Title() : QString();
-        ChangeComLinks(com, [index, id, title](TWireLinks* ALinks) {
+        FPageController->ChangeComLinks(com, [index, id, title](TWireLinks* ALinks) {
             TWireLink* link = ALinks->Item(index);
             link->SetTargetPageID(id);
             link->FTitle = title;
@@ -181,7 +150,7 @@ void TFrm_Main::BindInteractionPanels()
         const int index = LinkIndexOf(com, ALink);
         if (index < 0)
             return;
-        ChangeComLinks(com, [index](TWireLinks* ALinks) {
+        FPageController->ChangeComLinks(com, [index](TWireLinks* ALinks) {
             TWireLink* link = ALinks->Item(index);
             link->SetTargetPageID(TWireLink::BackTarget);
             link->FTitle.clear();
@@ -226,7 +195,7 @@ void TFrm_Main::BindInteractionPanels()
         if (!created)
             return;
         const QString id = created->ID();
-        ChangeComLinks(com, [index, id, title](TWireLinks* ALinks) {
+        FPageController->ChangeComLinks(com, [index, id, title](TWireLinks* ALinks) {
             TWireLink* link = ALinks->Item(index);
             link->SetTargetPageID(id);
             link->FTitle = title;

@@ -2,6 +2,7 @@
 // a dragged link recorded as one undoable change, going to a link's target page and the
 // target page's card.
 #include "app/FormMain.h"
+#include "editor/canvas/UPageController.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"
@@ -59,12 +60,13 @@ void TFrm_Main::CreateLinkDragManager()
     FLinkDragManager->OnLinkPropertyChange = [this](const QList<TWireComponent*>& AComs, const QString& AName,
                                                     bool AIsUpdate, const IUndoValuePtr& AUndo, bool, int,
                                                     const QString& AValue) {
-        DoPropertyValueChange(AComs, AName, AIsUpdate, AUndo, AValue);
+        FPageController->AssignProperty(AComs, AName, AValue, AUndo, AIsUpdate);
     };
     FLinkDragManager->OnInteractiveTargetSelect = [this](TWireComponent* ASource, TInteractiveEntry* AEntry,
                                                          const QString& ATargetID, const QString& AParamName,
                                                          const QVariant& AValue) {
-        OnInteractiveTargetSelect(ASource, AEntry, ATargetID, AParamName, AValue);
+        FPageController->ChangeInteractionTarget(ASource, AEntry, ATargetID, AParamName, AValue,
+                                                 FInteractiveTargetSelector);
     };
     connect(FLinkDragManager, &TWireLinkDragManager::DragStarted, this, [this] {
         SetAppStatus(TWireAppStatus::asSuspend);
@@ -86,26 +88,6 @@ void TFrm_Main::HookLinkDragManager(TWireComponent* ACom)
     FLinkDragManager->HookButtonBar(ACom, FPageWorker->LinkDragButtonbarList());
 }
 
-void TFrm_Main::DoPropertyValueChange(const QList<TWireComponent*>& AComs, const QString& APropName, bool AIsUpdate,
-                                      const IUndoValuePtr& AUndoValue, const QVariant& AValue)
-{
-    if (AComs.isEmpty() || !FPageWorker)
-        return;
-    const bool isLink = APropName == QLatin1String("LinkContent");
-    if (isLink)
-        if (TWirePage* current = FPageWorker->CurrentPage()) {
-            const QList<QVariant> before = AUndoValue ? AUndoValue->GetValues() : QList<QVariant>();
-            for (int i = 0; i < AComs.size(); ++i)
-                current->ComLinksChanged(AComs[i], i < before.size() ? before[i].toString() : QString());
-        }
-    FPageWorker->AssignComPropValue(AComs, APropName, AValue, AUndoValue, AIsUpdate);
-    if (AIsUpdate
-        && (isLink || APropName == QLatin1String("Text") || APropName == QLatin1String("MultilineText")
-            || APropName == QLatin1String("RemarkText")))
-        // The bars and the inspector show the new links.
-        FPageWorker->UpdateSelection(true);
-}
-
 void TFrm_Main::OnWorkerSkipToTargetPage(const QString& AComID, const QString& ATargetPageID)
 {
     TWireAbstractDocument* doc = FProjectManager ? FProjectManager->GetDocument() : nullptr;
@@ -116,7 +98,7 @@ void TFrm_Main::OnWorkerSkipToTargetPage(const QString& AComID, const QString& A
         if (IProjectDisplay* display = FProjectManager->Display())
             display->OpenPage(page);
         else
-            OpenPage(page);
+            FPageController->OpenPage(page);
         return;
     }
     TWireComponent* com = FPageWorker ? FPageWorker->GetRootGroup()->GetComByID(AComID, true) : nullptr;
@@ -145,28 +127,6 @@ void TFrm_Main::OnPageLinkPanelShowTargetPageThumb(TWireLink* ALink, const QPoin
             connect(panel, &TWireLinkTargetPageThumbPanel::SkipRequested, this, &TFrm_Main::OnWorkerSkipToTargetPage,
                     Qt::UniqueConnection);
     }
-}
-
-void TFrm_Main::OnInteractiveTargetSelect(TWireComponent* ASource, TInteractiveEntry* AEntry,
-                                          const QString& ATargetID, const QString& AParamName, const QVariant& AValue)
-{
-    if (!FPageWorker || !ASource || !AEntry)
-        return;
-    if (!FInteractiveTargetSelector) {
-        TLogger::GetInstance()->Info(QStringLiteral("TFrm_Main.OnInteractiveTargetSelect: no interaction dialog."));
-        return;
-    }
-    TInteractiveRecord record;
-    TInteractiveData before;
-    AEntry->FData.AssignTo(&before);
-    const QPointer<TWireComponent> source(ASource);
-    if (FInteractiveTargetSelector(ASource, AEntry, ATargetID, AParamName, AValue, record) && source && FPageWorker) {
-        source->LastInteractiveRec = record;
-        FPageWorker->SetCurrentPageModified();
-        FPageWorker->EditSession()->SetInteraction(source, before, AEntry);
-    }
-    if (FPageWorker)
-        FPageWorker->FocusSelFrame();
 }
 
 void TFrm_Main::BindComponentEvents(TWireComponent* ACom, bool ARecursive)

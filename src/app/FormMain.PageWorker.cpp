@@ -1,5 +1,6 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
+#include "editor/canvas/UPageController.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "flowchart/UFlowChartPanel.h"
@@ -21,7 +22,7 @@
 #include "editor/canvas/UMainManager.h"
 #include "editor/canvas/UAutoFitManager.h"
 #include "editor/canvas/UMeasurementManager.h"
-#include "editor/canvas/UScrollClipManager.h"
+#include "editor/canvas/UScrollClipBands.h"
 #include "editor/canvas/UFormatPainterLayer.h"
 #include "editor/canvas/UImageCropManager.h"
 #include "Libs/KvComs/UAlert.h"
@@ -119,21 +120,17 @@ void TFrm_Main::CreatePageWorker(const TWireProjectParams& AParams)
     FillCatalogLists();
     MainManager().SetPageWorker(FPageWorker);
     MainManager().SetProjectManager(FProjectManager.get());
-    if (FOutline) {
-        FOutline->SetPageWorker(FPageWorker);
-        FOutline->SetOutlineState(TOutlineState::otsWorking);
-    }
-    if (FPropContainer) {
-        FPropContainer->SetPageWorker(FPageWorker);
-        FPropContainer->SetProjectManager(FProjectManager.get());
-    }
+    // The panels follow the worker before the window's own parts do.
+    FPageController->SetPageWorker(FPageWorker);
     BindWorkerEvents();
     if (!FMeasureManager)
         FMeasureManager = new TMeasureMentManager(this);
     FMeasureManager->SetPageWorker(FPageWorker);
     FMeasureManager->InsertControlButton(Rect_StatusBar);
     TAutoFitManager::I().SetPageWorker(FPageWorker);
-    BindScrollClipManager(AParams);
+    if (!FClipBands)
+        FClipBands = new TScrollClipBands(this);
+    FClipBands->SetPageWorker(FPageWorker);
     FPageWorkArea->SetPosValue(QPointF(0, 0));
 }
 
@@ -147,29 +144,10 @@ void TFrm_Main::BindWorkerEvents()
         if (AMessage == QLatin1String("ErrLoadPage"))
             QMetaObject::invokeMethod(this, [this] { ShowPageErrorHint(); }, Qt::QueuedConnection);
     });
-    connect(w, &W::ContentResized, this, [this](TWirePageWorker*, float, float AOldHeight, float, float ANewHeight) {
-        ScrollClipContentSizeChanged(AOldHeight, ANewHeight);
-        UpdatePageStatusText(false, false);
-    });
+    connect(w, &W::ContentResized, this,
+            [this](TWirePageWorker*, float, float, float, float) { UpdatePageStatusText(false, false); });
     connect(w, &W::PageLoading, this, [this](TWirePageWorker*, TWirePage*) {
         Lab_PageWokeStatus->clear();
-        ScrollClipBeforePageLoad();
-        // The rows name the components of the page being left.
-        if (FOutline && !IsPreviewAppMode())
-            FOutline->Clear();
-    });
-    // Every change of the open page (an undo step among them) marks it modified.
-    connect(w, &W::PageContentChanged, this, [this](QObject*, TPageContentChangedType AKind) {
-        if (FPageWorker && FPageWorker->WorkerStatus() == TPageWorkerStatus::WsNormal && !FPageWorker->IsPreview()) {
-            // The page view shows the page's new size while it is on screen.
-            if (AKind == TPageContentChangedType::CcContentPropChanged && FPropContainer
-                && FPageWorker->ActiveGroup() == FPageWorker->GetRootGroup() && GetSelectedComs().isEmpty())
-                FPropContainer->RefreshPageSizeProperty(FPageWorker->CurrentPage());
-            FPageWorker->SetCurrentPageModified();
-            // Names, visibility, locks and order show in the outline at once.
-            if (FOutline)
-                FOutline->ScheduleLoad();
-        }
     });
     // The zoom box shows the zoom however it changed (keys, wheel, the box itself).
     connect(w, &W::ZoomChanged, this, [this](TWirePageWorker* AWorker, float, float) {
@@ -181,54 +159,33 @@ void TFrm_Main::BindWorkerEvents()
     // The link drag bars of a single selected component start link drags.
     connect(w, &W::LinkDragButtonbarsCreated, this,
             [this](TWirePageWorker*, TWireComponent* ACom, const QList<TWireLinkDragButtonBar*>&) {
-                HookLinkDragManager(ACom);
-            });
+        HookLinkDragManager(ACom);
+    });
     connect(w, &W::SelectionChanged, this, [this](const QList<TWireComponent*>* ASelection) {
-        // A state popup belongs to the rows of the selection before.
-        if (TWirePropStateManager* states = GetPropStateManager(); states->IsPopup())
-            states->Close();
+        const QList<TWireComponent*> selection = ASelection ? *ASelection : QList<TWireComponent*>();
         if (FLayoutPanel)
-            FLayoutPanel->Update(ASelection ? *ASelection : QList<TWireComponent*>());
-        LoadInspector(ASelection ? *ASelection : QList<TWireComponent*>());
-        if (FOutline)
-            FOutline->SyncSelection();
+            FLayoutPanel->Update(selection);
+        HookInspectorLinkButtons(selection);
         UpdateSelectionName();
         TAutoFitManager::I().RefreshUIState();
     });
-    connect(w, &W::ComPropsChanged, this, [this](TWirePageWorker*, const QStringList& ANames) {
-        if (FPropContainer)
-            FPropContainer->UpdatePropControlValue(ANames);
-        // A rename shows above the inspector at once.
-        UpdateSelectionName();
-    });
-    connect(w, &W::ComVisibleChangedFromInspector, this,
-            [this](TWirePageWorker*, const QString& AName, bool AShow, bool AAtOnce) {
-                if (FPropContainer)
-                    FPropContainer->SetComPropVisible(AName, AShow, AAtOnce);
-            });
-    connect(w, &W::ComEnabledChangedFromInspector, this, [this](TWirePageWorker*, const QString& AName, bool AEnabled) {
-        if (FPropContainer)
-            FPropContainer->SetComPropEnable(AName, AEnabled);
-    });
+    // A rename shows above the inspector at once.
+    connect(w, &W::ComPropsChanged, this, [this](TWirePageWorker*, const QStringList&) { UpdateSelectionName(); });
     // The tool bar beside a component: what the component cannot do itself runs here.
     connect(w, &W::AssistActionExecuted, this,
             [this](TWirePageWorker*, TWireComponent*, TWireComAssistActionKind AKind) {
-                const char* command = AKind == TWireComAssistActionKind::asPlay ? "Act_Preview"
-                    : AKind == TWireComAssistActionKind::asCrop                 ? "Act_CropImage"
-                    : AKind == TWireComAssistActionKind::asBreak                ? "Act_BreakImage"
-                                                                                : nullptr;
-                if (QAction* action = command ? Action(QString::fromLatin1(command)) : nullptr)
-                    if (FCommands->Evaluate(action->objectName()))
-                        action->trigger();
-                if (FOutline)
-                    FOutline->ScheduleLoad();
-            });
+        const char* command = AKind == TWireComAssistActionKind::asPlay   ? "Act_Preview"
+                              : AKind == TWireComAssistActionKind::asCrop ? "Act_CropImage"
+                              : AKind == TWireComAssistActionKind::asBreak ? "Act_BreakImage"
+                                                                           : nullptr;
+        if (QAction* action = command ? Action(QString::fromLatin1(command)) : nullptr)
+            if (FCommands->Evaluate(action->objectName()))
+                action->trigger();
+    });
     // Entering or leaving a group (on the canvas, in the outline, by undo) opens its rows.
     // The handles of a selected line show the window's component and page menus.
     FPageWorker->CurveAdjuster()->SetComPopupMenu(Pop_coms);
     FPageWorker->CurveAdjuster()->SetPagePopupMenu(Pop_WorkPageContent);
-    connect(w, &W::OrientationChanged, this,
-            [this](TWirePageWorker*, TWireScreenOrientation) { ScrollClipOrientationChanged(); });
     // The button is off while its command runs, so a second click cannot turn the page again.
     connect(w, &W::RotateScreenRequested, this, [this](TWireRotateButton* ASender) {
         QPointer<TWireRotateButton> sender(ASender);
@@ -240,19 +197,13 @@ void TFrm_Main::BindWorkerEvents()
         if (QAction* rotate = Action(QStringLiteral("Act_ChangeScreenOrint")))
             rotate->trigger();
     });
-    connect(w, &W::GroupChainChanged, this, [this](TWirePageWorker*, const QList<TWireGroup*>& AChain) {
-        UpdateGroupChain(AChain);
-        if (FOutline)
-            FOutline->ScheduleLoad();
-    });
+    connect(w, &W::GroupChainChanged, this,
+            [this](TWirePageWorker*, const QList<TWireGroup*>& AChain) { UpdateGroupChain(AChain); });
     connect(w, &W::PageLoaded, this, [this](TWirePageWorker* AWorker, TWirePage* APage) {
         UpdatePageStatusText(true, false);
         UpdateGroupChain(AWorker->GroupChainItems());
-        ScrollClipAfterPageLoad();
         UpdateSelectionName();
-        LoadInspector(GetSelectedComs());
-        if (FOutline)
-            FOutline->Load();
+        HookInspectorLinkButtons(FPageController->Selection());
         if (FLinkDragManager)
             FLinkDragManager->HideLinkTargetIndicator();
         SendPageLockedMessage(APage);
@@ -279,7 +230,7 @@ void TFrm_Main::UpdateSelectionName()
 {
     if (!Tx_SelComName)
         return;
-    const QList<TWireComponent*> sel = FPageWorker ? GetSelectedComs() : QList<TWireComponent*>();
+    const QList<TWireComponent*> sel = FPageController->Selection();
     QString text;
     if (sel.isEmpty()) {
         TWirePage* page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
@@ -344,22 +295,13 @@ void TFrm_Main::FreePageWorker()
     TAutoFitManager::I().SetPageWorker(nullptr);
     TWirePageWorker* worker = FPageWorker;
     FPageWorker = nullptr;
-    if (FScrollClipMananger)
-        FScrollClipMananger->SetPageWorker(nullptr);
+    if (FClipBands)
+        FClipBands->SetPageWorker(nullptr);
     if (FCacheManager)
         FCacheManager->SetCacheAdapter(nullptr);
     if (FFunctionModules)
         FFunctionModules->RemoveAdapter();
-    if (FOutline) {
-        FOutline->SetOutlineState(TOutlineState::otsSuppend);
-        FOutline->Clear();
-        FOutline->SetPageWorker(nullptr);
-    }
-    if (FPropContainer) {
-        FPropContainer->ClearBuilderComListAfterSelComsDelete();
-        FPropContainer->SetPageWorker(nullptr);
-        FPropContainer->HideSelf();
-    }
+    FPageController->SetPageWorker(nullptr);
     MainManager().SetPageWorker(nullptr);
     MainManager().SetProjectManager(nullptr);
     if (FLinkDragManager)
@@ -367,24 +309,6 @@ void TFrm_Main::FreePageWorker()
     FPageWorkArea->SetWorker(nullptr);
     delete worker;
     Lab_PageWokeStatus->clear();
-}
-
-TWirePage* TFrm_Main::CurrentOpenPage() const
-{
-    if (!FProjectManager || !FProjectManager->GetDocument())
-        return nullptr;
-    if (IProjectDisplay* display = FProjectManager->Display())
-        if (auto* page = dynamic_cast<TWirePage*>(display->GetCurrentOpenPage()))
-            return page;
-    // Without a page tree widget nothing chooses a page: the project's first one shows.
-    return FProjectManager->GetDocument()->GetFirstPage();
-}
-
-bool TFrm_Main::OpenPage(TWirePage* APage)
-{
-    if (!FPageWorker || !APage)
-        return false;
-    return FPageWorker->LoadPage(APage, false, true);
 }
 
 void TFrm_Main::ShowFlowChart()
@@ -405,7 +329,7 @@ void TFrm_Main::ShowFlowChart()
         if (display)
             display->OpenPage(APage);
         else
-            OpenPage(APage);
+            FPageController->OpenPage(APage);
     });
     panel->LoadPages();
     emit CoveringViewChanged();
@@ -459,7 +383,7 @@ void TFrm_Main::CloseMindMap(bool AChanged, const QString& APageID)
         if (display)
             display->OpenPage(page);
         else
-            OpenPage(page);
+            FPageController->OpenPage(page);
     }
     emit CoveringViewChanged();
 }
@@ -472,31 +396,6 @@ void TFrm_Main::CloseFlowChart()
     FFlowChart->deleteLater();
     FFlowChart = nullptr;
     emit CoveringViewChanged();
-}
-
-void TFrm_Main::LoadCurrentPage()
-{
-    OpenPage(CurrentOpenPage());
-}
-
-QList<TWireComponent*> TFrm_Main::GetSelectedComs() const
-{
-    if (!FPageWorker || !FPageWorker->GetActiveGroup())
-        return {};
-    return FPageWorker->GetActiveGroup()->SelItems();
-}
-
-QList<TWireComponent*> TFrm_Main::GetActiveGroupComs() const
-{
-    if (!FPageWorker || !FPageWorker->GetActiveGroup())
-        return {};
-    return FPageWorker->GetActiveGroup()->Items();
-}
-
-TWireComponent* TFrm_Main::GetSingleSelectedCom() const
-{
-    const QList<TWireComponent*> selected = GetSelectedComs();
-    return selected.size() == 1 ? selected.front() : nullptr;
 }
 
 void TFrm_Main::SetProjectOpenState(bool AIsOpen)
@@ -549,89 +448,13 @@ void TFrm_Main::InitZoomComboBox()
     FPageWorker->SetScaleList(FZoomBox->Items());
 }
 
-void TFrm_Main::ShowLeftPanel()
+void TFrm_Main::HookInspectorLinkButtons(const QList<TWireComponent*>& ASelection)
 {
-    ApplyPanelVisibility();
-}
-
-void TFrm_Main::BindInspector()
-{
-    // Every edit in the inspector is one property step of the page's edit path.
-    FPropContainer->SetOnPropertyValueChangeEvents(
-        [this](const QList<TWireComponent*>& AComs, const QString& AName, const QVariant& AValue, TWireComState* AState,
-               const IUndoValuePtr& AUndo, bool AIsUpdateSelection) {
-            if (!FPageWorker || AComs.isEmpty())
-                return;
-            if (AState)
-                FPageWorker->AssignComStateValue(AComs, *AState);
-            else
-                FPageWorker->AssignComPropValue(AComs, AName, AValue, AUndo, AIsUpdateSelection);
-        });
-    BindInteractionPanels();
-    FPropContainer->SetOnPagePropApplyChange(
-        [this](const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll) {
-            ApplyPageProperties(AOption, AProps, AIsApplyToAll);
-        });
-}
-
-void TFrm_Main::ApplyPageProperties(const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll)
-{
-    if (!FPageWorker || !FProjectManager || !FProjectManager->GetDocument() || FPageWorker->IsPreview())
+    if (!FPropContainer || !FPageWorker || ASelection.size() != 1 || FPropContainer->LinkDragBtnItems().isEmpty())
         return;
-    TPagePropSet set = 0;
-    for (TPageProp p : AProps)
-        set |= PagePropBit(p);
-    // A change of every page has no undo step: the user confirms it first. The open page's
-    // components are in its document before the question, whatever the answer.
-    if (AIsApplyToAll && set != 0) {
-        FPageWorker->SavePageComsData(false);
-        TAlert::YesNo(MessageTexts[msgPagePropertyApplyAllTips], MessageTexts[msgPrompt]);
-        if (AlertModalResult != mrYes && AlertModalResult != mrOk)
-            return;
-    }
-    TProjectPropertities(FProjectManager.get()).SetPagePropertites(AOption, AIsApplyToAll, set);
-    if (AIsApplyToAll && FPageWorker) {
-        // The worker hands its copy of the defaults back to the document when saving.
-        TWireProjectParams params = FPageWorker->ProjectParams();
-        const TWireProjectParams& defaults = FProjectManager->GetDocument()->ProjectParam()->Params;
-        params.FDefaultPageSize = defaults.FDefaultPageSize;
-        params.FBackgroundColor = defaults.FBackgroundColor;
-        params.FDefaultFontSize = defaults.FDefaultFontSize;
-        params.FDefaultFontFamily = defaults.FDefaultFontFamily;
-        FPageWorker->ResetProjectParams(params);
-    }
-}
-
-void TFrm_Main::LoadInspector(const QList<TWireComponent*>& ASelection)
-{
-    if (!FPropContainer || !FPageWorker)
-        return;
-    if (!ASelection.isEmpty()) {
-        FPropContainer->LoadComProperties(FPageWorker->CurrentPage(), ASelection);
-        // Rows that the component's own state rules out (a radius on an ellipse) start disabled.
-        TWireGroup* active = FPageWorker->ActiveGroup();
-        if (active && active->GetComSelecionMode() == TComSelectionMode::CsSameType)
-            ASelection.last()->SetPropInitiaToInspector();
-        // Several components none of which can be sized: no common width or height to edit.
-        if (ASelection.size() > 1 && FPageWorker->SelFrame() && FPageWorker->SelFrame()->AllComsIsFixedSize()) {
-            FPageWorker->EnabledPropertiesInInspector(QStringLiteral("Width"), false);
-            FPageWorker->EnabledPropertiesInInspector(QStringLiteral("Height"), false);
-        }
-        // The link list's handles drag links as the bars on the canvas do.
-        if (ASelection.size() == 1 && !FPropContainer->LinkDragBtnItems().isEmpty()) {
-            HookLinkDragManager(ASelection.front());
-            if (FLinkDragManager)
-                FLinkDragManager->HookButtons(ASelection.front(), FPropContainer->LinkDragBtnItems());
-        }
-        return;
-    }
-    FPropContainer->ClearBuilderComListAfterSelComsDelete();
-    if (FPageWorker->IsPreview())
-        return;
-    if (FPageWorker->GetActiveGroup() == FPageWorker->GetRootGroup())
-        FPropContainer->LoadPageProperties(FPageWorker->CurrentPage());
-    else
-        FPropContainer->HideSelf();
+    HookLinkDragManager(ASelection.front());
+    if (FLinkDragManager)
+        FLinkDragManager->HookButtons(ASelection.front(), FPropContainer->LinkDragBtnItems());
 }
 
 // ---- format painter -----------------------------------------------------------------------
@@ -712,7 +535,7 @@ void TFrm_Main::EditSelectedRemark()
     const QString text = TAlert::InputText(true, old, QString(), QString());
     if (AlertModalResult != mrOk || text == old)
         return;
-    DoPropertyValueChange({one}, QStringLiteral("RemarkText"), true, nullptr, text);
+    FPageController->AssignProperty({one}, QStringLiteral("RemarkText"), text, nullptr, true);
 }
 
 void TFrm_Main::StopImageCrop()

@@ -1,6 +1,7 @@
 // Pictures pasted into the page: image files named on the clipboard and a picture held
 // on it. Text and component sheets are pasted by the edit commands.
 #include "app/FormMain.h"
+#include "app/FormMainHelper.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
@@ -37,7 +38,7 @@ QString NewTempName(const QString& AExtension)
 }
 } // namespace
 
-QStringList TFrm_Main::GetClipboardFileNames()
+QStringList GetClipboardFileNames()
 {
     QStringList names;
     const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -49,7 +50,7 @@ QStringList TFrm_Main::GetClipboardFileNames()
     return names;
 }
 
-bool TFrm_Main::ImageFileSizeAllowed(const QString& AFileName)
+bool ImageFileSizeAllowed(const QString& AFileName)
 {
     const QString ext = QFileInfo(AFileName).suffix().toLower();
     const int megabytes = ext == QLatin1String("jpg") ? 1 : ext == QLatin1String("png") ? 2 : 0;

@@ -1,6 +1,8 @@
 // Running the prototype in the window: the run command, the start and the end of a
 // preview (the window's view before it comes back after it), and full screen.
 #include "app/FormMain.h"
+#include "editor/canvas/UScrollClipBands.h"
+#include "editor/canvas/UPageController.h"
 #include "editor/canvas/UAutoFitManager.h"
 
 #include <QAction>
@@ -144,7 +146,8 @@ void TFrm_Main::OnPreviewControllerStartBefore()
         FPageWorkContainer->SetIsShowGuideLines(false);
         FPageWorkContainer->SetIsShowRuler(false);
     }
-    ScrollClipPreview(true);
+    if (FClipBands)
+        FClipBands->SetPreview(true);
     SetPreviewLayout(true);
 }
 
@@ -195,8 +198,9 @@ void TFrm_Main::OnPreviewControllerEndAfter()
         FPageWorkContainer->SetIsShowRuler(FPreviewStattusData.ShowRule);
         FPageWorkContainer->SetIsShowGuideLines(FPreviewStattusData.ShowGuide);
     }
-    ScrollClipPreview(false);
-    LoadInspector(GetSelectedComs());
+    if (FClipBands)
+        FClipBands->SetPreview(false);
+    FPageController->ShowSelectionAgain();
     TAppRuntimeOptions::SetProperties(kFreezed, false);
     TTextInputManager::FreeSelf();
     emit PreviewStateChanged();

@@ -1,6 +1,7 @@
 // Opening, creating and closing the window's one project.
 #include "PWirefold/Export/UFunctionModules.h"
 #include "app/FormMain.h"
+#include "editor/canvas/UPageController.h"
 #include "cloud/UPersonalCloudManager.h"
 #include "editor/preview/UWireLinkDragManager.h"
 #include "editor/canvas/UAutoFitManager.h"
@@ -148,7 +149,7 @@ void TFrm_Main::OpenOrReloadProject(const QString& AFileName)
 {
     if (FProjectManager && FProjectManager->GetDocument() && IsSameFilePath(FProjectManager->FileName(), AFileName)) {
         FProjectManager->ReloadProject();
-        LoadCurrentPage();
+        FPageController->OpenTreeOpenPage();
         return;
     }
     OpenProjectFromFile(AFileName, true);
@@ -215,10 +216,10 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
         CreatePageWorker(FProjectManager->GetDocument()->ProjectParam()->Params);
     if (IMasterDisplay* masters = FProjectManager->Masters())
         masters->RefreshMasters();
-    LoadCurrentPage();
+    FPageController->OpenTreeOpenPage();
     Btn_LayExpand->setVisible(true);
-    StorePageSizeInDocument(FPageWorker, FProjectManager.get());
-    ShowLeftPanel();
+    FPageController->StorePageSize();
+    ApplyPanelVisibility();
     UpdateCaption();
     FPageWorker->setVisible(true);
     SetProjectOpenState(true);
@@ -246,7 +247,7 @@ void TFrm_Main::ShowBackups()
     });
     // Restored over the open project: the page shows what the backup holds.
     if (reloaded && FProjectManager && FProjectManager->GetDocument())
-        LoadCurrentPage();
+        FPageController->OpenTreeOpenPage();
 }
 
 void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)
@@ -305,12 +306,12 @@ void TFrm_Main::CreateProjectFromParams(const TWireProjectParams& AParams, bool 
     AfterCreateProject();
     UpdateCaption();
     CreatePageWorker(FProjectManager->GetDocument()->ProjectParam()->Params);
-    LoadCurrentPage();
+    FPageController->OpenTreeOpenPage();
     FPageWorker->setVisible(true);
-    StorePageSizeInDocument(FPageWorker, FProjectManager.get());
+    FPageController->StorePageSize();
     GetAppOption()->GetProject()->LastChoosedPlatform = FPageWorker->ProjectParams().WirePlatform;
     Btn_LayExpand->setVisible(true);
-    ShowLeftPanel();
+    ApplyPanelVisibility();
     SetProjectOpenState(true);
     CheckPersonalCloudAfterOpen();
 }
@@ -382,6 +383,7 @@ void TFrm_Main::CreateProjectTree()
     UnbindProject();
     FProjectManager = std::make_unique<TProjectManager>(this);
     FProjectManager->Events()->RegisterEvents(this);
+    FPageController->SetProjectManager(FProjectManager.get());
     // A team project's changes show on the badge as soon as they are made.
     FTeamSyncState.reset();
     FProjectManager->SetOnSyncStateChange([this](TEnterpriseProjectSyncState AState) { SetTeamSyncState(AState); });
@@ -402,6 +404,7 @@ void TFrm_Main::UnbindProject()
         FPersonalCloudManager->SetProjectManager(nullptr);
     if (FProjectManager)
         FProjectManager->Events()->RegisterEvents(nullptr);
+    FPageController->SetProjectManager(nullptr);
     // The link drags outlive the project: they must not reach the manager freed here.
     if (FLinkDragManager)
         FLinkDragManager->SetProjectManager(nullptr);
@@ -455,8 +458,6 @@ void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
 {
     if (AEvent == TProjectReloadEvent::evtBeforeReload) {
         SetAppStatus(TWireAppStatus::asSuspend);
-        if (FPageWorker)
-            FPageWorker->Clear(false, true);
         return;
     }
     RestoreAppStatus(TWireAppStatus::asSuspend);
@@ -465,70 +466,27 @@ void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
 
 void TFrm_Main::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode)
 {
+    // The page controller has saved, removed, reloaded or opened the page already.
     if (AMode == TPageChangeMode::PmNone && APage)
         Frame_ProjectPanel->OnPageChange(APage);
-    auto* page = dynamic_cast<TWirePage*>(APage);
-    if (!page || !FPageWorker)
+    if (!dynamic_cast<TWirePage*>(APage) || !FPageWorker)
         return;
-    // A hand-pan in progress belongs to the page being left or changed.
-    StopWorkerDragging();
-    if (TWireGroup* root = FPageWorker->GetRootGroup())
-        root->SelNone(true);
-    const bool isOpen = page == FPageWorker->CurrentPage();
-    const bool preview = AppStatusManager()->AppStatus() == TWireAppStatus::asPreview;
-    switch (AMode) {
-    case TPageChangeMode::PmOnlySave:
-        if (isOpen)
-            FPageWorker->SavePageComsData(false);
-        break;
-    case TPageChangeMode::PmRemove:
-        if (isOpen)
-            FPageWorker->SavePageComsData(false);
-        // The open page keeps no link to a page that is gone.
-        ClearLinksToPageOnWorker(FPageWorker, page->ID());
+    if (AMode == TPageChangeMode::PmRemove)
         FPageWorkArea->viewport()->update();
-        if (isOpen)
-            FPageWorker->Clear(false, true);
-        break;
-    case TPageChangeMode::PmRename:
+    else if (AMode == TPageChangeMode::PmRename)
         // The status bar names the page by its path.
         UpdatePageStatusText(true, false);
-        break;
-    case TPageChangeMode::PmReload:
-        if (!preview)
-            FPageWorker->Reload();
-        break;
-    case TPageChangeMode::PmNone:
-        // A click on a page in the tree opens it.
-        if (!isOpen && !preview) {
-            if (FOutline && !IsPreviewAppMode())
-                FOutline->Clear();
-            FPageWorker->LoadPage(page, false, true);
-        }
-        break;
-    }
 }
 
 void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType)
 {
+    Q_UNUSED(AType);
     if (AEvent == TProjectSaveEvent::evtBeforeSave) {
-        if (FPageWorker && FPageWorker->CurrentPage())
-            // Guide lines go into the page document with the components.
-            FPageWorker->SavePageComsData(AType == TProjectSaveStorageType::sstCloseProject);
         UpdatePageStatusText(true, true);
         return;
     }
     UpdatePageStatusText(true, false);
     UpdateCaption();
-    // Nothing left to save: every page's history is at its saved point.
-    if (FProjectManager && !FProjectManager->CanSave() && FPageWorker)
-        FPageWorker->GetUndoManager()->SetProjectSaveState();
-}
-
-void TFrm_Main::DoProjectClearCurrentPageEvent()
-{
-    if (FPageWorker)
-        FPageWorker->Clear(false, true);
 }
 
 void TFrm_Main::DoProjectCloseEvent()
@@ -559,35 +517,3 @@ void TFrm_Main::DoProjectModifiedChangeEvent()
         FFunctionModules->RefreshMobilePreview();
 }
 
-void TFrm_Main::DoProjectBuildPageThumbEvent()
-{
-    TWirePage* page = FPageWorker ? FPageWorker->CurrentPage() : nullptr;
-    if (!page || !page->IsNeedMakeThumb())
-        return;
-    // Rendering saves the page, which would end a text being typed in place; the pointer
-    // can reach the tree (or the window come back under it) in the middle of typing.
-    if (FPageWorker->TextInputer() && FPageWorker->TextInputer()->isVisible())
-        return;
-    const TWirePlatform platform = FPageWorker->ProjectParams().WirePlatform;
-    const bool emptyShowsNothing =
-        platform == TWirePlatform::WtWeb || platform == TWirePlatform::WtBlank || platform == TWirePlatform::WtCustom;
-    if (emptyShowsNothing && FPageWorker->RootGroup()->Count() == 0) {
-        page->SetThumb(QImage());
-        return;
-    }
-    TLogger::GetInstance()->Debug(QStringLiteral("make page : ") + page->Title() + QStringLiteral(" thumb."));
-    FPageWorker->SavePageComsData(false);
-    page->SetThumb(FPageWorker->CreatePageThumb());
-}
-
-void TFrm_Main::DoProjectPageEvent(TWireAbstractNode* ANode, TWirePageEvent AEvent)
-{
-    // A removed open page leaves the worker empty; the next page of the tree loads.
-    if (!FPageWorker || !ANode || AEvent == TWirePageEvent::evtAddPage)
-        return;
-    ClearLinksToPageOnWorker(FPageWorker, ANode->ID());
-    if (FPageWorker->CurrentPage() == ANode) {
-        FPageWorker->Clear(false, false);
-        QMetaObject::invokeMethod(this, [this] { LoadCurrentPage(); }, Qt::QueuedConnection);
-    }
-}

@@ -3,7 +3,9 @@
 // personal project into a team project, which team project the team manager knows as
 // open, the open project's sync state after opening and its sync before closing.
 #include "app/FormMain.h"
+#include "editor/canvas/UPageController.h"
 #include "app/FrameStartup.h"
+#include "PCommon/PageTree/FrameProjectPanel.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Access/UUserManager.h"
@@ -16,6 +18,7 @@
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/UAppMode.h"
 #include "cloud/Form.TeamProjectRevision.h"
+#include "cloud/UCloudCommands.h"
 #include "cloud/UEnterprise.TeamManager.h"
 #include "cloud/UProjectEnterprise.Publish.h"
 #include "cloud/UProjectEnterprise.Sync.h"
@@ -27,139 +30,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
-
-namespace {
-
-QString SyncIDOf(const TProjectManager* AManager)
-{
-    const TWireDocument* document = AManager ? AManager->GetDocument() : nullptr;
-    return document && document->EnterpriseParams() ? document->EnterpriseParams()->FSyncID : QString();
-}
-
-bool IsOpenTeamProject(const TCommandContext& C) { return C.Project && C.HasDocument && C.TeamProject; }
-
-// The open project as the team dialogs take it.
-std::unique_ptr<TProjectInfo> OpenProjectInfo(const TProjectManager* AManager)
-{
-    auto info = std::make_unique<TProjectInfo>();
-    info->FID = SyncIDOf(AManager);
-    info->FTitle = AManager->GetName();
-    const TWireDocument* document = AManager->GetDocument();
-    const TUserInfo* user = UserManager() ? UserManager()->CurrentUser() : nullptr;
-    bool numeric = false;
-    const int userID = user ? user->FID.toInt(&numeric) : 0;
-    info->SetIsMine(document && document->EnterpriseParams() && numeric
-                    && document->EnterpriseParams()->FAuthor == userID);
-    return info;
-}
-
-} // namespace
-
-void TFrm_Main::AddTeamCommands(TCommandCatalogue& ACatalogue)
-{
-    using S = TCommandSignal;
-    QPointer<TFrm_Main> self(this);
-    const auto open = [self](const QString& AFile) {
-        if (self)
-            self->OpenOrReloadProject(AFile);
-    };
-
-    TWindowCommand create;
-    create.Name = QStringLiteral("Act_EnterpriseNew");
-    create.Run = [this](const TCommandContext&) { CreateNewProject(TWireProjectType::ptTeamProject); };
-    ACatalogue.Add(std::move(create));
-
-    TWindowCommand list;
-    list.Name = QStringLiteral("Act_EnterpriseProjects");
-    list.Run = [open](const TCommandContext&) { TTeamManager::Instance().ShowTeamProjectList(open); };
-    ACatalogue.Add(std::move(list));
-
-    // The members of the user's team; a new team name shows on the start page at once.
-    TWindowCommand members;
-    members.Name = QStringLiteral("Act_EnterpriseMember");
-    members.Run = [self](const TCommandContext&) {
-        if (!self)
-            return;
-        TFrm_EnterpriseMemberManager dialog(self.data());
-        dialog.OnCompanyInfoChange = [self] {
-            if (self && self->StartPage())
-                self->StartPage()->DoUserLogin();
-        };
-        dialog.exec();
-    };
-    ACatalogue.Add(std::move(members));
-
-    // Revisions and contributors need the project's place on the service.
-    const auto uploaded = [](const TCommandContext& C) {
-        return TCommandState::On(IsOpenTeamProject(C) && !SyncIDOf(C.Project).isEmpty());
-    };
-    TWindowCommand revision;
-    revision.Name = QStringLiteral("Act_EnterpriseRevision");
-    revision.Run = [open](const TCommandContext& C) {
-        if (C.Project && !SyncIDOf(C.Project).isEmpty())
-            ShowTeamProjectRevisions(SyncIDOf(C.Project), C.Project->GetName(), open);
-    };
-    revision.State = uploaded;
-    revision.Follows = S::Project | S::Page;
-    ACatalogue.Add(std::move(revision));
-
-    // A sync runs one at a time; publishing syncs first when the project has changes the
-    // service has not seen.
-    const auto syncable = [](const TCommandContext& C) {
-        return TCommandState::On(IsOpenTeamProject(C) && !TTeamProjectSync::Of(C.Project)->IsSyncing());
-    };
-    TWindowCommand sync;
-    sync.Name = QStringLiteral("Act_EnterpriseSync");
-    sync.Run = [this](const TCommandContext& C) {
-        if (C.Worker)
-            C.Worker->EndEditAllGroup();
-        if (!C.Project || !C.Project->GetDocument() || !C.Project->GetIsTeamProject())
-            return;
-        TTeamProjectSync* team = TTeamProjectSync::Of(C.Project);
-        if (!team->IsSyncing())
-            team->EnterpriseSync(this);
-    };
-    sync.State = syncable;
-    sync.Follows = S::Project | S::Page;
-    ACatalogue.Add(std::move(sync));
-
-    TWindowCommand share;
-    share.Name = QStringLiteral("Act_EnterpriseShare");
-    share.Run = [this](const TCommandContext&) { PublishTeamProject(); };
-    share.State = syncable;
-    share.Follows = S::Project | S::Page;
-    ACatalogue.Add(std::move(share));
-
-    TWindowCommand contributors;
-    contributors.Name = QStringLiteral("Act_EnterpriseContributors");
-    contributors.Run = [this](const TCommandContext& C) {
-        if (!C.Project || SyncIDOf(C.Project).isEmpty())
-            return;
-        const auto info = OpenProjectInfo(C.Project);
-        TTeamManager::Instance().EnterpriseContributors(this, *info, true, C.Project);
-    };
-    contributors.State = uploaded;
-    contributors.Follows = S::Project | S::Page;
-    ACatalogue.Add(std::move(contributors));
-
-    // The team command of the catalogue that does nothing of its own.
-    TWindowCommand teamEntry;
-    teamEntry.Name = QStringLiteral("Act_EnterpriseTeam");
-    teamEntry.Run = [](const TCommandContext&) {};
-    ACatalogue.Add(std::move(teamEntry));
-
-    TWindowCommand convert;
-    convert.Name = QStringLiteral("Act_EnterpriseUpdateToTeamFile");
-    convert.Run = [this](const TCommandContext&) { ConvertToTeamProject(); };
-    convert.State = [](const TCommandContext& C) {
-        return TCommandState::On(C.Project && C.HasDocument && !C.TeamProject);
-    };
-    convert.Follows = S::Project | S::Page;
-    ACatalogue.Add(std::move(convert));
-
-    connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::FollowOpenTeamProject);
-    connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::UpdateSyncActions);
-}
 
 void TFrm_Main::PublishTeamProject()
 {
@@ -176,7 +46,7 @@ void TFrm_Main::PublishTeamProject()
         if (project && window)
             teamproject::EnterprisePublish(project, window);
     };
-    if (team->SyncState() == TEnterpriseProjectSyncState::psNeedSync || SyncIDOf(FProjectManager.get()).isEmpty())
+    if (team->SyncState() == TEnterpriseProjectSyncState::psNeedSync || TeamSyncIDOf(FProjectManager.get()).isEmpty())
         team->EnterpriseSync(this, publish);
     else
         publish();
@@ -216,12 +86,12 @@ void TFrm_Main::FollowOpenTeamProject()
         team.SetOpenProjectFileName(QString());
         return;
     }
-    team.SetOpenProjectID(SyncIDOf(FProjectManager.get()));
+    team.SetOpenProjectID(TeamSyncIDOf(FProjectManager.get()));
     team.SetOpenProjectFileName(FProjectManager->FileName());
     WatchTeamSync();
     // The contributors the document lists follow the service quietly.
     if (!team.OpenProjectID().isEmpty() && !GetHttpToken().isEmpty()) {
-        const auto info = OpenProjectInfo(FProjectManager.get());
+        const auto info = OpenTeamProjectInfo(FProjectManager.get());
         team.EnterpriseContributors(this, *info, false, FProjectManager.get());
     }
 }
@@ -246,7 +116,7 @@ void TFrm_Main::WatchTeamSync()
     connect(sync, &TTeamProjectSync::SyncStateChanged, this, &TFrm_Main::SetTeamSyncState);
     connect(sync, &TTeamProjectSync::SyncFinished, this, [this](bool ASucceeded, const QString&) {
         if (ASucceeded && FPageWorker)
-            LoadCurrentPage();
+            FPageController->OpenTreeOpenPage();
         if (FCommands)
             for (const char* name : {"Act_EnterpriseSync", "Act_EnterpriseShare", "Act_EnterpriseRevision",
                                      "Act_EnterpriseContributors"})
@@ -324,14 +194,14 @@ void TFrm_Main::ConvertToTeamProject()
     const QString teamFile = teamproject::EnterpriseUpdateToTeamFile(FProjectManager.get(), true);
     if (teamFile.isEmpty()) {
         // A failed conversion reloaded the personal file: its pages are drawn again.
-        LoadCurrentPage();
+        FPageController->OpenTreeOpenPage();
         UpdateCaption();
         return;
     }
     // The team file is the open project's file now, reloaded as a team project.
     SetCurrentProjectType(TWireProjectType::ptTeamProject);
     HistoryProjectManager()->SetCurrentProjectFileName(teamFile);
-    LoadCurrentPage();
+    FPageController->OpenTreeOpenPage();
     UpdateCaption();
     if (Frame_ProjectPanel)
         Frame_ProjectPanel->AfterCreateProjectAction();
@@ -340,4 +210,10 @@ void TFrm_Main::ConvertToTeamProject()
     if (FCommands)
         FCommands->Evaluate(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
     emit ProjectStateChanged();
+}
+
+void TFrm_Main::TeamInfoChanged()
+{
+    if (StartPage())
+        StartPage()->DoUserLogin();
 }

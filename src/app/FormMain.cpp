@@ -1,4 +1,7 @@
 #include "app/FormMain.h"
+#include "editor/canvas/UPageController.h"
+#include "editor/inspector/UInspectorPageView.h"
+#include "editor/outline/UOutlinePageView.h"
 #include "libraries/userlibs/UUserAssetsCompatible.h"
 #include "online/UWireProjectTemplate.h"
 #include "PCommon/PageTree/FrameHelp.h"
@@ -162,6 +165,7 @@ void TFrm_Main::FormCreate()
     SetCacheManager(FCacheManager.get());
     FFunctionModules = std::make_unique<TFunctionModules>();
     SetFunctionModules(FFunctionModules.get());
+    FPageController = new TPageController(this);
     BuildLayout();
     CreateActions();
     connect(WireNotices(), &TWireNotices::PageLocked, this,
@@ -350,7 +354,9 @@ void TFrm_Main::BuildLayout()
         layout->addWidget(Pnl_Help, 1);
         Pnl_Help->hide();
         FPropContainer->HideSelf();
-        BindInspector();
+        FInspectorView = std::make_unique<TInspectorPageView>(FPropContainer, FPageController);
+        FPageController->AddView(FInspectorView.get());
+        BindInteractionPanels();
     }
     rightSplit->addWidget(properties);
     QWidget* outline = NewRegion(rightSplit, QStringLiteral("Lay_Outline"), MessageTexts[msgMainPanelOutline]);
@@ -364,6 +370,8 @@ void TFrm_Main::BuildLayout()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->itemAt(0)->widget()->hide();
         layout->addWidget(FOutline, 1);
+        FOutlineView = std::make_unique<TOutlinePageView>(FOutline);
+        FPageController->AddView(FOutlineView.get());
     }
     rightSplit->addWidget(outline);
     right->addWidget(rightSplit);

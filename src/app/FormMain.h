@@ -17,7 +17,16 @@
 #include <QKeySequence>
 
 #include "app/FrameStartup.h"
+#include "app/UApplicationCommands.h"
+#include "cloud/UCloudCommands.h"
+#include "online/UTemplateCommands.h"
+#include "editor/canvas/UCanvasCommands.h"
 #include "editor/canvas/UCommandCatalogue.h"
+#include "components/kinds/UComponentCommands.h"
+#include "editor/preview/UPreviewCommands.h"
+#include "flowchart/UFlowChartCommands.h"
+#include "PWirefold/Export/UExportCommands.h"
+#include "libraries/ULibraryCommands.h"
 #include "Libs/KvComs/UWireForm.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Pages/UWirePages.h"
@@ -61,6 +70,9 @@ enum class TLibsExpandState;
 }
 using OptionTypes::TLibsExpandState;
 class TWirePageWorker;
+class TPageController;
+class TInspectorPageView;
+class TOutlinePageView;
 class TWirePageWorkScrollArea;
 class TWirePageWorkContainer;
 class IMultiInstanceService;
@@ -88,7 +100,19 @@ struct TMainFormDialogs {
 void SetMainFormDialogs(TMainFormDialogs ADialogs);
 TMainFormDialogs& MainFormDialogs();
 
-class TFrm_Main : public TWireForm, public IProjectEvents, public IWindowCommandHost {
+class TFrm_Main : public TWireForm,
+                  public IProjectEvents,
+                  public IWindowCommandHost,
+                  public IEditCommandHost,
+                  public IViewCommandHost,
+                  public IComponentCommandHost,
+                  public IPreviewCommandHost,
+                  public IProjectViewCommandHost,
+                  public IExportCommandHost,
+                  public ILibraryCommandHost,
+                  public ICloudCommandHost,
+                  public ITemplateCommandHost,
+                  public IApplicationCommandHost {
     Q_OBJECT
 public:
     explicit TFrm_Main(QWidget* AOwner = nullptr);
@@ -102,33 +126,28 @@ public:
     void OpenProjectFromFile(const QString& AFileName, bool IsAlert);
     void OpenProjectFromExample(const QString& AFileName, bool IsAlert);
     void DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHistory);
-    void OpenOrReloadProject(const QString& AFileName);
-    void CreateNewProject(TWireProjectType AProjectType);
+    void OpenOrReloadProject(const QString& AFileName) override;
+    void CreateNewProject(TWireProjectType AProjectType) override;
     void CreateProjectFromParams(const TWireProjectParams& AParams, bool APrompt, TWireProjectType AProjectType);
     bool CloseProject(bool APrompt);
-    void UpdateCaption();
+    void UpdateCaption() override;
     // The text of another instance's "open" message (UTF-16 bytes; an odd last byte
     // is dropped) opens that file.
     void HandleOpenMessage(const QByteArray& AData);
     // Saves the open project (the page first): the save command's work.
     bool SaveProject();
     // The settings dialog over the open project (its page, work area and backups).
-    void ShowAppSettings();
+    void ShowAppSettings() override;
     // The backups dialog of the open project (of every project while none is open); a
     // backup written out as a file opens and joins the recent list.
     void ShowBackups();
     // The logo menu's "Reopen": the recent project files that exist, the open one left
     // out, numbered, then "Clear all" (FormMain.Commands.cpp).
-    void RebuildRecentMenu();
+    void RebuildRecentMenu() override;
     QMenu* RecentMenu() const { return Mu_OpenRecent_Hot; }
 
     // ---- page worker ----
     void CreatePageWorker(const TWireProjectParams& AParams);
-    QList<TWireComponent*> GetSelectedComs() const;
-    QList<TWireComponent*> GetActiveGroupComs() const;
-    TWireComponent* GetSingleSelectedCom() const;
-    // Loads the page into the worker, as a click in the page tree does.
-    bool OpenPage(TWirePage* APage);
     // The page flow chart over the window (its command), and ending it.
     void ShowFlowChart() override;
     // A PNG picture of the selected components saved to a file the user names.
@@ -139,9 +158,8 @@ public:
     // The page mind map over the window; closing it writes the edited tree back.
     void ShowMindMap() override;
     TMindMapPresenter* MindMap() const { return FMindMap; }
-    // The page the worker shows: the page tree's open page, or the first page of the
-    // project while no tree widget is registered.
-    TWirePage* CurrentOpenPage() const;
+    // Binds the open page to the inspector, the outline and the document.
+    TPageController* PageController() const { return FPageController; }
 
     // ---- editing commands (FormMain.Actions.cpp) ----
     // Asks every command's rule afresh (the rules otherwise follow their announcements),
@@ -150,9 +168,9 @@ public:
     TCommandCatalogue* Commands() const { return FCommands; }
 
     // ---- personal cloud sync (FormMain.Cloud.cpp) ----
-    class TCloudProjectSyncManager* PersonalCloudManager() const { return FPersonalCloudManager; }
+    class TCloudProjectSyncManager* PersonalCloudManager() const override { return FPersonalCloudManager; }
     // Syncs the open personal project with its cloud copy, as the sync command does.
-    void SyncPersonalProject();
+    void SyncPersonalProject() override;
     // A team page that another member holds (or nobody) may not be edited here: locking
     // clears the selection. Outside a team project a page is never locked.
     void SetPageIsLocked(bool AValue);
@@ -165,17 +183,12 @@ public:
     // Pastes what the clipboard holds: text as a text area, a component sheet as its
     // components (at the point, or where the sheet chooses when the point is zero).
     void PasteIntoPage(const QPointF& APoint, bool AFromPoint) override;
-    // The local files the clipboard names, in its order.
-    static QStringList GetClipboardFileNames();
-    // JPEG files up to 1 MB and PNG files up to 2 MB; a larger one is refused with an alert.
-    static bool ImageFileSizeAllowed(const QString& AFileName);
     // The component menu (with a selection) or the canvas menu at a screen point.
     void ShowEditMenu(const QPoint& AGlobalPos);
     QMenu* ComponentMenu() const { return Pop_coms; }
     class TLayoutPanel* LayoutPanel() const { return FLayoutPanel; }
     class TWirePropPanelContainer* PropContainer() const { return FPropContainer; }
     class TOutlineTreeView* Outline() const { return FOutline; }
-    QMenu* CanvasMenu() const { return Pop_WorkPageContent; }
     QMenu* ProjectTreeMenu() const { return Pop_Projects; }
 
     // ---- panels and layout (FormMain.Panels.cpp) ----
@@ -194,9 +207,9 @@ public:
     void SetOutlineExpandState(TLibsExpandState AState);
     void SetRightPanelHidden(bool AHidden);
     // The right column shows the property panels or the help frame.
-    enum class TFuncPanelType { fpProject, fpHelp };
-    void SwitchFuncPanel(TFuncPanelType AKind);
-    TFuncPanelType CurrentFuncPanelType() const { return FCurrentFuncPanelType; }
+    using TFuncPanelType = ::TFuncPanelType;
+    void SwitchFuncPanel(TFuncPanelType AKind) override;
+    TFuncPanelType CurrentFuncPanelType() const override { return FCurrentFuncPanelType; }
     // The project panel's page-template and contributors buttons.
     void ShowNewTemplatePage();
     void ShowProjectContributors(const QString& ASyncID, const QString& ATitle, int AAuthor);
@@ -270,15 +283,9 @@ public:
     void RestoreActionShortcuts();
     // A worker without an open page: says so.
     void ShowPageErrorHint();
-    // The type a single-letter shortcut places; empty for other letters.
-    static QString ComponentForShortcutLetter(QChar ALetter);
 
     // ---- page links (FormMain.Links.cpp) ----
     class TWireLinkDragManager* LinkDragManager() const { return FLinkDragManager; }
-    // The one path of a property change of the selection: link back-references, the
-    // worker's undoable assignment, and the tab and selection refresh of links and texts.
-    void DoPropertyValueChange(const QList<TWireComponent*>& AComs, const QString& APropName, bool AIsUpdate,
-                               const IUndoValuePtr& AUndoValue, const QVariant& AValue);
     // Goes to a link's target page; a page that is gone is reported and the component's
     // links to it are emptied.
     void OnWorkerSkipToTargetPage(const QString& AComID, const QString& ATargetPageID);
@@ -298,7 +305,7 @@ public:
     // Distances on the canvas: made with the first page worker.
     class TMeasureMentManager* MeasureManager() const { return FMeasureManager; }
     // The fixed bands of long phone and tablet pages (none in other projects).
-    class TScrollClipManager* ScrollClipManager() const { return FScrollClipMananger; }
+    class TScrollClipManager* ScrollClipManager() const;
     // The format painter's cover: made with the first page worker.
     class TFormatPainterLayer* FormatPainterLayer() const { return FFormatPainterLayer; }
     TWirePageWorkContainer* PageWorkContainer() const { return FPageWorkContainer; }
@@ -315,13 +322,11 @@ public:
     QWidget* ToolBar() const { return Rect_Toolbar; }
     QTimer* IdleTimer() const { return Timer_Idel; }
     QString IdleTimerTag() const { return FIdleTimerTag; }
-    QAction* Action(const QString& AName) const;
+    QAction* Action(const QString& AName) const override;
     TFrameStartup* StartPage() const { return FStartPage.data(); }
     // Runs the window's command when it may run now.
     void RunAction(const QString& AName);
-    bool CanStartApp() const { return FCanStartApp; }
     bool IsActionListSuspended() const { return FActionListSuspended; }
-    QSizeF WorkerFixViewAreaSize() const { return FWorkerFixViewAreaSize; }
     // ---- running the prototype in the window (preview) ----
     class TWirePreviewController* PreviewController() const;
     bool CanStartPreview() const { return FCanStartPreview; }
@@ -379,17 +384,11 @@ protected:
     void DoProjectCloseEvent() override;
     void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override;
     void DoProjectModifiedChangeEvent() override;
-    // Renders the open page's thumbnail when it is missing or stale.
-    void DoProjectBuildPageThumbEvent() override;
-    void DoProjectPageEvent(TWireAbstractNode* ANode, TWirePageEvent AEvent) override;
-    // A reload (a restored backup) unloads the page first: its components belong to the
-    // pages the reload replaces.
+    // The page controller unloads the page before a reload; the window rests meanwhile.
     void DoProjectReloadEvent(TProjectReloadEvent AEvent) override;
-    // Every save, whoever starts it (the save command, an export, closing), writes the
-    // open page's components first and shows the saving state meanwhile.
+    // Every save, whoever starts it (the save command, an export, closing), shows the
+    // saving state meanwhile (the page controller writes the open page first).
     void DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType) override;
-    // Opening another project unloads the page first, writing its components.
-    void DoProjectClearCurrentPageEvent() override;
 
 private:
     void FormCreate();
@@ -410,8 +409,7 @@ private:
     void AddAutoFillMenu(QMenu* AMenu);
     // Fills the single selected text area anew or clears it, as one undo step.
     void AutoFillSelectedText(bool AClear);
-    // The account, help and web-page commands and the clearing of the recent list.
-    void AddApplicationCommands(TCommandCatalogue& ACatalogue);
+    QPoint PageMenuScreenPoint() const override { return FComPopupMenuMousePos; }
     // The announcements the command rules follow: the window's own, and the page worker's.
     void FollowWindowSignals();
     void FollowWorkerSignals(TWirePageWorker* AWorker);
@@ -420,7 +418,7 @@ private:
     // The component menu's picture fit entries, asked as it opens.
     void UpdateImageFitMenu();
 
-    // IWindowCommandHost
+    // IWindowCommandHost and the features' command hosts
     QWidget* CommandWindow() override { return this; }
     TWirePageWorker* CommandPageWorker() const override { return FPageWorker; }
     bool CoveringViewShown() const override { return FFlowChart || FMindMap; }
@@ -461,7 +459,6 @@ private:
     void ApplyProjectRules(bool APreview);
     void SetEditShortcutsEnabled(bool AValue);
     void SetProjectOpenState(bool AIsOpen);
-    void ShowLeftPanel();
     void BuildLibraries(QWidget* AParent);
     void WirePanels();
     // The tool bar and the status bar (FormMain.Toolbar.cpp).
@@ -508,8 +505,6 @@ private:
     void BindComponentEvents(TWireComponent* ACom, bool ARecursive);
     void ShowComLinkTargets(TWireComponent* ASource, const TTriggerRecord& ATrigger);
     void HideComLinkTargets();
-    void OnInteractiveTargetSelect(TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
-                                   const QString& AParamName, const QVariant& AValue);
 
     void CreateProjectTree();
     void UnbindProject();
@@ -519,20 +514,13 @@ private:
     void CreatePageWorkContainer();
     void FreePageWorker();
     void BindWorkerEvents();
-    // The inspector's edits go to the page worker; its view follows the selection.
-    void BindInspector();
-    void LoadInspector(const QList<TWireComponent*>& ASelection);
+    // The link list's handles of a single selected component drag links as the bars on
+    // the canvas do.
+    void HookInspectorLinkButtons(const QList<TWireComponent*>& ASelection);
     // The link and interaction tabs: their changes go to the page's undo history.
     void BindInteractionPanels();
     // After an undo or redo the link and interaction tabs show the restored data.
     void AfterUndoRedo() override;
-    // Applies a change of the component's links as one "LinkContent" step, keeping the
-    // target pages' back references in step.
-    void ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange);
-    // The page view's Apply: the values written to this page or to every page (and the
-    // project's defaults), the open page shown again.
-    void ApplyPageProperties(const TPageProperties& AOption, const QList<TPageProp>& AProps, bool AIsApplyToAll);
-    void LoadCurrentPage();
     // The status bar's line for the open page: project, page path and size (or that a
     // large project is being saved).
     void UpdatePageStatusText(bool ARepaint, bool ASaving);
@@ -615,10 +603,10 @@ private:
     std::unique_ptr<TProjectManager> FProjectManager;
     class TCloudProjectSyncManager* FPersonalCloudManager = nullptr;
     void CreatePersonalCloud();
-    void AddCloudCommands(TCommandCatalogue& ACatalogue);
-    // Templates and updates: the upload commands and their menu entries, the check for
-    // updates, the first-show tasks (FormMain.Templates.cpp).
-    void AddTemplateCommands(TCommandCatalogue& ACatalogue);
+    // Templates and updates: the upload commands' menu entries, the update manager, the
+    // first-show tasks (FormMain.Templates.cpp).
+    void CreateUpdateManager();
+    TUpdateManager* UpdateManager() const override { return FUpdateManager; }
     void AddTemplateMenuEntries(QMenu* AMenu);
     void StartTemplateTasks();
     // The sample-projects dialog; the chosen sample opens as a new project without a file.
@@ -626,33 +614,27 @@ private:
     // The update check: the command, and the check 800 ms after the first show.
     class TUpdateManager* FUpdateManager = nullptr;
     // Publishing, revisions and the cloud project list (FormMain.CloudPublish.cpp).
-    void AddCloudPublishCommands(TCommandCatalogue& ACatalogue);
-    void ShowCloudProjectList();
-    void PublishPersonalProject();
-    void ShowPersonalRevisions();
+    void ShowCloudProjectList() override;
+    void PublishPersonalProject() override;
+    void ShowPersonalRevisions() override;
     // The existence and pull check of a personal project just opened (signed in only).
     void CheckPersonalCloudAfterOpen();
     // Team projects: new, list, revisions, contributors, publishing, conversion
     // (FormMain.Team.cpp).
-    void AddTeamCommands(TCommandCatalogue& ACatalogue);
+    void TeamInfoChanged() override;
     // The logo menu's team sub-menu (new, list) and its conversion entry.
     void AddTeamMenus(QMenu* ALogoMenu);
-    // The design-system panel (FormMain.Design.cpp).
-    void AddDesignCommands(TCommandCatalogue& ACatalogue);
+    // The design-system panel's menu entry (FormMain.Design.cpp).
     void AddDesignMenu(QMenu* ALogoMenu);
-    void ToggleDesignPanel();
-    void DesignLoginChanged(bool ASignedIn);
-    // A design resource dropped at a point of the active group; false for another drag.
-    bool DropDesignResource(const TDragObject& AData, const QPointF& APoint);
     // Tells the team manager which team project is open (none when a personal one is).
     void FollowOpenTeamProject();
     // The window follows the open team project's sync (its ends and its state).
     void WatchTeamSync();
     // A team project just opened: its state on the service is worked out for the badge.
     void CheckTeamProjectAfterOpen();
-    void ConvertToTeamProject();
+    void ConvertToTeamProject() override;
     // The open team project saved as a personal project file the user names.
-    void SaveTeamProjectAsPersonal();
+    void SaveTeamProjectAsPersonal() override;
     // What a close of the project is for, carried out once a personal or team project's
     // sync on close has ended: the close command, an open, a new project, the exit, a
     // sign-out.
@@ -685,7 +667,7 @@ private:
     bool HandCloseToTeamSync();
     // Publishes the open team project, syncing it first when the team has not seen all
     // of it.
-    void PublishTeamProject();
+    void PublishTeamProject() override;
     // The logo menu's cloud sub-menu and the sync button's menu (publish, revisions).
     void AddCloudMenus(QMenu* ALogoMenu);
     // Completes a picked interaction target through the trigger and command dialog.
@@ -699,19 +681,10 @@ private:
     TWirePageWorkScrollArea* FPageWorkArea = nullptr;
     TWirePageWorkContainer* FPageWorkContainer = nullptr;
     class TMeasureMentManager* FMeasureManager = nullptr;
-    class TScrollClipManager* FScrollClipMananger = nullptr;
-    void BindScrollClipManager(const TWireProjectParams& AParams);
-    void ScrollClipBeforePageLoad();
-    void ScrollClipAfterPageLoad();
-    void ScrollClipPreview(bool AEntering);
-    void ScrollClipContentSizeChanged(float AOldHeight, float ANewHeight);
-    // A turned page starts with no fixed bands: its clip area is the whole page again.
-    void ScrollClipOrientationChanged();
+    class TScrollClipBands* FClipBands = nullptr;
     // Turns a blank phone or tablet page between portrait and landscape (a page holding
     // components stays as it is and the user is told why).
     void ChangeScreenOrientation() override;
-    // A marker was let go: a clip area other than the stored one is one step of the history.
-    void StoreScrollClipArea(const QRectF& AValue);
     class TFormatPainterLayer* FFormatPainterLayer = nullptr;
     // Shortcuts put aside while the format painter runs, each with the key it had.
     std::vector<std::pair<QPointer<QAction>, QList<QKeySequence>>> FActionEnableList;
@@ -719,6 +692,9 @@ private:
     QMenu* Pop_GuideLine = nullptr;
     QMenu* Pop_Ruler = nullptr;
     TWirePageWorker* FPageWorker = nullptr;
+    TPageController* FPageController = nullptr;
+    std::unique_ptr<TInspectorPageView> FInspectorView;
+    std::unique_ptr<TOutlinePageView> FOutlineView;
     class TWireLinkDragManager* FLinkDragManager = nullptr;
     TInteractiveTargetSelector FInteractiveTargetSelector;
     QSizeF FWorkerFixViewAreaSize;

@@ -45,20 +45,6 @@ bool IsDemoProject(const TProjectManager* AManager)
     return AManager->GetDocument()->GetAllPageCount() <= 40;
 }
 
-void StorePageSizeInDocument(TWirePageWorker* AWorker, TProjectManager* AManager)
-{
-    if (!AWorker || !AManager || !AManager->GetDocument())
-        return;
-    if (TWirePage* page = AWorker->CurrentPage()) {
-        Pages::TWirePageDocument* document = page->PageDocument();
-        const QSizeF size = AWorker->GetContentSize();
-        document->SetPageSize(QSize(RoundHalfUp(size.width()), RoundHalfUp(size.height())));
-        if (document->DefaultPageSize().isEmpty())
-            document->SetDefaultPageSize(AWorker->ProjectParams().FDefaultPageSize);
-    }
-    AManager->GetDocument()->ProjectParam()->Params = AWorker->ProjectParams();
-}
-
 QRectF ComAvailableArea(const TWirePageWorker* AWorker, const TWirePageWorkScrollArea* AArea)
 {
     if (!AWorker || !AArea)
@@ -75,24 +61,6 @@ void UpdateComAvailableArea(TWirePageWorker* AWorker, TWirePageWorkScrollArea* A
 {
     if (AArea)
         AArea->SetComAvailableArea(ComAvailableArea(AWorker, AArea));
-}
-
-void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID)
-{
-    if (!AWorker || !AWorker->GetRootGroup() || APageID.isEmpty())
-        return;
-    if (AWorker->CurrentPage() && AWorker->CurrentPage()->ID() == APageID)
-        return;
-    TWireComList coms;
-    AWorker->GetRootGroup()->GetAllChildComs(coms);
-    for (TWireComponent* com : coms) {
-        TWireLinks* links = com->Links();
-        if (!links)
-            continue;
-        for (int i = 0; i < links->Count(); ++i)
-            if (links->Item(i)->TargetPageID() == APageID)
-                links->Item(i)->Clear();
-    }
 }
 
 namespace {

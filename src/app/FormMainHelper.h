@@ -19,20 +19,20 @@ QStringList GetDemoProjectIDs();
 // True when the open project is a built-in demo project: one of the demo identifiers,
 // a file inside the demo folder (case-sensitive) and at most 40 pages.
 bool IsDemoProject(const TProjectManager* AManager);
-// Writes the worker's page size (halves rounded up) into the open page's document, and
-// the worker's project parameters into the project.
-void StorePageSizeInDocument(TWirePageWorker* AWorker, TProjectManager* AManager);
 // The area where components may be placed, in the scroll area's coordinates: empty (no
 // limit) from zoom 1 up.
 QRectF ComAvailableArea(const TWirePageWorker* AWorker, const TWirePageWorkScrollArea* AArea);
 void UpdateComAvailableArea(TWirePageWorker* AWorker, TWirePageWorkScrollArea* AArea);
-// Clears the links on the open page that lead to the page named (a page being deleted);
-// the open page itself is left alone.
-void ClearLinksToPageOnWorker(TWirePageWorker* AWorker, const QString& APageID);
 // The parameters of a new project of the platform as the new-project dialog proposes them
 // untouched: the device chosen last for phone and pad (its stored size for "Custom"), the
 // stored web and custom sizes or their defaults, desktop 800 x 600, blank 6000 x 6000;
 // portrait, titled with the message "Project".
 TWireProjectParams DefaultNewProjectParams(TWirePlatform APlatform);
+// The local files the clipboard names, in its order.
+QStringList GetClipboardFileNames();
+// JPEG files up to 1 MB and PNG files up to 2 MB; a larger one is refused with an alert.
+bool ImageFileSizeAllowed(const QString& AFileName);
+// The type a single-letter shortcut places; empty for other letters.
+QString ComponentForShortcutLetter(QChar ALetter);
 // Whether the widget is one where the user types text (the keys are then its own).
 bool IsTextEditWidget(const QWidget* AWidget);

@@ -2,19 +2,20 @@
 
 #include "editor/canvas/UCommandCatalogue.h"
 
-void RegisterProjectViewCommands(TCommandCatalogue& ACatalogue)
+void RegisterProjectViewCommands(TCommandCatalogue& ACatalogue, IProjectViewCommandHost& AHost)
 {
+    IProjectViewCommandHost* host = &AHost;
     const auto rule = [](const TCommandContext& C) {
         return TCommandState::On(C.HasDocument && !C.Host->CoveringViewShown());
     };
     TWindowCommand chart;
     chart.Name = QStringLiteral("Act_ShowFlowChart");
-    chart.Run = [](const TCommandContext& C) { C.Host->ShowFlowChart(); };
+    chart.Run = [host](const TCommandContext&) { host->ShowFlowChart(); };
     chart.State = rule;
     ACatalogue.Add(std::move(chart));
     TWindowCommand map;
     map.Name = QStringLiteral("Act_MindMap");
-    map.Run = [](const TCommandContext& C) { C.Host->ShowMindMap(); };
+    map.Run = [host](const TCommandContext&) { host->ShowMindMap(); };
     map.State = rule;
     ACatalogue.Add(std::move(map));
 }

@@ -3,4 +3,11 @@
 // mind map. Their commands wait while either is open.
 class TCommandCatalogue;
 
-void RegisterProjectViewCommands(TCommandCatalogue& ACatalogue);
+class IProjectViewCommandHost {
+public:
+    virtual ~IProjectViewCommandHost() = default;
+    virtual void ShowFlowChart() = 0;
+    virtual void ShowMindMap() = 0;
+};
+
+void RegisterProjectViewCommands(TCommandCatalogue& ACatalogue, IProjectViewCommandHost& AHost);

@@ -8,21 +8,22 @@
 
 #include <QPointer>
 
-void RegisterLibraryCommands(TCommandCatalogue& ACatalogue)
+void RegisterLibraryCommands(TCommandCatalogue& ACatalogue, ILibraryCommandHost& AHost)
 {
+    ILibraryCommandHost* host = &AHost;
     using S = TCommandSignal;
-    ACatalogue.AddOnPage(QStringLiteral("Act_AddComToUserlib"), [](const TCommandContext& C) {
+    ACatalogue.AddOnPage(QStringLiteral("Act_AddComToUserlib"), [host](const TCommandContext& C) {
         if (C.Selection.isEmpty())
             return;
-        IWindowCommandHost* host = C.Host;
-        UserLibManager().OnAddComToLib = [host](TWireUserLibAsset* ALib, const QString& AName) {
-            TWirePageWorker* worker = host->CommandPageWorker();
+        IWindowCommandHost* window = C.Host;
+        UserLibManager().OnAddComToLib = [window, host](TWireUserLibAsset* ALib, const QString& AName) {
+            TWirePageWorker* worker = window->CommandPageWorker();
             if (worker && ALib && ALib->CheckPermission()) {
                 worker->AddComToUserLib(ALib, AName);
                 host->ShowAddedUserLib(ALib);
             }
         };
-        UserLibManager().ShowAddComToMyLibDlg(host->CommandWindow(), C.Selection.first()->Caption());
+        UserLibManager().ShowAddComToMyLibDlg(window->CommandWindow(), C.Selection.first()->Caption());
     }, [](const TCommandContext& C) {
         TCommandState s = TCommandState::On(C.Count() > 0);
         s.MenuHidden = C.Count() == 0;
@@ -32,7 +33,7 @@ void RegisterLibraryCommands(TCommandCatalogue& ACatalogue)
     // Ctrl+Tab walks the libraries of the left panel: components, icons, user libraries, masters.
     TWindowCommand next;
     next.Name = QStringLiteral("Act_RightSwitchLib");
-    next.Run = [](const TCommandContext& C) { C.Host->SwitchToNextLibrary(); };
+    next.Run = [host](const TCommandContext&) { host->SwitchToNextLibrary(); };
     next.State = [](const TCommandContext& C) { return TCommandState::On(C.Worker != nullptr); };
     next.Follows = S::Page;
     ACatalogue.Add(std::move(next));

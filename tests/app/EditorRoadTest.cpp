@@ -208,7 +208,7 @@ protected:
         EXPECT_EQ(created.size(), 1);
         if (!created.isEmpty())
             FLabelPos = created.front()->pos();
-        EXPECT_EQ(w->GetActiveGroupComs().size(), 1);
+        EXPECT_EQ(w->PageWorker()->GetActiveGroup()->Items().size(), 1);
 
         w->Action(QStringLiteral("Act_ProjectSave"))->trigger();
         const QString file = FFiles.file(QStringLiteral("Road.wf"));
@@ -270,8 +270,8 @@ TEST_F(EditorRoadTest, ASecondStartReopensTheProjectAndFindsEveryPage)
     EXPECT_EQ(titles, FTitles);
     // Every page loads; the label is back on its page.
     for (TWirePage* page : document->GetAllPages()) {
-        ASSERT_TRUE(w->OpenPage(page)) << page->Title().toStdString();
-        const QList<TWireComponent*> coms = w->GetActiveGroupComs();
+        ASSERT_TRUE(w->PageController()->OpenPage(page)) << page->Title().toStdString();
+        const QList<TWireComponent*> coms = w->PageWorker()->GetActiveGroup()->Items();
         if (page->Title() == FLabelPage) {
             ASSERT_EQ(coms.size(), 1);
             EXPECT_EQ(coms.front()->TypeID(), "Label");

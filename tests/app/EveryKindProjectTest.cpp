@@ -81,7 +81,7 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
         SCOPED_TRACE(kind.toStdString());
         TWirePage* page = pages.value(kind);
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(W()->OpenPage(page));
+        ASSERT_TRUE(W()->PageController()->OpenPage(page));
         QList<TWireComponent*> created;
         Worker()->CreateComInSpecifiedGroup(QString(), KindPageControls(kind), &created);
         ASSERT_EQ(created.size(), 1);
@@ -98,7 +98,7 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
     ASSERT_EQ(pages.size(), kinds.size() + 1) << "the home page and one page a kind";
     for (const QString& kind : kinds) {
         SCOPED_TRACE(kind.toStdString());
-        ASSERT_TRUE(W()->OpenPage(pages.value(kind)));
+        ASSERT_TRUE(W()->PageController()->OpenPage(pages.value(kind)));
         EXPECT_EQ(DomDifference(stored.value(kind), PageDom(Worker())).toStdString(), "");
         Worker()->SetCurrentPageModified();
     }
@@ -108,7 +108,7 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
     pages = PagesByTitle();
     for (const QString& kind : kinds) {
         SCOPED_TRACE(kind.toStdString());
-        ASSERT_TRUE(W()->OpenPage(pages.value(kind)));
+        ASSERT_TRUE(W()->PageController()->OpenPage(pages.value(kind)));
         EXPECT_EQ(DomDifference(stored.value(kind), PageDom(Worker())).toStdString(), "");
     }
 }

@@ -198,9 +198,9 @@ TEST_F(ScrollClipWindowTest, APageGrownByItsEdgeKeepsItsHeightAcrossPagesAndInTh
     TWirePage* second = doc->AddPage(doc->MainModule(), QStringLiteral("Second"));
     ASSERT_NE(second, nullptr);
     second->PageDocument()->SetPageSize(QSize(375, 1334));
-    ASSERT_TRUE(W()->OpenPage(second));
+    ASSERT_TRUE(W()->PageController()->OpenPage(second));
     EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), 1334);
-    ASSERT_TRUE(W()->OpenPage(home));
+    ASSERT_TRUE(W()->PageController()->OpenPage(home));
     EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), grown);
 
     FocusPage();

@@ -7,6 +7,7 @@
 #include "app/UStartupServices.h"
 #include "cloud/UNoticesManager.h"
 #include "components/model/Tavren.Fonts.h"
+#include "editor/canvas/UPageController.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/interaction/UWireLinksData.h"
 #include "components/model/UWireComBase.h"
@@ -110,7 +111,7 @@ TEST_F(WindowHelpersTest, ThePageSizeIsStoredRoundedHalfUpAndTheAreaFollowsTheZo
     TWirePageWorker* worker = W()->PageWorker();
     ASSERT_NE(worker, nullptr);
     worker->SetContentSize(QSizeF(640.5, 480.4), false);
-    StorePageSizeInDocument(worker, W()->ProjectManager());
+    W()->PageController()->StorePageSize();
     EXPECT_EQ(worker->CurrentPage()->PageDocument()->PageSize(), QSize(641, 480));
 
     EXPECT_TRUE(ComAvailableArea(worker, W()->PageWorkArea()).isEmpty()) << "no limit at 100 %";
@@ -168,8 +169,8 @@ TEST_F(WindowHelpersTest, PageLinksKeepTheirBackReferencesInTheTargetPages)
     EXPECT_EQ(target->LinkSources()->FindComLinkSource(home->ID(), com->ID()), nullptr);
 
     // Deleting a page clears the links that lead to it, but not on that page itself.
-    ClearLinksToPageOnWorker(worker, home->ID());
+    W()->PageController()->ClearLinksToPage(home->ID());
     EXPECT_EQ(toTarget->TargetPageID(), target->ID());
-    ClearLinksToPageOnWorker(worker, target->ID());
+    W()->PageController()->ClearLinksToPage(target->ID());
     EXPECT_TRUE(toTarget->TargetPageID().isEmpty());
 }

@@ -7,6 +7,7 @@
 #include "Tavren/UWireServices.h"
 #include "Libs/KvComs/WireColorboxs.h"
 #include "app/FormMain.h"
+#include "editor/canvas/UPageController.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -391,6 +392,10 @@ public:
     // The component's links were changed from AOldLinks (their XML, empty when unknown):
     // its new targets learn it, and old targets it no longer links to forget it.
     void ComLinksChanged(TWireComponent* ACom, const QString& AOldLinks);
+    // The components' links are being assigned anew, ABefore holding each one's links
+    // before (their XML, in the components' order; missing ones unknown): every target
+    // page, old and new, is told.
+    void ComsLinksAssigned(const QList<TWireComponent*>& AComs, const QList<QVariant>& ABefore);
 
 private:
     bool FIsLastOpen = false;

@@ -45,6 +45,12 @@ void TWirePage::RenewComLinkSources(TWireComponent* ACom)
     UpdateComLinkSources(ACom, true);
 }
 
+void TWirePage::ComsLinksAssigned(const QList<TWireComponent*>& AComs, const QList<QVariant>& ABefore)
+{
+    for (int i = 0; i < AComs.size(); ++i)
+        ComLinksChanged(AComs[i], i < ABefore.size() ? ABefore[i].toString() : QString());
+}
+
 void TWirePage::ComLinksChanged(TWireComponent* ACom, const QString& AOldLinks)
 {
     TWireAbstractDocument* document = GetDocument();

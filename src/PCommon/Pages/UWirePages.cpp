@@ -250,15 +250,19 @@ void TProjectManager::SetSaveErrorHelpURL(const QString& AURL)
 
 void TProjectEventAdapter::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode)
 {
-    if (!FProjectEvent)
-        return;
     if (!APage && FProjectManager->Display())
         APage = FProjectManager->Display()->GetCurrentOpenPage();
-    FProjectEvent->DoProjectPageChangeEvent(APage, AMode);
+    if (FOpenPage)
+        if (auto* page = dynamic_cast<TWirePage*>(APage))
+            FOpenPage->OpenPageChanged(page, AMode);
+    if (FProjectEvent)
+        FProjectEvent->DoProjectPageChangeEvent(APage, AMode);
 }
 
 void TProjectEventAdapter::DoProjectBuildPageThumbEvent()
 {
+    if (FOpenPage)
+        FOpenPage->RefreshOpenPageThumb();
     if (FProjectEvent)
         FProjectEvent->DoProjectBuildPageThumbEvent();
 }
@@ -305,12 +309,24 @@ void TProjectEventAdapter::DoProjectPageEvent(TWireAbstractNode* ANode, TWirePag
             break;
         }
     }
+    if (FOpenPage && ANode && AEvent != TWirePageEvent::evtAddPage)
+        FOpenPage->PageRemoved(ANode);
     if (FProjectEvent)
         FProjectEvent->DoProjectPageEvent(ANode, AEvent);
 }
 
 void TProjectEventAdapter::DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType)
 {
+    if (FOpenPage) {
+        if (AEvent == TProjectSaveEvent::evtBeforeSave) {
+            // Guide lines go into the page document with the components.
+            if (FOpenPage->OpenedPage())
+                FOpenPage->WriteOpenPage(AType == TProjectSaveStorageType::sstCloseProject);
+        } else if (!FProjectManager->CanSave()) {
+            // Nothing left to save: every page's history is at its saved point.
+            FOpenPage->OpenPageSaved();
+        }
+    }
     if (FProjectEvent)
         FProjectEvent->DoProjectSaveEvent(AEvent, AType);
 }
@@ -331,10 +347,16 @@ void TProjectEventAdapter::DoProjectReloadEvent(TProjectReloadEvent AEvent)
 {
     if (FProjectEvent)
         FProjectEvent->DoProjectReloadEvent(AEvent);
+    // A reload (a restored backup) unloads the page first: its components belong to the
+    // pages the reload replaces.
+    if (FOpenPage && AEvent == TProjectReloadEvent::evtBeforeReload)
+        FOpenPage->CloseOpenPage();
 }
 
 void TProjectEventAdapter::DoProjectClearCurrentPageEvent()
 {
+    if (FOpenPage)
+        FOpenPage->CloseOpenPage();
     if (FProjectEvent)
         FProjectEvent->DoProjectClearCurrentPageEvent();
 }

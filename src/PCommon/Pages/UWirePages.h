@@ -171,12 +171,39 @@ public:
     virtual void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) { Q_UNUSED(APages); }
 };
 
-// Forwards to the registered listener; the page events do the document's own work first.
+// The editor of the page that is open (a page controller over its page worker): the
+// document has it write the page's components before every save and unload or reload the
+// page when the tree or another project asks, so a save needs no window.
+class IOpenPageProvider {
+public:
+    virtual ~IOpenPageProvider() = default;
+    // The page being edited; none while no page is loaded.
+    virtual TWirePage* OpenedPage() const = 0;
+    // Writes the open page's components (and guide lines) into its page document.
+    virtual void WriteOpenPage(bool AClosing) = 0;
+    // A save reached the file and nothing is left to save: the page's history is at its
+    // saved point.
+    virtual void OpenPageSaved() = 0;
+    // Unloads the open page, writing it first (another project opens, a backup is restored).
+    virtual void CloseOpenPage() = 0;
+    // The open page's thumbnail is made again when it is missing or stale.
+    virtual void RefreshOpenPageThumb() = 0;
+    // The tree changed a page: save it, remove it, reload it or (PmNone) open it.
+    virtual void OpenPageChanged(TWirePage* APage, TPageChangeMode AMode) = 0;
+    // A page left the project or went to the trash: links to it are emptied on the open
+    // page, and an open page that went is replaced by the tree's open page.
+    virtual void PageRemoved(TWireAbstractNode* ANode) = 0;
+};
+
+// Forwards to the registered listener; the page events do the document's own work first,
+// the open page's provider among it.
 class TProjectEventAdapter {
 public:
     explicit TProjectEventAdapter(TProjectManager* AManager) : FProjectManager(AManager) {}
     void RegisterEvents(IProjectEvents* AListener) { FProjectEvent = AListener; }
     IProjectEvents* Listener() const { return FProjectEvent; }
+    void SetOpenPageProvider(IOpenPageProvider* AProvider) { FOpenPage = AProvider; }
+    IOpenPageProvider* OpenPageProvider() const { return FOpenPage; }
 
     void DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode);
     bool DoProjectBeforeSaveAs(const QString& AFilename);
@@ -195,6 +222,7 @@ public:
 private:
     TProjectManager* FProjectManager;
     IProjectEvents* FProjectEvent = nullptr;
+    IOpenPageProvider* FOpenPage = nullptr;
 };
 
 struct TPageProperties {

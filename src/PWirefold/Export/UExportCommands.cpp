@@ -10,12 +10,12 @@ namespace {
 using TWork = std::function<void(const TCommandContext&, TFunctionModules*)>;
 using TRule = std::function<TCommandState(const TCommandContext&)>;
 
-void AddExport(TCommandCatalogue& ACatalogue, const char* AName, TWork AWork, TRule AState)
+void AddExport(TCommandCatalogue& ACatalogue, IExportCommandHost* host, const char* AName, TWork AWork, TRule AState)
 {
     TWindowCommand c;
     c.Name = QString::fromLatin1(AName);
-    c.Run = [AWork](const TCommandContext& C) {
-        TFunctionModules* hub = C.Host->CommandFunctionModules();
+    c.Run = [AWork, host](const TCommandContext& C) {
+        TFunctionModules* hub = host->CommandFunctionModules();
         if (C.Worker && C.HasDocument && hub && hub->Adapter())
             AWork(C, hub);
     };
@@ -25,34 +25,35 @@ void AddExport(TCommandCatalogue& ACatalogue, const char* AName, TWork AWork, TR
 }
 } // namespace
 
-void RegisterExportCommands(TCommandCatalogue& ACatalogue)
+void RegisterExportCommands(TCommandCatalogue& ACatalogue, IExportCommandHost& AHost)
 {
+    IExportCommandHost* host = &AHost;
     const TRule withPage = [](const TCommandContext& C) { return TCommandState::On(C.Worker && C.Project); };
     const TRule withDocument = [](const TCommandContext& C) {
         return TCommandState::On(C.Worker && C.HasDocument);
     };
-    AddExport(ACatalogue, "Act_ExportTree",
+    AddExport(ACatalogue, host, "Act_ExportTree",
               [](const TCommandContext& C, TFunctionModules* F) { F->ExportTree(C.Host->CommandWindow()); },
               [](const TCommandContext& C) { return TCommandState::On(C.HasDocument); });
-    AddExport(ACatalogue, "Act_ExportApp", [](const TCommandContext& C, TFunctionModules* F) {
+    AddExport(ACatalogue, host, "Act_ExportApp", [](const TCommandContext& C, TFunctionModules* F) {
         C.Worker->SavePageComsData(true);
         F->ExportApp(C.Host->CommandWindow());
     }, withPage);
-    AddExport(ACatalogue, "Act_ExportHtml", [](const TCommandContext& C, TFunctionModules* F) {
+    AddExport(ACatalogue, host, "Act_ExportHtml", [](const TCommandContext& C, TFunctionModules* F) {
         C.Worker->SavePageComsData(true);
         F->ExportHtml(C.Host->CommandWindow());
     }, withPage);
-    AddExport(ACatalogue, "Act_ExportImages",
+    AddExport(ACatalogue, host, "Act_ExportImages",
               [](const TCommandContext& C, TFunctionModules* F) { F->ExportPictures(C.Host->CommandWindow()); },
               withDocument);
-    AddExport(ACatalogue, "Act_PrintCurrentPage", [](const TCommandContext& C, TFunctionModules* F) {
+    AddExport(ACatalogue, host, "Act_PrintCurrentPage", [](const TCommandContext& C, TFunctionModules* F) {
         F->Print(C.Host->CommandWindow(), TPrintType::PtCurrentPage);
     }, withDocument);
-    AddExport(ACatalogue, "Act_PrintAllPages", [](const TCommandContext& C, TFunctionModules* F) {
+    AddExport(ACatalogue, host, "Act_PrintAllPages", [](const TCommandContext& C, TFunctionModules* F) {
         F->Print(C.Host->CommandWindow(), TPrintType::PtProject);
     }, withDocument);
     // The prototype on a phone: phone and tablet projects only.
-    AddExport(ACatalogue, "Act_Run", [](const TCommandContext& C, TFunctionModules* F) {
+    AddExport(ACatalogue, host, "Act_Run", [](const TCommandContext& C, TFunctionModules* F) {
         if (C.Active)
             F->StartMobilePreview(C.Host->CommandWindow());
     }, [](const TCommandContext& C) {

@@ -56,8 +56,9 @@ TCommandState ShownWhere(bool AApplies)
 }
 } // namespace
 
-void RegisterComponentCommands(TCommandCatalogue& ACatalogue)
+void RegisterComponentCommands(TCommandCatalogue& ACatalogue, IComponentCommandHost& AHost)
 {
+    IComponentCommandHost* host = &AHost;
     const auto add = [&ACatalogue](const char* AName, std::function<void(const TCommandContext&)> ARun,
                                    std::function<TCommandState(const TCommandContext&)> ARule) {
         ACatalogue.AddOnPage(QString::fromLatin1(AName), std::move(ARun), std::move(ARule), kSelection);
@@ -78,8 +79,8 @@ void RegisterComponentCommands(TCommandCatalogue& ACatalogue)
         const auto* picture = dynamic_cast<ICropImage*>(C.One());
         return ShownWhere(picture && picture->CropSourceBitmap() && C.One()->RepeatID().isEmpty());
     };
-    add("Act_CropImage", [](const TCommandContext& C) { C.Host->StartImageCrop(TCropType::ctCrop); }, croppable);
-    add("Act_BreakImage", [](const TCommandContext& C) { C.Host->StartImageCrop(TCropType::ctBreak); }, croppable);
+    add("Act_CropImage", [host](const TCommandContext&) { host->StartImageCrop(TCropType::ctCrop); }, croppable);
+    add("Act_BreakImage", [host](const TCommandContext&) { host->StartImageCrop(TCropType::ctBreak); }, croppable);
     const std::pair<const char*, TImageFitCommand> fits[] = {{"Act_ImageComFitToWidth", TImageFitCommand::Width},
                                                              {"Act_ImageComFitToHeight", TImageFitCommand::Height},
                                                              {"Act_ImageComFitToActualSize", TImageFitCommand::ActualSize}};
@@ -90,7 +91,7 @@ void RegisterComponentCommands(TCommandCatalogue& ACatalogue)
             return TCommandState::On(fittable && fittable->IsLoadImage());
         });
     }
-    add("Act_Remark", [](const TCommandContext& C) { C.Host->EditSelectedRemark(); }, [](const TCommandContext& C) {
+    add("Act_Remark", [host](const TCommandContext&) { host->EditSelectedRemark(); }, [](const TCommandContext& C) {
         return TCommandState::On(C.One() && !qobject_cast<TWireStickyNote*>(C.One()));
     });
 

@@ -20,9 +20,6 @@ class TWirePageWorkContainer;
 class TWireGroup;
 class TWireComponent;
 class TProjectManager;
-class TFunctionModules;
-class TWireUserLibAsset;
-enum class TCropType;
 
 // What a state rule may follow.
 enum class TCommandSignal : unsigned {
@@ -42,8 +39,9 @@ enum class TCommandSignal : unsigned {
 Q_DECLARE_FLAGS(TCommandSignals, TCommandSignal)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TCommandSignals)
 
-// What the window offers the commands beyond the page: the window implements it and hands
-// it to the catalogue.
+// What the window offers every command beyond the page: the window implements it and
+// hands it to the catalogue. What a feature's commands ask of the window besides is that
+// feature's own host, declared beside its Register function.
 class IWindowCommandHost {
 public:
     virtual ~IWindowCommandHost() = default;
@@ -60,31 +58,6 @@ public:
     virtual bool HistoryFree() const = 0;
     // No command runs while a tool owns the window (image crop).
     virtual bool CommandsSuspended() const = 0;
-    // The preview may start: none runs, and the last one has wound down.
-    virtual bool PreviewStartable() const = 0;
-
-    // The window's services the commands use.
-    virtual void PasteIntoPage(const QPointF& APoint, bool AFromPoint) = 0;
-    // A text edit of the window has the keyboard: it takes the clipboard's keys itself.
-    virtual bool TextEditHasKeyboard() const = 0;
-    // Where the page menu was opened, in the active group's content.
-    virtual QPointF MenuPointInGroup() const = 0;
-    // The locked component under the page menu's point, if any.
-    virtual TWireComponent* LockedComponentUnderMenu() const = 0;
-    virtual void SaveSelectionAsImage() = 0;
-    virtual void StartFormatPainter() = 0;
-    virtual void ToggleDataFill() = 0;
-    virtual void EditSelectedRemark() = 0;
-    virtual void StartImageCrop(TCropType AType) = 0;
-    virtual void AfterUndoRedo() = 0;
-    virtual void SwitchToNextLibrary() = 0;
-    virtual void ShowAddedUserLib(TWireUserLibAsset* ALib) = 0;
-    virtual TFunctionModules* CommandFunctionModules() const = 0;
-    virtual void ShowFlowChart() = 0;
-    virtual void ShowMindMap() = 0;
-    virtual void ChangeScreenOrientation() = 0;
-    virtual void RunPreviewCommand() = 0;
-    virtual void ToggleFullScreen() = 0;
     // After a command ran: locks, order, names and visibility show in the outline.
     virtual void CommandRan() = 0;
 };

@@ -83,8 +83,9 @@ TCommandState MasterState(const TCommandContext& C)
 }
 } // namespace
 
-void RegisterEditCommands(TCommandCatalogue& ACatalogue)
+void RegisterEditCommands(TCommandCatalogue& ACatalogue, IEditCommandHost& AHost)
 {
+    IEditCommandHost* host = &AHost;
     const auto add = [&ACatalogue](const char* AName, TRun ARun, TRule ARule, TCommandSignals AFollows) {
         ACatalogue.AddOnPage(QString::fromLatin1(AName), std::move(ARun), std::move(ARule), AFollows);
     };
@@ -108,7 +109,7 @@ void RegisterEditCommands(TCommandCatalogue& ACatalogue)
     add("Act_CopyCom", [](const TCommandContext& C) { C.Worker->CopyComToClipboard(); }, anySelected, kSelection);
     add("Act_CopyComToBitmap", [](const TCommandContext& C) { C.Worker->CopyComBitmapToClipoard(); }, anySelected,
         kSelection);
-    add("Act_SaveAsComsToImage", [](const TCommandContext& C) { C.Host->SaveSelectionAsImage(); }, anySelected,
+    add("Act_SaveAsComsToImage", [host](const TCommandContext&) { host->SaveSelectionAsImage(); }, anySelected,
         kSelection);
     add("Act_CloneCom", [](const TCommandContext& C) {
         if (!C.Selection.isEmpty())
@@ -118,15 +119,15 @@ void RegisterEditCommands(TCommandCatalogue& ACatalogue)
     // (its shortcut is off then, the menu entry is not).
     TWindowCommand paste;
     paste.Name = QStringLiteral("Act_PasteCom");
-    paste.Run = [](const TCommandContext& C) {
-        if (!C.Host->TextEditHasKeyboard())
-            C.Host->PasteIntoPage(QPointF(0, 0), false);
+    paste.Run = [host](const TCommandContext&) {
+        if (!host->TextEditHasKeyboard())
+            host->PasteIntoPage(QPointF(0, 0), false);
     };
     paste.State = [](const TCommandContext& C) { return TCommandState::On(C.Worker && !C.PageLocked); };
     paste.Follows = TCommandSignals(S::Page) | S::PageLock;
     ACatalogue.Add(std::move(paste));
     add("Act_PasteComFromMousePoint",
-        [](const TCommandContext& C) { C.Host->PasteIntoPage(C.Host->MenuPointInGroup(), true); }, onPage, S::Page);
+        [host](const TCommandContext&) { host->PasteIntoPage(host->MenuPointInGroup(), true); }, onPage, S::Page);
     add("Act_PasteStyle", [](const TCommandContext& C) { C.Worker->PasteComStyleFromCurrent(); },
         [](const TCommandContext& C) {
             // A style source, and not a single table.
@@ -141,8 +142,8 @@ void RegisterEditCommands(TCommandCatalogue& ACatalogue)
     add("Act_LockCom", [](const TCommandContext& C) { C.Active->LockComs(); }, anySelected, kSelection);
     add("Act_LockComSizeSwitch", [](const TCommandContext& C) { C.Active->LockComsSizeSwitch(); }, anySelected,
         kSelection);
-    add("Act_UnLockCom", [](const TCommandContext& C) {
-        TWireComponent* locked = C.Host->LockedComponentUnderMenu();
+    add("Act_UnLockCom", [host](const TCommandContext& C) {
+        TWireComponent* locked = host->LockedComponentUnderMenu();
         if (locked && locked->ParentGroup()) {
             C.Active->UnLockCom(locked, true);
             C.Worker->SetCurrentPageModified();
@@ -189,13 +190,13 @@ void RegisterEditCommands(TCommandCatalogue& ACatalogue)
         [](const TCommandContext& C) { return TCommandState::On(dynamic_cast<IComTextInputer*>(C.One()) != nullptr); },
         kSelection);
 
-    add("Act_FormatPainter", [](const TCommandContext& C) { C.Host->StartFormatPainter(); },
+    add("Act_FormatPainter", [host](const TCommandContext&) { host->StartFormatPainter(); },
         [](const TCommandContext& C) {
             TWireComponent* one = C.One();
             return TCommandState::On(one && !TWireFactory::IsInvisualInteractiveCom(one->TypeID()) && !IsTable(one));
         }, kSelection);
     // Data fill is offered once its resources are there; the command opens or closes its panel.
-    add("Act_AutoFit", [](const TCommandContext& C) { C.Host->ToggleDataFill(); },
+    add("Act_AutoFit", [host](const TCommandContext&) { host->ToggleDataFill(); },
         [](const TCommandContext& C) {
             const bool resources = TAutoFitManager::I().ResourceCount() > 0;
             TCommandState s = TCommandState::On(C.Worker && resources);
@@ -204,12 +205,12 @@ void RegisterEditCommands(TCommandCatalogue& ACatalogue)
         }, TCommandSignals(S::Page) | S::DataFill);
 
     const TCommandSignals history = TCommandSignals(S::UndoHistory) | S::Page | S::PageLock;
-    add("Act_Undo", [](const TCommandContext& C) {
+    add("Act_Undo", [host](const TCommandContext& C) {
         C.Worker->GetUndoManager()->Undo();
-        C.Host->AfterUndoRedo();
+        host->AfterUndoRedo();
     }, [](const TCommandContext& C) { return UndoState(C, true); }, history);
-    add("Act_Redo", [](const TCommandContext& C) {
+    add("Act_Redo", [host](const TCommandContext& C) {
         C.Worker->GetUndoManager()->Redo();
-        C.Host->AfterUndoRedo();
+        host->AfterUndoRedo();
     }, [](const TCommandContext& C) { return UndoState(C, false); }, history);
 }

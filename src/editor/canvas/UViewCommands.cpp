@@ -36,8 +36,9 @@ void AddGuideCommand(TCommandCatalogue& ACatalogue, const char* AName,
 }
 } // namespace
 
-void RegisterViewCommands(TCommandCatalogue& ACatalogue)
+void RegisterViewCommands(TCommandCatalogue& ACatalogue, IViewCommandHost& AHost)
 {
+    IViewCommandHost* host = &AHost;
     const auto onPage = [](const TCommandContext& C) { return TCommandState::On(C.Worker != nullptr); };
     ACatalogue.AddOnPage(QStringLiteral("Act_ZoomIn"), [](const TCommandContext& C) { C.Worker->ZoomIn(); }, onPage,
                          S::Page);
@@ -63,7 +64,7 @@ void RegisterViewCommands(TCommandCatalogue& ACatalogue)
     // Portrait or landscape: the rotation button beside the device triggers it too.
     TWindowCommand turn;
     turn.Name = QStringLiteral("Act_ChangeScreenOrint");
-    turn.Run = [](const TCommandContext& C) { C.Host->ChangeScreenOrientation(); };
+    turn.Run = [host](const TCommandContext&) { host->ChangeScreenOrientation(); };
     ACatalogue.Add(std::move(turn));
 
     AddGuideCommand(ACatalogue, "Act_ShowRuler", [](TWirePageWorkContainer* W) {

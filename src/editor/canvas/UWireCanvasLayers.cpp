@@ -1,5 +1,6 @@
 #include "editor/canvas/UWireCanvasLayers.h"
 
+#include <QStyleOptionGraphicsItem>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
