@@ -53,7 +53,7 @@ TEST_F(ItemKindsFixture, PreviewPressesPickTheItemUnderThePointer)
     auto* crumbs = Make<TWireBreadCrumbs>("BreadCrumbs", page);
     crumbs->SetPoisition(10, 550);
     int changes = 0;
-    list->OnChange = [&](QObject*) { ++changes; };
+    QObject::connect(list, &TWireList::ListChanged, list, [&] { ++changes; });
     page.StartPreview();
     for (TWireComponent* c : page.Root->Items())
         PaintKind(c); // the first drawing places the items' hot areas

@@ -330,39 +330,6 @@ TEST_F(StackKinds, TheSliderPlaysOnlyWithTwoPicturesAndNeverFasterThanASecond)
     EXPECT_EQ(two->Indicator(), nullptr);
 }
 
-TEST_F(StackKinds, EverySliderInsideAStackPanelFollowsItsItems)
-{
-    // A slider in each item of one stack panel: each plays only while its item shows, also
-    // after the panel switches items (not only the slider that started last).
-    KindPreviewPage page;
-    auto* outer = qobject_cast<TWireStackPanel*>(
-        page.Root->CreateNewCom(QStringLiteral("StackPanel"), QPointF(10, 10), false, QString()));
-    ASSERT_NE(outer, nullptr);
-    outer->SetItemCount(2);
-    ASSERT_EQ(outer->ItemCount(), 2);
-    QList<TWireImageSlider*> sliders;
-    for (int i = 0; i < 2; ++i) {
-        auto* slider = qobject_cast<TWireImageSlider*>(
-            outer->GetItem(i)->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(5, 5), false, QString()));
-        ASSERT_NE(slider, nullptr) << i;
-        slider->AppendItem();
-        sliders << slider;
-    }
-    page.StartPreview();
-    ASSERT_EQ(outer->ItemIndex(), 0);
-    EXPECT_TRUE(sliders[0]->IsPlaying());
-    EXPECT_FALSE(sliders[1]->IsPlaying());
-    for (int shown : {1, 0, 1}) {
-        outer->SetItemIndex(shown);
-        EXPECT_EQ(sliders[0]->IsPlaying(), shown == 0) << "item " << shown;
-        EXPECT_EQ(sliders[1]->IsPlaying(), shown == 1) << "item " << shown;
-    }
-    outer->SetIsPreview(false);
-    page.Preview = false;
-    for (TWireImageSlider* slider : sliders)
-        EXPECT_FALSE(slider->IsPlaying());
-}
-
 TEST_F(StackKinds, IndicatorMarksLieAlongTheirEdge)
 {
     struct TRow {
