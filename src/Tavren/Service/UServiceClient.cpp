@@ -362,6 +362,11 @@ void TServiceCall::Answer(TServiceReply AReply)
     if (!AReply.Succeeded && AReply.Code < 0)
         TLogger::GetInstance()->Error(QStringLiteral("Service reply error. URL = ") + LoggableURL(FRequest.URL())
                                       + QStringLiteral(" info = ") + AReply.Detail);
+    // A reply that could not be read says what the call's own failure text says; a
+    // refusal of the service (whatever its code) keeps the service's words.
+    const bool refused = AReply.Detail.startsWith(QLatin1String("code "));
+    if (!AReply.Succeeded && !refused && FRequest.FHasFailText)
+        AReply.Message = FRequest.FFailText;
     Answer(ResultOf(std::move(AReply)));
 }
 
@@ -371,9 +376,6 @@ void TServiceCall::Answer(TServiceResult AResult)
         return;
     FAnswered = true;
     FIndicator.Hide();
-    // A service refusal or an unreadable reply with a failure text of the call's own.
-    if (!AResult.Succeeded() && AResult.Code < 0 && FRequest.FHasFailText)
-        AResult.Message = FRequest.FFailText;
     // The answer may destroy the owner and with it this call: it runs from copies.
     const QPointer<TServiceCall> self(this);
     const QPointer<QObject> owner = FOwner;

@@ -227,15 +227,15 @@ TEST(URLCatalogueSettings, LanguageChangesRebuildTheCatalogue)
     EXPECT_EQ(WireAddress(TWireAddress::ApiBase), "http://127.0.0.1:5001/v6");
     EXPECT_EQ(WireAddress(TWireAddress::UserRefresh), "http://127.0.0.1:5001/v6/user/userinfo");
 
-    // Every later notice rebuilds it from the settings in force then.
+    // Addresses are read from the settings in force, never from a copy made earlier.
     qputenv("WIREFOLD_HOST_API", "http://127.0.0.1:5002");
-    EXPECT_EQ(WireAddress(TWireAddress::ApiBase), "http://127.0.0.1:5001/v6");
+    EXPECT_EQ(WireAddress(TWireAddress::ApiBase), "http://127.0.0.1:5002/v6");
     Q_EMIT GetLanguageNotifier()->LanguageChanged();
     EXPECT_EQ(WireAddress(TWireAddress::ApiBase), "http://127.0.0.1:5002/v6");
     EXPECT_EQ(WireAddress(TWireAddress::UserRefresh), "http://127.0.0.1:5002/v6/user/userinfo");
     EXPECT_EQ(WireAddress(TWireAddress::UpdateCheck), "http://127.0.0.1:5002/v6/software/checkNewerVersionForWireupV2");
 
-    // A setting changed in the program rebuilds a catalogue that exists already.
+    // So is a setting changed in the program.
     SetServiceAddress(TServiceAddress::saIntlApiHost, "http://127.0.0.1:5003");
     EXPECT_EQ(WireAddress(TWireAddress::ApiBase), "http://127.0.0.1:5003/v6");
     SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
