@@ -6,7 +6,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "StandInServer.h"
 #include "Tavren/Tavren.ZipRaw.h"
-#include "cloud/UPersonalCloudManager.h"
+#include "cloud/personal/UPersonalCloudManager.h"
 
 #include <QDateTime>
 #include <QFile>

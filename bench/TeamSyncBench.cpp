@@ -10,7 +10,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "StandInServer.h"
 #include "Tavren/Tavren.ZipRaw.h"
-#include "cloud/UProjectEnterprise.Sync.h"
+#include "cloud/teamsync/UProjectEnterprise.Sync.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -10,8 +10,8 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePages.h"
-#include "cloud/UEnterprise.TeamManager.h"
-#include "cloud/View.EnterpriseProjectContributors.h"
+#include "cloud/teamsync/UEnterprise.TeamManager.h"
+#include "cloud/teamadmin/View.EnterpriseProjectContributors.h"
 #include "editor/canvas/UMainManager.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 #include "PWirefold/Export/UFunctionModules.h"
 #include "app/FormMain.h"
 #include "editor/canvas/UPageController.h"
-#include "cloud/UPersonalCloudManager.h"
+#include "cloud/personal/UPersonalCloudManager.h"
 #include "editor/preview/UWireLinkDragManager.h"
 #include "editor/canvas/UAutoFitManager.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"

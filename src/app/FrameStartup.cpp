@@ -31,7 +31,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/Tavren.HandledException.h"
-#include "cloud/UEnterpriseFileManager.h"
+#include "cloud/teamsync/UEnterpriseFileManager.h"
 
 namespace {
 const char* const KPathProperty = "projectPath";

@@ -1,7 +1,7 @@
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "editor/preview/UWireInteractiveWorker.h"
 #include "app/UStartupServices.h"
-#include "cloud/UPageLockCalls.h"
+#include "cloud/teamsync/UPageLockCalls.h"
 #include "PWirefold/Export/UWireExportApp.h"
 #include "app/FormMain.h"
 #include "app/UMultiInstanceService.h"

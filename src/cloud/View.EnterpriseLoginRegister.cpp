@@ -5,7 +5,7 @@
 #include "PCommon/Access/UInputChecks.h"
 #include "PCommon/Language/UMessageID.h"
 #include "cloud/FormProxy.h"
-#include "cloud/UWireEnterpriseNetManager.h"
+#include "cloud/teamadmin/UWireEnterpriseNetManager.h"
 #include "cloud/View.AbnormalAccount.h"
 
 #include <QCheckBox>

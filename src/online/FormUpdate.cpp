@@ -17,7 +17,7 @@
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "cloud/UPublishManager.h"
+#include "cloud/personal/UPublishManager.h"
 #include "online/UWireAbstractTemplate.h"
 
 namespace {

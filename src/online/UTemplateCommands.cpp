@@ -5,7 +5,7 @@
 #include "PCommon/Pages/UWirePages.h"
 #include "PCommon/Pages/UWireProjectFragment.h"
 #include "cloud/UCloudCommands.h"
-#include "cloud/UPublishManager.h"
+#include "cloud/personal/UPublishManager.h"
 #include "editor/canvas/UCommandCatalogue.h"
 #include "online/FormTemplateUpload.h"
 #include "online/UUpdateManager.h"

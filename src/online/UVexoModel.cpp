@@ -7,7 +7,7 @@
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.Logger.h"
-#include "cloud/UCloudData.h"
+#include "cloud/personal/UCloudData.h"
 
 #include <QList>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "cloud/UPublishManager.h"
+#include "cloud/personal/UPublishManager.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "Tavren/Tavren.TransferLimits.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Logger.h"
-#include "cloud/UCloudData.h"
+#include "cloud/personal/UCloudData.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "TeamStandIn.h"
 #include "app/FrameStartup.h"
-#include "cloud/FormCloudProjects.h"
+#include "cloud/personal/FormCloudProjects.h"
 #include "support/CloudFixture.h"
 
 #include <QAction>

@@ -15,9 +15,9 @@
 #include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.TransferLimits.h"
-#include "cloud/UCloudStateManager.h"
-#include "cloud/UCloudUtils.h"
-#include "cloud/UPublishManager.h"
+#include "cloud/personal/UCloudStateManager.h"
+#include "cloud/personal/UCloudUtils.h"
+#include "cloud/personal/UPublishManager.h"
 #include "online/UWireAbstractTemplate.h"
 #include "online/UWireTemplateSyncManager.h"
 

@@ -14,7 +14,7 @@
 #include "Tavren/Tavren.AppFolders.h"
 #include "app/FormNewProject.h"
 #include "app/FormNewTemplatePage.h"
-#include "cloud/View.EnterpriseProjectContributors.h"
+#include "cloud/teamadmin/View.EnterpriseProjectContributors.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UWirePageWorker.h"

@@ -9,7 +9,7 @@
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Language/UMessageID.h"
-#include "cloud/UCloudStateManager.h"
+#include "cloud/personal/UCloudStateManager.h"
 #include "components/model/UWireGroup.h"
 #include "libraries/userlibs/UPublicLibSeed.h"
 

@@ -14,7 +14,7 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Tavren.AppFolders.h"
-#include "cloud/UCloudUtils.h"
+#include "cloud/personal/UCloudUtils.h"
 
 #include <QJsonArray>
 

@@ -10,9 +10,9 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "app/FrameStartup.h"
-#include "cloud/UWireEnterpriseItems.h"
-#include "cloud/UWireEnterpriseNetManager.h"
-#include "cloud/View.EnterpriseMemberManager.h"
+#include "cloud/teamadmin/UWireEnterpriseItems.h"
+#include "cloud/teamadmin/UWireEnterpriseNetManager.h"
+#include "cloud/teamadmin/View.EnterpriseMemberManager.h"
 #include "support/ToastSupport.h"
 
 #include <QAction>

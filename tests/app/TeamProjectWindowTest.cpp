@@ -17,10 +17,10 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Service/UUserAccess.h"
 #include "app/FrameStartup.h"
-#include "cloud/Form.TeamProjectList.h"
-#include "cloud/UCloudUtils.h"
-#include "cloud/UEnterprise.TeamManager.h"
-#include "cloud/UEnterpriseFileManager.h"
+#include "cloud/teamsync/Form.TeamProjectList.h"
+#include "cloud/personal/UCloudUtils.h"
+#include "cloud/teamsync/UEnterprise.TeamManager.h"
+#include "cloud/teamsync/UEnterpriseFileManager.h"
 #include "CloudEditorDriver.h"
 
 #include <QAction>

@@ -20,9 +20,9 @@
 #include "PCommon/Pages/UProjectEnterprise.Helper.h"
 #include "PWirefold/Export/View.LocalWebServer.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "cloud/Form.TeamProjectRevision.h"
-#include "cloud/FormCloudPublish.h"
-#include "cloud/FormShareOptions.h"
+#include "cloud/teamsync/Form.TeamProjectRevision.h"
+#include "cloud/personal/FormCloudPublish.h"
+#include "cloud/personal/FormShareOptions.h"
 #include "editor/canvas/USyncButton.h"
 
 #include <QAction>

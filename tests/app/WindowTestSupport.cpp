@@ -14,7 +14,7 @@
 #include "PCommon/Pages/UWireProjectFragment.h"
 #include "PCommon/Pages/UWirePages.Desktop.h"
 #include "app/UStartupServices.h"
-#include "cloud/Form.TeamProjectList.h"
+#include "cloud/teamsync/Form.TeamProjectList.h"
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libraries/userlibs/UUserLibManager.h"
 #include "components/kinds/factory/UWireKindTable.h"

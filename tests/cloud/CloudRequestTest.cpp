@@ -8,8 +8,8 @@
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.TransferLimits.h"
-#include "cloud/UCloudUtils.h"
-#include "cloud/UPublishManager.h"
+#include "cloud/personal/UCloudUtils.h"
+#include "cloud/personal/UPublishManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.ZipRaw.h"
-#include "cloud/UCloudStateManager.h"
-#include "cloud/UPersonalCloudManager.h"
+#include "cloud/personal/UCloudStateManager.h"
+#include "cloud/personal/UPersonalCloudManager.h"
 #include "support/ProjectFixture.h"
 #include "support/TestSupport.h"
 

@@ -7,8 +7,8 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.AppFolders.h"
-#include "cloud/FormShareOptions.h"
-#include "cloud/FrameHtmlOptions.h"
+#include "cloud/personal/FormShareOptions.h"
+#include "cloud/personal/FrameHtmlOptions.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the stand-in's permission checks, and owners that go away before the reply.
 #include "support/AccountFixture.h"
 
-#include "cloud/UWireEnterpriseNetManager.h"
+#include "cloud/teamadmin/UWireEnterpriseNetManager.h"
 
 namespace {
 

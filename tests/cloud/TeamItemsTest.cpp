@@ -6,7 +6,7 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireStrArrays.h"
-#include "cloud/UWireEnterpriseItems.h"
+#include "cloud/teamadmin/UWireEnterpriseItems.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,11 +9,11 @@
 
 #include "PCommon/Language/UWireStrArrays.h"
 
-#include "cloud/FormEnterpriseSelectMemberDlg.h"
-#include "cloud/UWireEnterpriseItems.h"
-#include "cloud/UWireEnterpriseNetManager.h"
-#include "cloud/View.EnterpriseGroup.h"
-#include "cloud/View.EnterpriseMemberManager.h"
+#include "cloud/teamadmin/FormEnterpriseSelectMemberDlg.h"
+#include "cloud/teamadmin/UWireEnterpriseItems.h"
+#include "cloud/teamadmin/UWireEnterpriseNetManager.h"
+#include "cloud/teamadmin/View.EnterpriseGroup.h"
+#include "cloud/teamadmin/View.EnterpriseMemberManager.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 #include "support/ZipEntries.h"
 
 #include "Tavren/Tavren.AppFolders.h"
-#include "cloud/UEnterprise.SyncManager.h"
-#include "cloud/UEnterpriseFileManager.h"
+#include "cloud/teamsync/UEnterprise.SyncManager.h"
+#include "cloud/teamsync/UEnterpriseFileManager.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 // The team member picker answered as a user does: once its list has come, the rows of the
 // addresses given are ticked with clicks and OK is pressed. Set up before the click that
 // opens the picker (it runs its own event loop).
-#include "cloud/FormEnterpriseSelectMemberDlg.h"
-#include "cloud/UWireEnterpriseItems.h"
+#include "cloud/teamadmin/FormEnterpriseSelectMemberDlg.h"
+#include "cloud/teamadmin/UWireEnterpriseItems.h"
 #include "support/TestSupport.h"
 
 #include <QListWidget>

@@ -1,6 +1,6 @@
 // Test entry point shared by every suite: one QApplication (offscreen unless a
 // platform was asked for) so widget, painter and event-loop code all work.
-#include "cloud/UPageLockCalls.h"
+#include "cloud/teamsync/UPageLockCalls.h"
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QStandardPaths>

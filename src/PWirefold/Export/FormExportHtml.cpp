@@ -23,7 +23,7 @@
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
-#include "cloud/FrameHtmlOptions.h"
+#include "cloud/personal/FrameHtmlOptions.h"
 
 
 std::function<QString(const QString&)>& TFrm_ExportHtml::SelectFolderHook()

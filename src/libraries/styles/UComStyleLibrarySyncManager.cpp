@@ -9,7 +9,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
-#include "cloud/UCloudUtils.h"
+#include "cloud/personal/UCloudUtils.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,7 @@
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.Logger.h"
-#include "cloud/UCloudData.h"
+#include "cloud/personal/UCloudData.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 
 namespace {
