@@ -428,8 +428,6 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
     // Undo and redo replay a step the user already agreed to: only the user is asked.
     if (AIsAddUndo && AGroup->TypeID() == QLatin1String("Master") && !ConfirmMasterEdit(AGroup))
         return;
-    if (CanEditGroup && !CanEditGroup(AGroup, AIsAddUndo))
-        return;
     TWireGroup* O = FActiveGroup;
     O->SelNone(true);
     O->SetIsStopEditChangedNotify(true);
@@ -546,7 +544,7 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
     if (AIsAddUndo)
         AddEditGroupUndo(AGroup, TEditGroupType::egtEndEditGroup, outermost);
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
-    emit GroupEditEnded(this, AGroup, AIsAddUndo);
+    emit GroupEditEnded(this, AGroup);
     UpdateSelection(true);
     if (AGroup->TypeID() == QLatin1String("Master") && FWorkerStatus != TPageWorkerStatus::WsClearingPage
         && FWorkerStatus != TPageWorkerStatus::WsDestroy && FCurrentPage)

@@ -395,8 +395,6 @@ public:
     pugi::xml_node FindMasterControlNode(const QString& AMasterID) override;
     // Where master pages come from (the project); none leaves masters unexpanded.
     std::function<pugi::xml_node(const QString&)> MasterControlProvider;
-    // Asked before a group opens for editing; false keeps the group as it is. Unset, any may.
-    std::function<bool(TWireGroup* AGroup, bool AIsAddUndo)> CanEditGroup;
 
     // ---- TSizeMoveControl ----
     QPointF SmPosition() const override { return QPointF(0, 0); }
@@ -466,8 +464,8 @@ signals:
     void ComCreated(TWireGroup* AGroup, TWireComponent* ACom, bool AIncludeChildren);
     // A master instance was made; the project has given it its master page.
     void MasterCreated(TWirePageWorker* ASender, TWireGroup* AMaster);
-    // The user left a group they were editing (undo and redo among the causes when not AIsAddUndo).
-    void GroupEditEnded(TWirePageWorker* ASender, TWireGroup* AGroup, bool AIsAddUndo);
+    // The user left a group they were editing (undo and redo among the causes).
+    void GroupEditEnded(TWirePageWorker* ASender, TWireGroup* AGroup);
     void GroupChainChanged(TWirePageWorker* ASender, const QList<TWireGroup*>& AChain);
     void PreviewStopReady(TWirePageWorker* ASender);
     // The page went into the running prototype or came back to editing.
