@@ -253,10 +253,10 @@ TEST_F(CanvasGuideLineTest, EachPageHasItsOwnLinesAndALineLetsTheGripsThrough)
     DragOn(fixed, {4, 10}, {{9, 10}, At(fixed, {380, 100})});
     ASSERT_EQ(Values(), QList<float>{380});
 
-    ASSERT_TRUE(W()->PageController()->OpenPage(second));
+    ASSERT_TRUE(OpenPageFromTree(second));
     EXPECT_TRUE(Box()->GuideLineButtons().isEmpty()) << "the second page has none";
     EXPECT_TRUE(Worker()->GuideLineList().isEmpty());
-    ASSERT_TRUE(W()->PageController()->OpenPage(first));
+    ASSERT_TRUE(OpenPageFromTree(first));
     ASSERT_EQ(Values(), QList<float>{380}) << "back on the first page, its line is back";
 
     // The press on the line over the selected component's right grip sizes the component.

@@ -193,7 +193,7 @@ TEST_F(EditCommandsTest, PasteIntoAnotherPageAndRefusedSheets)
         if (p->Title() == "Second")
             second = p;
     ASSERT_TRUE(second);
-    ASSERT_TRUE(W()->PageController()->OpenPage(second));
+    ASSERT_TRUE(OpenPageFromTree(second));
     Area()->viewport()->setFocus();
     const QString empty = PageDom(Worker());
     Key(Qt::Key_V, Qt::ControlModifier);
@@ -503,10 +503,10 @@ TEST_F(EditCommandsTest, EnteringAMasterOtherPagesPlaceAsksAndLeavingItMakesItsC
     EXPECT_FALSE(master->Thumb().isNull()) << "the master page shows a picture of its content";
     // The second page places the master too.
     Key(Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(W()->PageController()->OpenPage(second));
+    ASSERT_TRUE(OpenPageFromTree(second));
     Area()->viewport()->setFocus();
     Key(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(W()->PageController()->OpenPage(first));
+    ASSERT_TRUE(OpenPageFromTree(first));
     Area()->viewport()->setFocus();
     ASSERT_TRUE(master->HasPageReference(second->ID()));
     second->SetIsModified(false);

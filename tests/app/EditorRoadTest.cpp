@@ -270,7 +270,7 @@ TEST_F(EditorRoadTest, ASecondStartReopensTheProjectAndFindsEveryPage)
     EXPECT_EQ(titles, FTitles);
     // Every page loads; the label is back on its page.
     for (TWirePage* page : document->GetAllPages()) {
-        ASSERT_TRUE(w->PageController()->OpenPage(page)) << page->Title().toStdString();
+        ASSERT_TRUE(OpenPageFromTree(w, page)) << page->Title().toStdString();
         const QList<TWireComponent*> coms = w->PageWorker()->GetActiveGroup()->Items();
         if (page->Title() == FLabelPage) {
             ASSERT_EQ(coms.size(), 1);

@@ -7,6 +7,7 @@
 #include "PCommon/Pages/UWirePages.h"
 #include "components/kinds/factory/UWireKindTable.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QHash>
 
@@ -81,10 +82,12 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
         SCOPED_TRACE(kind.toStdString());
         TWirePage* page = pages.value(kind);
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(W()->PageController()->OpenPage(page));
+        ASSERT_TRUE(OpenPageFromTree(page));
         QList<TWireComponent*> created;
         Worker()->CreateComInSpecifiedGroup(QString(), KindPageControls(kind), &created);
         ASSERT_EQ(created.size(), 1);
+        // Shown once, as the user sees it: some kinds lay out their items when painted.
+        QApplication::processEvents();
         Worker()->SetCurrentPageModified();
         stored.insert(kind, PageDom(Worker()));
         EXPECT_TRUE(stored.value(kind).contains(QStringLiteral("controlTypeID=\"%1\"").arg(kind))) << "the kind is on its page";
@@ -98,7 +101,7 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
     ASSERT_EQ(pages.size(), kinds.size() + 1) << "the home page and one page a kind";
     for (const QString& kind : kinds) {
         SCOPED_TRACE(kind.toStdString());
-        ASSERT_TRUE(W()->PageController()->OpenPage(pages.value(kind)));
+        ASSERT_TRUE(OpenPageFromTree(pages.value(kind)));
         EXPECT_EQ(DomDifference(stored.value(kind), PageDom(Worker())).toStdString(), "");
         Worker()->SetCurrentPageModified();
     }
@@ -108,7 +111,7 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
     pages = PagesByTitle();
     for (const QString& kind : kinds) {
         SCOPED_TRACE(kind.toStdString());
-        ASSERT_TRUE(W()->PageController()->OpenPage(pages.value(kind)));
+        ASSERT_TRUE(OpenPageFromTree(pages.value(kind)));
         EXPECT_EQ(DomDifference(stored.value(kind), PageDom(Worker())).toStdString(), "");
     }
 }

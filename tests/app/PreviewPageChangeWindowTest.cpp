@@ -72,11 +72,11 @@ protected:
         ASSERT_TRUE(FHome && FDetails);
         // The details page gets its label as the user puts it there, then the home page
         // comes back with its button linked to it.
-        ASSERT_TRUE(W()->PageController()->OpenPage(FDetails));
+        ASSERT_TRUE(OpenPageFromTree(FDetails));
         Root()->CreateComItemsByXMLStr(QStringLiteral("<c>%1</c>").arg(QLatin1String(kDetails)), nullptr, {},
                                        TCreateComFromXMLZOrderMode::zmForceEqual, false);
         qobject_cast<TWireTextComponent*>(Com("det"))->SetMultilineText(QStringLiteral("Details page"));
-        ASSERT_TRUE(W()->PageController()->OpenPage(FHome));
+        ASSERT_TRUE(OpenPageFromTree(FHome));
         TWireLinks links;
         TWireLink* link = links.Add(std::make_unique<TWireLink>());
         link->SetTargetPageID(FDetails->ID());
@@ -166,7 +166,7 @@ TEST_F(PreviewPageChangeTest, TheRunShowsOnlyItsPageAndTheStopGivesTheCanvasBack
     EXPECT_EQ(DomDifference(homeDom, PageDom(Worker())).toStdString(), "");
 
     // A run started on the details page itself shows it as the link did.
-    ASSERT_TRUE(W()->PageController()->OpenPage(FDetails));
+    ASSERT_TRUE(OpenPageFromTree(FDetails));
     StartRun();
     ASSERT_EQ(CurrentPageID(), FDetails->ID());
     EXPECT_EQ(PictureDifference(linkedDetails, Canvas()), "") << "details by the link";

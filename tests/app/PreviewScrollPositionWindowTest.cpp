@@ -64,9 +64,9 @@ protected:
             if (p->Title() == QLatin1String("Second"))
                 FSecond = p;
         ASSERT_TRUE(FHome && FSecond);
-        ASSERT_TRUE(W()->PageController()->OpenPage(FSecond));
+        ASSERT_TRUE(OpenPageFromTree(FSecond));
         AddLinkedButton(ButtonXml("back", 40, 40), "back", FHome);
-        ASSERT_TRUE(W()->PageController()->OpenPage(FHome));
+        ASSERT_TRUE(OpenPageFromTree(FHome));
         AddLinkedButton(ButtonXml("go", 200, 900), "go", FSecond);
         GetAppOption()->GetPreview()->IsShowControllerPanel = true;
         GetAppOption()->GetPreview()->PreviewScale = 1.0f;

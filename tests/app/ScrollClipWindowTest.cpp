@@ -194,13 +194,23 @@ TEST_F(ScrollClipWindowTest, APageGrownByItsEdgeKeepsItsHeightAcrossPagesAndInTh
     EXPECT_EQ(home->PageDocument()->PageSize(), QSize(375, grown));
 
     // Another page and back: the page loads at the size it was given.
+    // The tree's own key adds the page, as a user types it; it is given its size while
+    // the home page is shown again.
     TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
-    TWirePage* second = doc->AddPage(doc->MainModule(), QStringLiteral("Second"));
+    const QList<TWirePage*> before = doc->GetAllPages();
+    QWidget* tree = W()->ProjectManager()->Display()->GetControl();
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
+    TWirePage* second = nullptr;
+    for (TWirePage* page : doc->GetAllPages())
+        if (!before.contains(page))
+            second = page;
     ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(OpenPageFromTree(home));
     second->PageDocument()->SetPageSize(QSize(375, 1334));
-    ASSERT_TRUE(W()->PageController()->OpenPage(second));
+    ASSERT_TRUE(OpenPageFromTree(second));
     EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), 1334);
-    ASSERT_TRUE(W()->PageController()->OpenPage(home));
+    ASSERT_TRUE(OpenPageFromTree(home));
     EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), grown);
 
     FocusPage();

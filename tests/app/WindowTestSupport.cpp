@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QDeadlineTimer>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QTest>
 #include <mutex>
@@ -514,6 +515,31 @@ QString MainWindowTest::OpenNewProject(const QString& AName)
         return QString();
     FWindow->OpenProjectFromFile(file, true);
     return FWindow->PageWorker() ? file : QString();
+}
+
+bool OpenPageFromTree(TFrm_Main* AWindow, TWirePage* APage)
+{
+    auto* tree = dynamic_cast<TWireProjectTree*>(AWindow->ProjectManager()->Display());
+    TWireTreeViewItem* item = tree && APage ? tree->FindTreeViewItem(APage) : nullptr;
+    if (!item || !tree->IsItemVisible(item))
+        return false;
+    // A row out of sight is wheeled into view first, as the user would.
+    QWidget* vp = tree->viewport();
+    QRect text = tree->ItemLayout(item).Text;
+    for (int turn = 0; turn < 200 && !vp->rect().contains(text.center()); ++turn) {
+        const int notch = text.center().y() < 0 ? 120 : -120;
+        const QPointF at = vp->rect().center();
+        QWheelEvent wheel(at, vp->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vp, &wheel);
+        QApplication::processEvents();
+        text = tree->ItemLayout(item).Text;
+    }
+    if (!vp->rect().contains(text.center()))
+        return false;
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(text.left() + 4, text.center().y()));
+    QApplication::processEvents();
+    return AWindow->PageWorker()->CurrentPage() == APage;
 }
 
 void MainWindowTest::FocusPage()

@@ -104,6 +104,10 @@ bool ShowActiveWindow(std::unique_ptr<TFrm_Main>& AWindow);
 // it did not become active.
 bool ActivateAnew(QWidget* AWindow);
 
+// Opens the page as the user does, by a click on its caption in the window's project tree;
+// true once the canvas shows it (false when the tree shows no row for it or it did not open).
+bool OpenPageFromTree(TFrm_Main* AWindow, TWirePage* APage);
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -123,6 +127,7 @@ protected:
     QString OpenNewProject(const QString& AName);
     // The window active and its page view focused, as after the user clicked into it.
     void FocusPage();
+    bool OpenPageFromTree(TWirePage* APage) { return ::OpenPageFromTree(FWindow.get(), APage); }
     // The file name the save-as dialog answers with, empty to cancel it.
     void AnswerSaveAs(const QString& AFileName);
 

@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -382,6 +383,53 @@ TEST(StackKindPictures, TheShownItemPaintsOnAWorkerThreadOnEveryPlatform)
         EXPECT_TRUE(IsNearColor(img.pixel(70, 50), Qt::blue, 8)) << std::hex << img.pixel(70, 50);
         EXPECT_TRUE(IsNearColor(img.pixel(70, 130), QColor(0, 0xA0, 0), 8)) << std::hex << img.pixel(70, 130);
     }
+}
+
+// Every slider on the shown item of a stack panel follows the panel: all pause when another
+// item is shown and play again when theirs comes back, not only the last one to start.
+TEST_F(StackKinds, EverySliderInAStackPanelFollowsThePanelsShownItem)
+{
+    KindPreviewPage page;
+    auto* outer = qobject_cast<TWireStackPanel*>(
+        page.Root->CreateNewCom(QStringLiteral("StackPanel"), QPointF(10, 10), false, QString()));
+    ASSERT_NE(outer, nullptr);
+    outer->SetItemCount(2);
+    ASSERT_EQ(outer->Count(), 2);
+    outer->SetItemIndex(0);
+    QList<TWireImageSlider*> sliders;
+    for (int i = 0; i < 3; ++i) {
+        auto* s = qobject_cast<TWireImageSlider*>(
+            outer->GetItem(0)->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(5, 5 + 40 * i), false, QString()));
+        ASSERT_NE(s, nullptr) << i;
+        s->AppendItem();
+        ASSERT_EQ(s->ItemCount(), 2) << i;
+        sliders << s;
+    }
+    // Preview reaches every component of the page, nested ones too, as the canvas starts it.
+    page.Preview = true;
+    std::function<void(TWireGroup*)> preview = [&](TWireGroup* AGroup) {
+        AGroup->SetIsPreview(true);
+        for (TWireComponent* c : AGroup->Items())
+            if (auto* g = qobject_cast<TWireGroup*>(c))
+                preview(g);
+            else
+                c->SetIsPreview(true);
+    };
+    preview(page.Root.get());
+    for (TWireImageSlider* s : sliders)
+        ASSERT_TRUE(s->IsPlaying()) << "each slider plays on the shown item";
+
+    // The panel switches as its interaction does: the requested item, then the switch.
+    outer->SetCurrentCmdParamValue(1);
+    outer->SetItemIndex(1);
+    for (int i = 0; i < sliders.size(); ++i) {
+        EXPECT_FALSE(sliders[i]->IsPlaying()) << "slider " << i << " pauses while its item is hidden";
+        EXPECT_EQ(sliders[i]->ItemIndex(), 0) << i;
+    }
+    outer->SetCurrentCmdParamValue(0);
+    outer->SetItemIndex(0);
+    for (int i = 0; i < sliders.size(); ++i)
+        EXPECT_TRUE(sliders[i]->IsPlaying()) << "slider " << i << " plays again when its item is shown";
 }
 
 } // namespace
