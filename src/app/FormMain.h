@@ -162,6 +162,8 @@ public:
     // ---- the personal cloud (UPersonalCloudFlows.h) and the close flow ----
     TPersonalCloudFlows* PersonalCloud() const { return FPersonalCloud.get(); }
     TWindowCloseFlow* CloseFlow() const { return FCloseFlow.get(); }
+
+    // ---- page locks, the page's menus and panels ----
     // A team page that another member holds (or nobody) may not be edited here: locking
     // clears the selection. Outside a team project a page is never locked.
     void SetPageIsLocked(bool AValue);
