@@ -238,7 +238,7 @@ void OpenInWindow(TFrm_Main& AWindow, const QString& AFile)
     // Painted: the work area rendered with the page on it.
     const QPixmap shot = AWindow.PageWorkArea()->viewport()->grab();
     benchmark::DoNotOptimize(shot.cacheKey());
-    AWindow.CloseProject(false);
+    AWindow.Projects()->CloseProject(false);
 }
 
 void OpenWithoutWindow(const QString& AFile)

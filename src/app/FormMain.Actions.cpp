@@ -258,22 +258,22 @@ void TFrm_Main::CreateActionCatalogue()
     RegisterExportCommands(*FCommands, *this);
     RegisterProjectViewCommands(*FCommands, *this);
     RegisterApplicationCommands(*FCommands, *this);
-    RegisterCloudCommands(*FCommands, *this);
-    CreateUpdateManager();
-    RegisterTemplateCommands(*FCommands, *this);
-    RegisterTeamCommands(*FCommands, *this);
+    RegisterCloudCommands(*FCommands, *FPersonalCloud);
+    FTemplates->CreateUpdateManager();
+    RegisterTemplateCommands(*FCommands, *FTemplates);
+    RegisterTeamCommands(*FCommands, *FTeam);
     RegisterDesignCommands(*FCommands);
     // The phone-app hint's publish button publishes the open project, as the command of
     // its kind does (the hint holds the window's commands while it shows).
     if (FFunctionModules)
         connect(FFunctionModules.get(), &TFunctionModules::PublishRequested, this, [this] {
             if (FProjectManager && FProjectManager->GetIsTeamProject())
-                PublishTeamProject();
+                FTeam->PublishTeamProject();
             else
-                PublishPersonalProject();
+                FPersonalCloud->PublishPersonalProject();
         });
-    connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::FollowOpenTeamProject);
-    connect(this, &TFrm_Main::ProjectStateChanged, this, &TFrm_Main::UpdateSyncActions);
+    connect(this, &TFrm_Main::ProjectStateChanged, FTeam.get(), &TTeamFlows::FollowOpenTeamProject);
+    connect(this, &TFrm_Main::ProjectStateChanged, FPersonalCloud.get(), &TPersonalCloudFlows::UpdateSyncActions);
     // A running prototype has the window to itself.
     connect(this, &TFrm_Main::PreviewStateChanged, this, [this] {
         if (FCommands)

@@ -46,7 +46,7 @@ void TFrm_Main::SaveTeamProjectAsPersonal()
         return;
     }
     if (FProjectManager->CanSave())
-        SaveProject();
+        FProjects->SaveProject();
     const QString source = FProjectManager->FileName();
     const QString filter = QStringLiteral("Wirefold Project (*.wf)");
     const QString proposed = QFileInfo(source).absoluteDir().filePath(QFileInfo(source).completeBaseName())
@@ -132,5 +132,5 @@ void TFrm_Main::OnMenuItem_Recent_Click(QAction* AItem)
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     // A moment later, so that the menu has closed before the project opens.
-    QMetaObject::invokeMethod(this, [this, path] { DoOpenProjectFromFile(path, true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this, path] { FProjects->DoOpenProjectFromFile(path, true); }, Qt::QueuedConnection);
 }

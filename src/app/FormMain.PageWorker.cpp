@@ -412,7 +412,7 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
     Lay_Toolbar_center->setEnabled(AIsOpen);
     Lay_Libs->setEnabled(AIsOpen);
     UpdateGroupChain({});
-    UpdateSyncBadge();
+    FPersonalCloud->UpdateSyncBadge();
     // Without a project the start page takes the window's centre.
     if (FStartPage) {
         if (!AIsOpen) {

@@ -166,6 +166,12 @@ void TFrm_Main::FormCreate()
     FFunctionModules = std::make_unique<TFunctionModules>();
     SetFunctionModules(FFunctionModules.get());
     FPageController = new TPageController(this);
+    FProjects = std::make_unique<TProjectFlows>(*this);
+    FCloseFlow = std::make_unique<TWindowCloseFlow>(*this);
+    FPersonalCloud = std::make_unique<TPersonalCloudFlows>(*this);
+    FTeam = std::make_unique<TTeamFlows>(*this);
+    FAccount = std::make_unique<TAccountFlows>(*this);
+    FTemplates = std::make_unique<TTemplateFlows>(*this);
     BuildLayout();
     CreateActions();
     connect(WireNotices(), &TWireNotices::PageLocked, this,
@@ -203,7 +209,7 @@ void TFrm_Main::BuildLayout()
     Btn_Wirefold->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(Btn_Wirefold);
     BuildToolbarGroups(bar);
-    CreateUserAvatarButton(bar);
+    FAccount->CreateUserAvatarButton(bar);
     setMenuWidget(Rect_Toolbar);
 
     auto* centre = new QWidget(this);
@@ -216,13 +222,13 @@ void TFrm_Main::BuildLayout()
     Splitter_Main->setChildrenCollapsible(false);
     centreLayout->addWidget(Splitter_Main);
     TStartupCommands startup;
-    startup.NewProject = [this](TWireProjectType AType) { CreateNewProject(AType); };
-    startup.OpenProjectFile = [this] { OpenProjectFromFile(); };
-    startup.OpenProject = [this](const QString& APath) { OpenProjectFromFile(APath, true); };
+    startup.NewProject = [this](TWireProjectType AType) { FProjects->CreateNewProject(AType); };
+    startup.OpenProjectFile = [this] { FProjects->OpenProjectFromFile(); };
+    startup.OpenProject = [this](const QString& APath) { FProjects->OpenProjectFromFile(APath, true); };
     startup.TeamProjects = [this] { RunAction(QStringLiteral("Act_EnterpriseProjects")); };
     startup.TeamMembers = [this] { RunAction(QStringLiteral("Act_EnterpriseMember")); };
     startup.CloudProjects = [this] { RunAction(QStringLiteral("Act_CloudProjectManage")); };
-    startup.SampleProjects = [this] { ShowSampleProjects(); };
+    startup.SampleProjects = [this] { FTemplates->ShowSampleProjects(); };
     // The start page lies over the centre rather than in its layout, so that the panels
     // and the page area keep their sizes while no project is open.
     FStartPage = new TFrameStartup(startup, centre);
@@ -400,16 +406,16 @@ void TFrm_Main::CreateActions()
     };
     const TActionRow rows[] = {
         {"Act_ProjectNew", msgMainNewProject, false, QKeySequence(QStringLiteral("Ctrl+Shift+N")),
-         [this] { CreateNewProject(TWireProjectType::ptPersonalProject); }},
+         [this] { FProjects->CreateNewProject(TWireProjectType::ptPersonalProject); }},
         {"Act_ProjectOpen", msgMainOpenProject, true, QKeySequence(QStringLiteral("Ctrl+O")),
-         [this] { OpenProjectFromFile(); }},
-        {"Act_ProjectSave", msgSave, false, QKeySequence(QStringLiteral("Ctrl+S")), [this] { SaveProject(); }},
+         [this] { FProjects->OpenProjectFromFile(); }},
+        {"Act_ProjectSave", msgSave, false, QKeySequence(QStringLiteral("Ctrl+S")), [this] { FProjects->SaveProject(); }},
         {"Act_ProjectClose", msgMainCloseProject, false, QKeySequence(QStringLiteral("Ctrl+W")),
          [this] {
-             SetCloseTrigger(TProjectCloseTrigger::_ctCustom);
-             CloseProject(true);
+             FCloseFlow->SetTrigger(TProjectCloseTrigger::_ctCustom);
+             FProjects->CloseProject(true);
          }},
-        {"Act_ProjectHistory", msgBackupCaption, true, QKeySequence(), [this] { ShowBackups(); }},
+        {"Act_ProjectHistory", msgBackupCaption, true, QKeySequence(), [this] { FProjects->ShowBackups(); }},
         {"Act_Exit", msgExit, false, QKeySequence(), [this] { close(); }},
     };
     auto* menu = new QMenu(this);
@@ -436,10 +442,10 @@ void TFrm_Main::CreateActions()
     }
     AddNewWindowEntry(menu, Action(QStringLiteral("Act_ProjectSave")));
     Btn_Wirefold->setMenu(menu);
-    CreatePersonalCloud();
+    FPersonalCloud->Create();
     CreateActionCatalogue();
-    AddCloudMenus(menu);
-    AddTeamMenus(menu);
+    FPersonalCloud->AddCloudMenus(menu);
+    FTeam->AddTeamMenus(menu);
     AddDesignMenu(menu);
     // The catalogue's commands of the logo menu, before the window's last entry.
     if (QAction* exit = Action(QStringLiteral("Act_Exit")))
@@ -466,10 +472,10 @@ void TFrm_Main::CreateActions()
         if (QAction* print = Action(QStringLiteral("Act_PrintCurrentPage")))
             menu->insertAction(exit, print);
     }
-    AddTemplateMenuEntries(menu);
+    FTemplates->AddTemplateMenuEntries(menu);
     AddRecentMenu(menu, Action(QStringLiteral("Act_ProjectOpen")));
     AddHelpMenuEntries(menu);
-    CreateLanguageMenu(menu);
+    FAccount->CreateLanguageMenu(menu);
     WirePanels();
 }
 
@@ -519,12 +525,12 @@ void TFrm_Main::AppInit()
     TWireLogger::SetEnabled(true);
     TUserManager* users = UserManager();
     users->SetEnabled(!IsPreviewAppMode());
-    users->OnLoginStateChange = [this](TLoginStatus AStatus) { DoLoginStateChange(AStatus); };
-    users->OnRefreshUserInfoChange = [this](QObject*, TLoginStatus AStatus) { DoLoginStateChange(AStatus); };
+    users->OnLoginStateChange = [this](TLoginStatus AStatus) { FAccount->DoLoginStateChange(AStatus); };
+    users->OnRefreshUserInfoChange = [this](QObject*, TLoginStatus AStatus) { FAccount->DoLoginStateChange(AStatus); };
     users->OnQuit = [this](QObject*) { close(); };
     users->OnNewRegisterUser = [](TUserInfo*) {};
-    users->OnBeforeLogout = [this](QObject*, bool& ACanLogout) { DoBeforeLogout(ACanLogout); };
-    users->OnAfterLogout = [this](QObject*) { DoAfterLogout(); };
+    users->OnBeforeLogout = [this](QObject*, bool& ACanLogout) { FCloseFlow->BeforeLogout(ACanLogout); };
+    users->OnAfterLogout = [this](QObject*) { FAccount->AfterLogout(); };
     AccessManager();
     users->AutoLoginUser();
     // 10. The component catalogue: without it nothing can be placed on a page.
@@ -589,9 +595,9 @@ void TFrm_Main::FormShow()
     const QStringList args = QCoreApplication::arguments();
     const QString demo = IsPreviewAppMode() ? PreviewAppRestoreParams().ProjectPath : QString();
     if (!demo.isEmpty() && QFileInfo(demo).isFile())
-        OpenProjectFromFile(demo, false); // the project a demo package carries
+        FProjects->OpenProjectFromFile(demo, false); // the project a demo package carries
     else if (args.size() > 1 && !args.at(1).isEmpty() && QFileInfo(args.at(1)).isFile())
-        OpenProjectFromFile(QFileInfo(args.at(1)).absoluteFilePath(), true);
+        FProjects->OpenProjectFromFile(QFileInfo(args.at(1)).absoluteFilePath(), true);
     // 7. A player runs its prototype at once (whether the window is active yet or not).
     if (IsPreviewAppMode()) {
         FCommands->Evaluate(QStringLiteral("Act_Preview"));
@@ -605,7 +611,7 @@ void TFrm_Main::FormShow()
         GIsFirstShowDone = true;
         ReleaseStartMemory();
         if (openBackups && FCanStartApp)
-            QMetaObject::invokeMethod(this, [this] { ShowBackups(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { FProjects->ShowBackups(); }, Qt::QueuedConnection);
     } catch (...) {
         MainLog()->Error(QStringLiteral("FormShow DoRuningAdditionTaskWhenFormShow error. ")
                          + ExceptionMessage(std::current_exception()));
@@ -648,7 +654,7 @@ void TFrm_Main::DoRuningAdditionTaskWhenFormShow()
     // The template categories are asked for at once; the backup folder is measured once
     // the window has settled.
     if (!IsPreviewAppMode()) {
-        StartTemplateTasks();
+        FTemplates->StartTemplateTasks();
         CallByTimeOut(2000, [] { TBackupUtils::CheckBackupDiskSizeAndClean(); }, this);
     }
 }
@@ -785,45 +791,13 @@ void TFrm_Main::SetActionListSuspended(bool AValue)
 
 void TFrm_Main::closeEvent(QCloseEvent* AEvent)
 {
-    if (!FormCloseQuery()) {
+    if (!FCloseFlow->QueryClose()) {
         AEvent->ignore();
         return;
     }
     FormClose();
     AEvent->accept();
     TWireForm::closeEvent(AEvent);
-}
-
-bool TFrm_Main::FormCloseQuery()
-{
-    if (IsPreviewAppMode()) {
-        TAppOption* options = GetAppOption();
-        options->OpenProjectFilename.clear();
-        options->Save();
-        RestoreAppStatus(AppStatusManager()->AppStatus());
-        SetAppStatus(TWireAppStatus::asQuitApp);
-        return true;
-    }
-    const TWireAppStatus status = AppStatusManager()->AppStatus();
-    if (status == TWireAppStatus::asQuitApp)
-        return true;
-    // Closing during a run ends the run; the window stays for the editor.
-    if (status == TWireAppStatus::asPreview) {
-        StopPreview();
-        return false;
-    }
-    if (status != TWireAppStatus::asNormal)
-        return false;
-    CloseFormatPainter();
-    bool canClose = true;
-    SetCloseTrigger(TProjectCloseTrigger::_ctExit);
-    if (FPageWorker)
-        canClose = CloseProject(true);
-    if (canClose) {
-        TNetworkServiceGroup::Instance().AbortAllRequest();
-        SetAppStatus(TWireAppStatus::asQuitApp);
-    }
-    return canClose;
 }
 
 void TFrm_Main::FormClose()
@@ -856,7 +830,7 @@ void TFrm_Main::ReleaseGlobalObjects()
         SetCacheManager(nullptr);
         FCacheManager.reset();
     }
-    UnbindProject();
+    FProjects->UnbindProject();
     ColorsManager().Save();
     TUserManager* users = UserManager();
     users->OnLoginStateChange = nullptr;
@@ -875,24 +849,16 @@ void TFrm_Main::ReleaseGlobalObjects()
         DeleteOldFiles(GetTempFolder(), 7);
 }
 
-// ---- the account ------------------------------------------------------------------------
+// ---- routes to the project flows --------------------------------------------------------
 
-void TFrm_Main::DoBeforeLogout(bool& ACanLogout)
+void TFrm_Main::OpenProjectFromFile(const QString& AFileName, bool IsAlert)
 {
-    // Another instance may hold projects of this user: sign out only when alone.
-    if (ProcessCount() >= 2) {
-        TAlert::Ok(MessageTexts[msgUserLogoutErrorByMultiProcess]);
-        ACanLogout = false;
-        return;
-    }
-    SetCloseTrigger(TProjectCloseTrigger::_ctLogout);
-    ACanLogout = CloseProject(true);
+    FProjects->OpenProjectFromFile(AFileName, IsAlert);
 }
 
-void TFrm_Main::DoAfterLogout()
+void TFrm_Main::UpdateCaption()
 {
-    FUserLibHasLoaded = false;
-    TNoticesManager::I()->Stop();
+    FProjects->UpdateCaption();
 }
 
 #include "moc_FormMain.cpp"

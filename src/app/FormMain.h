@@ -2,8 +2,10 @@
 #include <optional>
 // The main window of an instance: its life (creation, initialisation, first show,
 // activation, closing), the one open project and the page worker that shows its open
-// page. Its sources are split by topic: FormMain.cpp (life cycle and account),
-// FormMain.Projects.cpp (open, create, close), FormMain.PageWorker.cpp (work area).
+// page. Its sources are split by topic: FormMain.cpp (life cycle), FormMain.PageWorker.cpp
+// (work area); its flows are classes of their own: UProjectFlows.h (open, create, close),
+// UWindowCloseFlow.h (closing with a sync first), UPersonalCloudFlows.h, UTeamFlows.h,
+// UAccountFlows.h, UTemplateFlows.h.
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
@@ -17,6 +19,12 @@
 #include <QKeySequence>
 
 #include "app/FrameStartup.h"
+#include "app/UAccountFlows.h"
+#include "app/UPersonalCloudFlows.h"
+#include "app/UProjectFlows.h"
+#include "app/UTeamFlows.h"
+#include "app/UTemplateFlows.h"
+#include "app/UWindowCloseFlow.h"
 #include "app/UApplicationCommands.h"
 #include "cloud/UCloudCommands.h"
 #include "online/UTemplateCommands.h"
@@ -101,7 +109,6 @@ void SetMainFormDialogs(TMainFormDialogs ADialogs);
 TMainFormDialogs& MainFormDialogs();
 
 class TFrm_Main : public TWireForm,
-                  public IProjectEvents,
                   public IWindowCommandHost,
                   public IEditCommandHost,
                   public IViewCommandHost,
@@ -110,8 +117,6 @@ class TFrm_Main : public TWireForm,
                   public IProjectViewCommandHost,
                   public IExportCommandHost,
                   public ILibraryCommandHost,
-                  public ICloudCommandHost,
-                  public ITemplateCommandHost,
                   public IApplicationCommandHost {
     Q_OBJECT
 public:
@@ -121,26 +126,13 @@ public:
     // Runs AppInit; the caller ends the process when it raises (see FormCreate).
     void Initialize();
 
-    // ---- projects ----
-    void OpenProjectFromFile();
+    // ---- projects (opening, creating, saving and closing: UProjectFlows.h) ----
+    TProjectFlows* Projects() const { return FProjects.get(); }
+    // Opens a project file (a missing one reported when IsAlert), as the project flows do.
     void OpenProjectFromFile(const QString& AFileName, bool IsAlert);
-    void OpenProjectFromExample(const QString& AFileName, bool IsAlert);
-    void DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHistory);
-    void OpenOrReloadProject(const QString& AFileName) override;
-    void CreateNewProject(TWireProjectType AProjectType) override;
-    void CreateProjectFromParams(const TWireProjectParams& AParams, bool APrompt, TWireProjectType AProjectType);
-    bool CloseProject(bool APrompt);
     void UpdateCaption() override;
-    // The text of another instance's "open" message (UTF-16 bytes; an odd last byte
-    // is dropped) opens that file.
-    void HandleOpenMessage(const QByteArray& AData);
-    // Saves the open project (the page first): the save command's work.
-    bool SaveProject();
     // The settings dialog over the open project (its page, work area and backups).
     void ShowAppSettings() override;
-    // The backups dialog of the open project (of every project while none is open); a
-    // backup written out as a file opens and joins the recent list.
-    void ShowBackups();
     // The logo menu's "Reopen": the recent project files that exist, the open one left
     // out, numbered, then "Clear all" (FormMain.Commands.cpp).
     void RebuildRecentMenu() override;
@@ -167,10 +159,11 @@ public:
     void UpdateActionStates();
     TCommandCatalogue* Commands() const { return FCommands; }
 
-    // ---- personal cloud sync (FormMain.Cloud.cpp) ----
-    class TCloudProjectSyncManager* PersonalCloudManager() const override { return FPersonalCloudManager; }
-    // Syncs the open personal project with its cloud copy, as the sync command does.
-    void SyncPersonalProject() override;
+    // ---- the personal cloud (UPersonalCloudFlows.h) and the close flow ----
+    TPersonalCloudFlows* PersonalCloud() const { return FPersonalCloud.get(); }
+    TWindowCloseFlow* CloseFlow() const { return FCloseFlow.get(); }
+
+    // ---- page locks, the page's menus and panels ----
     // A team page that another member holds (or nobody) may not be edited here: locking
     // clears the selection. Outside a team project a page is never locked.
     void SetPageIsLocked(bool AValue);
@@ -333,24 +326,8 @@ public:
     // The player's cover over the window until its prototype runs (none in the editor).
     QWidget* PreviewCover() const { return FPreviewCtrl; }
 
-    // ---- the account (the user manager's events) ----
-    void DoLoginStateChange(TLoginStatus AStatus);
-    void DoBeforeLogout(bool& ACanLogout);
-    void DoAfterLogout();
-    // The account button at the right end of the tool bar: the user's picture (grey while
-    // nobody is signed in), the e-mail as its hint, a red badge with the number of unread
-    // notices, blinking while an important one is unread. A click signs in or shows the user.
-    class TWireReviewMessageIcon* UserAvatarButton() const { return Btn_UserAvatar; }
-    QWidget* NoticeBadge() const { return Rect_NoticeState; }
-    QLabel* NoticeCountText() const { return Txt_NoticeCount; }
-    void UserAvatarClick();
-    // The notices service reports a change: the badge and the blinking follow.
-    void DoNoticesChanged();
-    // The language list (kept hidden while only one language is shipped).
-    QMenu* LanguageMenu() const { return Mu_Language; }
-    void RebuildLanguageMenu();
-    // Every shown text again from the current language.
-    void ApplyStringResources();
+    // ---- the account button, sign-in and sign-out, the language (UAccountFlows.h) ----
+    TAccountFlows* Account() const { return FAccount.get(); }
 
     // The idle timer's work (the window stayed inactive for the backup interval).
     void Timer_IdelTimer();
@@ -378,17 +355,9 @@ protected:
     void dropEvent(QDropEvent* AEvent) override;
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
 
-    // IProjectEvents (those of this window's part)
-    void DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode) override;
-    void DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage) override;
-    void DoProjectCloseEvent() override;
-    void DoPageSelectedChange(const QList<TWireAbstractNode*>& APages) override;
-    void DoProjectModifiedChangeEvent() override;
-    // The page controller unloads the page before a reload; the window rests meanwhile.
-    void DoProjectReloadEvent(TProjectReloadEvent AEvent) override;
-    // Every save, whoever starts it (the save command, an export, closing), shows the
-    // saving state meanwhile (the page controller writes the open page first).
-    void DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType) override;
+    // A master dropped from the master list is placed on the open page (the project
+    // flows hear the project's events).
+    void DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage);
 
 private:
     void FormCreate();
@@ -451,7 +420,6 @@ private:
     void ReleaseStartMemory();
     void ReleaseGlobalObjects();
     void DoAppStatusChange();
-    bool FormCloseQuery();
     void FormClose();
     void FormFocusChanged(QWidget* ANew);
     void SetActionListSuspended(bool AValue);
@@ -506,11 +474,6 @@ private:
     void ShowComLinkTargets(TWireComponent* ASource, const TTriggerRecord& ATrigger);
     void HideComLinkTargets();
 
-    void CreateProjectTree();
-    void UnbindProject();
-    void AfterCreateProject();
-    void DoNormalCloseProject(bool ASaved, bool& AResult);
-
     void CreatePageWorkContainer();
     void FreePageWorker();
     void BindWorkerEvents();
@@ -537,14 +500,6 @@ private:
     QToolButton* Btn_Save = nullptr;
     QToolButton* Btn_LayExpand = nullptr;
     QWidget* Lay_User = nullptr;
-    class TWireReviewMessageIcon* Btn_UserAvatar = nullptr;
-    QWidget* Rect_NoticeState = nullptr;
-    QLabel* Txt_NoticeCount = nullptr;
-    QMenu* Mu_Language = nullptr;
-    void CreateUserAvatarButton(class QHBoxLayout* ABar);
-    void CreateLanguageMenu(QMenu* ALogoMenu);
-    void SetUserAvatarHint(TUserInfo* AUser);
-    void SetUserAvatarBitmap(bool ASignedIn);
     QSplitter* Splitter_Main = nullptr;
     QWidget* Rect_LeftPanel = nullptr;
     QWidget* Lay_Libs = nullptr;
@@ -601,75 +556,24 @@ private:
     Qt::WindowStates FStateBeforeFullScreen;
 
     std::unique_ptr<TProjectManager> FProjectManager;
-    class TCloudProjectSyncManager* FPersonalCloudManager = nullptr;
-    void CreatePersonalCloud();
-    // Templates and updates: the upload commands' menu entries, the update manager, the
-    // first-show tasks (FormMain.Templates.cpp).
-    void CreateUpdateManager();
-    TUpdateManager* UpdateManager() const override { return FUpdateManager; }
-    void AddTemplateMenuEntries(QMenu* AMenu);
-    void StartTemplateTasks();
-    // The sample-projects dialog; the chosen sample opens as a new project without a file.
-    void ShowSampleProjects();
-    // The update check: the command, and the check 800 ms after the first show.
-    class TUpdateManager* FUpdateManager = nullptr;
-    // Publishing, revisions and the cloud project list (FormMain.CloudPublish.cpp).
-    void ShowCloudProjectList() override;
-    void PublishPersonalProject() override;
-    void ShowPersonalRevisions() override;
-    // The existence and pull check of a personal project just opened (signed in only).
-    void CheckPersonalCloudAfterOpen();
-    // Team projects: new, list, revisions, contributors, publishing, conversion
-    // (FormMain.Team.cpp).
-    void TeamInfoChanged() override;
-    // The logo menu's team sub-menu (new, list) and its conversion entry.
-    void AddTeamMenus(QMenu* ALogoMenu);
+    // The window's flows, each with the members it alone uses; they reach the window's
+    // parts as its friends.
+    std::unique_ptr<TProjectFlows> FProjects;
+    std::unique_ptr<TWindowCloseFlow> FCloseFlow;
+    std::unique_ptr<TPersonalCloudFlows> FPersonalCloud;
+    std::unique_ptr<TTeamFlows> FTeam;
+    std::unique_ptr<TAccountFlows> FAccount;
+    std::unique_ptr<TTemplateFlows> FTemplates;
+    friend class TProjectFlows;
+    friend class TWindowCloseFlow;
+    friend class TPersonalCloudFlows;
+    friend class TTeamFlows;
+    friend class TAccountFlows;
+    friend class TTemplateFlows;
     // The design-system panel's menu entry (FormMain.Design.cpp).
     void AddDesignMenu(QMenu* ALogoMenu);
-    // Tells the team manager which team project is open (none when a personal one is).
-    void FollowOpenTeamProject();
-    // The window follows the open team project's sync (its ends and its state).
-    void WatchTeamSync();
-    // A team project just opened: its state on the service is worked out for the badge.
-    void CheckTeamProjectAfterOpen();
-    void ConvertToTeamProject() override;
     // The open team project saved as a personal project file the user names.
     void SaveTeamProjectAsPersonal() override;
-    // What a close of the project is for, carried out once a personal or team project's
-    // sync on close has ended: the close command, an open, a new project, the exit, a
-    // sign-out.
-    struct TCloseAfterSync {
-        TProjectCloseTrigger Trigger = TProjectCloseTrigger::_ctCustom;
-        QString FileName;
-        TWireProjectParams Params;
-        TWireProjectType ProjectType = TWireProjectType::ptPersonalProject;
-    };
-    TCloseAfterSync FCloseAfterSync;
-    void SetCloseTrigger(TProjectCloseTrigger ATrigger, const QString& AFileName = QString());
-    // A saved personal project with changes its cloud copy has not seen syncs before it
-    // closes: true when the close went to that sync, which closes the project afterwards.
-    bool HandCloseToCloudSync();
-    void DoSyncPersonalProjectWhenClose();
-    void FinishCloseAfterSync();
-    // The sync-state badge on the sync button follows the sync manager, or for a team
-    // project what its sync last found out (nothing before that).
-    class TSyncButton* FSyncStateBtn = nullptr;
-    void UpdateSyncBadge();
-    std::optional<TEnterpriseProjectSyncState> FTeamSyncState;
-    void SetTeamSyncState(TEnterpriseProjectSyncState AState);
-    // The sync, publish, revision and help entries of the menus, the sync and share
-    // buttons and Ctrl+F5 run the personal cloud's commands or, for a team project, the
-    // team's.
-    void UpdateSyncActions();
-    // A saved team project with changes the team has not seen, or never uploaded, asks
-    // to be synced before it closes: true when the close went to that sync, which
-    // carries out the close once it has ended.
-    bool HandCloseToTeamSync();
-    // Publishes the open team project, syncing it first when the team has not seen all
-    // of it.
-    void PublishTeamProject() override;
-    // The logo menu's cloud sub-menu and the sync button's menu (publish, revisions).
-    void AddCloudMenus(QMenu* ALogoMenu);
     // Completes a picked interaction target through the trigger and command dialog.
     std::shared_ptr<class TInteractiveTargetComSelector> FInteractiveTargetComSelector;
     std::unique_ptr<TWireCacheManager> FCacheManager;

@@ -80,10 +80,10 @@ void RegisterCloudCommands(TCommandCatalogue& ACatalogue, ICloudCommandHost& AHo
     CloudProjectManager()->FOpenDownloadProject = [host](const QString& AFile) { host->OpenOrReloadProject(AFile); };
 }
 
-void RegisterTeamCommands(TCommandCatalogue& ACatalogue, ICloudCommandHost& AHost)
+void RegisterTeamCommands(TCommandCatalogue& ACatalogue, ITeamCommandHost& AHost)
 {
     using S = TCommandSignal;
-    ICloudCommandHost* host = &AHost;
+    ITeamCommandHost* host = &AHost;
     const auto open = [host](const QString& AFile) { host->OpenOrReloadProject(AFile); };
 
     TWindowCommand create;

@@ -12,7 +12,7 @@ class TCloudProjectSyncManager;
 class TProjectInfo;
 class TProjectManager;
 
-// What the cloud and team commands ask of the window.
+// What the personal cloud's commands ask of the window.
 class ICloudCommandHost {
 public:
     virtual ~ICloudCommandHost() = default;
@@ -22,6 +22,14 @@ public:
     virtual void PublishPersonalProject() = 0;
     virtual void ShowPersonalRevisions() = 0;
     virtual void ShowCloudProjectList() = 0;
+    // Opens a downloaded project file, or reloads it when it is the open one.
+    virtual void OpenOrReloadProject(const QString& AFileName) = 0;
+};
+
+// What the team's commands ask of the window.
+class ITeamCommandHost {
+public:
+    virtual ~ITeamCommandHost() = default;
     // Publishes the open team project, syncing it first when the team has not seen all of it.
     virtual void PublishTeamProject() = 0;
     virtual void ConvertToTeamProject() = 0;
@@ -33,7 +41,7 @@ public:
 };
 
 void RegisterCloudCommands(TCommandCatalogue& ACatalogue, ICloudCommandHost& AHost);
-void RegisterTeamCommands(TCommandCatalogue& ACatalogue, ICloudCommandHost& AHost);
+void RegisterTeamCommands(TCommandCatalogue& ACatalogue, ITeamCommandHost& AHost);
 
 // A project of the user's own (not a team project) is open.
 bool IsPersonalProject(const TProjectManager* AManager);

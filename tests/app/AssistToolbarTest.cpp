@@ -233,7 +233,7 @@ TEST_F(AssistToolbarTest, AnImagesToolsKeepTheBarsOrderAndTurnAndMirrorItOneStep
     EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");
     // Saved and read back (the picture itself moves into the project's files).
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker() && Com("i"));
     EXPECT_EQ(Com("i")->GetComponentPropValue("RotationAngle").toString(), "TdNinety");

@@ -162,7 +162,7 @@ TEST_F(AutoFitWindowTest, PicturesFillTheImagesAndUndoGivesBackTheirPictureAndFi
     EXPECT_EQ(Com("i1")->GetComponentPropValue("FitMode").toString(), "fmFill");
     // Saved and opened again, the project carries the pictures themselves.
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     for (const auto& [id, file] : {std::pair{"i1", a}, std::pair{"i2", b}}) {
@@ -271,7 +271,7 @@ TEST_F(AutoFitWindowTest, ThePanelDragsByItsTitleStaysReachableAndClosesByButton
     EXPECT_FALSE(Panel()->isVisible());
     // Closing the project hides it.
     QTest::mouseClick(FillButton(), Qt::LeftButton);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     EXPECT_FALSE(Panel()->isVisible());
 }
 

@@ -159,7 +159,7 @@ TEST_F(BackupDialogsTest, ALostProjectIsRestoredFromTheMenuAsANewFileAndOpens)
 {
     TFrm_Main* w = StartActiveWindow();
     const QString file = BackedUpProject("Lost.wf", {"Second"});
-    ASSERT_TRUE(w->CloseProject(true));
+    ASSERT_TRUE(w->Projects()->CloseProject(true));
     ASSERT_TRUE(QFile::remove(file)) << "the project file is lost";
 
     QString proposed;
@@ -228,7 +228,7 @@ TEST_F(BackupDialogsTest, TheOpenProjectIsRestoredOverItselfOnlyAfterTypingOk)
     ASSERT_NE(w->ProjectManager(), nullptr);
     // Changed and saved after the backup: a third page.
     w->ProjectManager()->GetDocument()->AddPage(w->ProjectManager()->GetDocument()->MainModule(), QStringLiteral("Third"));
-    ASSERT_TRUE(w->SaveProject());
+    ASSERT_TRUE(w->Projects()->SaveProject());
     ASSERT_EQ(w->ProjectManager()->GetDocument()->GetAllPageCount(), 3);
 
     // Return from the OK button (the button answers it) and from the list (the dialog

@@ -181,7 +181,7 @@ TEST_F(CanvasGuideLineTest, KeptWithThePageAndAtTheSamePlaceAfterZoomAndScroll)
 
     // Saved while scrolled, reopened: the same lines at the same places.
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     QApplication::processEvents();

@@ -174,7 +174,7 @@ protected:
     {
         const QString page = PageDom(Worker());
         Key(Qt::Key_S, Qt::ControlModifier);
-        ASSERT_TRUE(W()->CloseProject(false));
+        ASSERT_TRUE(W()->Projects()->CloseProject(false));
         W()->OpenProjectFromFile(FFile, true);
         ASSERT_TRUE(Worker());
         EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "");

@@ -43,7 +43,7 @@ protected:
         if (!FWindow)
             StartSignedInWindow();
         else
-            ASSERT_TRUE(W()->CloseProject(false));
+            ASSERT_TRUE(W()->Projects()->CloseProject(false));
         const QString path = FFiles.file(QStringLiteral("Platform%1.wf").arg(int(APlatform)));
         {
             TProjectManager manager;

@@ -593,7 +593,7 @@ TEST_F(CatalogueTest, BuildAPageUndoItAllRedoSaveAndReopen)
     const QString built = PageDom(Worker());
     Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_FALSE(W()->ProjectManager()->GetDocument()->IsModified());
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     EXPECT_EQ(DomDifference(built, PageDom(Worker())).toStdString(), "");

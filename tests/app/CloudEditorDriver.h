@@ -249,7 +249,7 @@ inline std::shared_ptr<TDialogRun> Sync(TFrm_Main* AWindow, const char* ADecisio
     auto run = AnswerProgress(ADecision);
     EXPECT_TRUE(ComeBackTo(AWindow));
     QTest::keyClick(AWindow, Qt::Key_F5, Qt::ControlModifier);
-    EXPECT_TRUE(testsupport::waitUntil([AWindow] { return !AWindow->PersonalCloudManager()->IsRuning(); }, 30000));
+    EXPECT_TRUE(testsupport::waitUntil([AWindow] { return !AWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 30000));
     return run;
 }
 

@@ -201,7 +201,7 @@ protected:
         FWindow->OpenProjectFromFile(FFileA, true);
         EXPECT_NE(FWindow->PageWorker(), nullptr);
         // The check after opening: the project is not in the cloud yet, nothing shows.
-        EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+        EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
         return FWindow.get();
     }
 
@@ -435,7 +435,7 @@ TEST_F(CloudSyncWindowTest, ChangesOnDifferentPagesReachBothEditors)
     EXPECT_TRUE(first->finish) << first->error.toStdString();
     EXPECT_EQ(first->completion, MessageTexts[msgCloudUploadFinish]);
     EXPECT_EQ(Revisions(), 1);
-    EXPECT_EQ(FWindow->PersonalCloudManager()->ProjectState(), TCloudProjectState::cpsFinish);
+    EXPECT_EQ(FWindow->PersonalCloud()->PersonalCloudManager()->ProjectState(), TCloudProjectState::cpsFinish);
 
     TSecondEditor* b = StartSecondEditor();
     ASSERT_FALSE(HasFailure());
@@ -508,7 +508,7 @@ TEST_F(CloudSyncWindowTest, AConflictKeepsTheLosingSideInANamedBackup)
     ASSERT_TRUE(run->finish) << run->error.toStdString();
     EXPECT_EQ(Entry(FFileA, KHome), homeB);
     // The backup named in the text holds A's page as it was.
-    const QString text = FWindow->PersonalCloudManager()->LastCompletionText();
+    const QString text = FWindow->PersonalCloud()->PersonalCloudManager()->LastCompletionText();
     EXPECT_EQ(run->completion, text);
     const QString backup = text.section(QStringLiteral(": "), -1).trimmed();
     ASSERT_TRUE(QFileInfo::exists(backup)) << text.toStdString();
@@ -578,7 +578,7 @@ TEST_F(CloudSyncWindowTest, AnUploadThatAnotherDeviceOvertookShowsTheConflictIns
     poll->start();
     ASSERT_TRUE(ComeBackTo(FWindow.get()));
     QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 60000));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 60000));
 
     ASSERT_TRUE(seen->shown);
     EXPECT_TRUE(seen->uploadOnly) << "the first comparison saw only A's change";
@@ -675,7 +675,7 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
                 AnswerNextBox(nullptr, "BtnNo");
             w->OpenProjectFromFile(FFileA, true);
             ASSERT_TRUE(w->PageWorker());
-            ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PersonalCloudManager()->IsRuning(); }, 20000));
+            ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
         }
         ASSERT_FALSE(EditPage(w, QStringLiteral("Cart"), QStringLiteral("Change%1").arg(++n)).isEmpty());
         EXPECT_EQ(Badge()->SyncState(), TSyncState::SyChange);
@@ -693,8 +693,8 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
         }
         revisions += yes ? 1 : 0;
         EXPECT_EQ(Revisions(), revisions);
-        EXPECT_FALSE(w->PersonalCloudManager()->IsRuning());
-        EXPECT_FALSE(w->PersonalCloudManager()->IsLocked());
+        EXPECT_FALSE(w->PersonalCloud()->PersonalCloudManager()->IsRuning());
+        EXPECT_FALSE(w->PersonalCloud()->PersonalCloudManager()->IsLocked());
         // The project open now (if any) was not compared with its cloud copy.
         EXPECT_EQ(Badge()->SyncState(), TSyncState::SyNone);
     }
@@ -732,7 +732,7 @@ TEST_F(CloudSyncWindowTest, TheCloudMenusHoldTheCommandsAndTheBadgeLetsClicksThr
 
     FWindow->OpenProjectFromFile(FFileA, true);
     ASSERT_TRUE(FWindow->PageWorker());
-    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
     ASSERT_TRUE(ComeBackTo(FWindow.get()));
     enabled.clear();
     EXPECT_FALSE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), [](QAction*) { return false; }, inspect));
@@ -754,7 +754,7 @@ TEST_F(CloudSyncWindowTest, TheCloudMenusHoldTheCommandsAndTheBadgeLetsClicksThr
     ASSERT_TRUE(testsupport::waitUntil([&] { return run->finish || !run->error.isEmpty(); }, 30000));
     EXPECT_TRUE(run->finish) << run->error.toStdString();
     EXPECT_EQ(Revisions(), 1);
-    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
     EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
 }
 
@@ -819,13 +819,13 @@ TEST_F(CloudSyncWindowTest, AnEarlierRevisionOpensAsItIsAndBecomesTheNewestOnlyW
     const QString copy = FFiles.file(QStringLiteral("Revision one.wf"));
     ASSERT_TRUE(OpenRevisionFromHistory(1, copy));
     ASSERT_TRUE(testsupport::waitUntil([this] {
-        return !FWindow->PersonalCloudManager()->IsRuning() && TNetworkServiceGroup::Instance().Count() == 0;
+        return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning() && TNetworkServiceGroup::Instance().Count() == 0;
     }, 30000));
     watch.stop();
     EXPECT_EQ(offered, 0) << "no download over the revision is offered";
     EXPECT_EQ(Entry(copy, KHome), homeFirst);
     EXPECT_FALSE(FWindow->ProjectManager()->GetDocument()->IsModified());
-    EXPECT_FALSE(FWindow->PersonalCloudManager()->NeedsSyncBeforeClose()) << "nothing changed, nothing to sync on close";
+    EXPECT_FALSE(FWindow->PersonalCloud()->PersonalCloudManager()->NeedsSyncBeforeClose()) << "nothing changed, nothing to sync on close";
 
     const QString question = FillPercent(MessageTexts[msgCloudRevisionMakeNewestQuery], { FWindow->ProjectManager()->GetName() });
     auto cancelled = SyncA("BtnCancelSync");

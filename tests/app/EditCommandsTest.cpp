@@ -178,7 +178,7 @@ TEST_F(EditCommandsTest, EveryEditByKeyOrMouseUndoesAndRedoesExactlyAndIsSaved)
     // Saved and reopened, the page is as it was.
     const QString page = PageDom(Worker());
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     EXPECT_EQ(DomDifference(page, PageDom(Worker())), QString());
@@ -321,7 +321,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
     Root()->SelOneItem(Com("a"));
     ASSERT_TRUE(Com("a")->Locked());
     check(Locked, "a locked component");
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     check(NoProject, "no project");
 }
 
@@ -439,7 +439,7 @@ TEST_F(EditCommandsTest, SetAsMasterAndBreakAwayFromTheComponentMenu)
     const QRectF place(instance->X(), instance->Y(), instance->Width(), instance->Height());
     const int children = instance->Count();
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     doc = W()->ProjectManager()->GetDocument();
@@ -1043,7 +1043,7 @@ TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
     check(Team, "a team project");
     W()->ProjectManager()->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptPersonalProject;
 
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     check(NoProject, "no project");
     // Ctrl+W and Ctrl+V do nothing without a project.
     QTest::keyClick(W()->windowHandle(), Qt::Key_W, Qt::ControlModifier);
@@ -1142,7 +1142,7 @@ TEST_F(EditCommandsTest, PasteIntoAnotherProjectOpenedInTheWindow)
 {
     Click({150, 175});
     Key(Qt::Key_C, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     FFile = OpenNewProject(QStringLiteral("Other.wf"));
     ASSERT_FALSE(FFile.isEmpty());
     FocusPage();

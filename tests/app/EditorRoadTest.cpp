@@ -236,7 +236,7 @@ TEST_F(EditorRoadTest, ANewUserRegistersCreatesAProjectAddsPagesAndSaves)
     EXPECT_EQ(FProposed, "Project.wf");
     EXPECT_FALSE(FWindow->ProjectManager()->GetDocument()->IsModified());
     // What is saved is what the window showed (the window lets go of the file first).
-    ASSERT_TRUE(FWindow->CloseProject(true));
+    ASSERT_TRUE(FWindow->Projects()->CloseProject(true));
     TProjectManager reread;
     IProjectEvents listener;
     reread.Events()->RegisterEvents(&listener);

@@ -57,7 +57,7 @@ protected:
     }
     void Reopen(const QString& AFile)
     {
-        ASSERT_TRUE(W()->CloseProject(true));
+        ASSERT_TRUE(W()->Projects()->CloseProject(true));
         W()->OpenProjectFromFile(AFile, true);
         ASSERT_NE(W()->ProjectManager(), nullptr);
         ASSERT_NE(Worker(), nullptr);

@@ -113,7 +113,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
         FWindow->OpenProjectFromFile(FFile, true);
         ASSERT_NE(FWindow->PageWorker(), nullptr);
-        ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
     }
 
     // The stand-in answers the route with these bytes from now on.
@@ -202,7 +202,7 @@ TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheW
             ASSERT_TRUE(ComeBackTo(FWindow.get()));
             QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
             EXPECT_TRUE(testsupport::waitUntil([&] { return !refusal.isEmpty(); }, 30000));
-            EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 30000));
+            EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 30000));
         }
         ASSERT_FALSE(c.refusal.isEmpty()) << "the texts are loaded";
         EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal.left(300).toStdString();

@@ -115,7 +115,7 @@ TEST_F(ImageCarouselWindowTest, ADoubleClickOpensTheDialogWhosePicturesAreOneSte
     FocusPage();
     const QStringList captions = {Carousel()->Items()[0]->Caption(), Carousel()->Items()[1]->Caption()};
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     ASSERT_NE(Carousel(), nullptr);

@@ -81,7 +81,7 @@ public:
     void SaveAndReopen()
     {
         Key(Qt::Key_S, Qt::ControlModifier);
-        ASSERT_TRUE(W()->CloseProject(false));
+        ASSERT_TRUE(W()->Projects()->CloseProject(false));
         W()->OpenProjectFromFile(FFile, true);
         ASSERT_TRUE(Worker());
     }

@@ -163,7 +163,7 @@ TEST_F(ImageFitRemarkTest, FittingKeepsOneSideAndTakesThePicturesRatioAndIsUndon
     }
     // The pictures are read from the project's files after reopening: compare the bounds.
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     for (const TCase& c : cases)
@@ -214,7 +214,7 @@ TEST_F(ImageFitRemarkTest, CtrlMEditsTheRemarkAsOneStepAndCancellingKeepsIt)
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Remark("l"), QString());
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     EXPECT_EQ(Remark("l"), QString()) << "read back";

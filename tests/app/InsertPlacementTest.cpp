@@ -24,7 +24,7 @@ protected:
             MainWindowTest::SetUp();
             StartSignedInWindow();
         } else {
-            ASSERT_TRUE(W()->CloseProject(false));
+            ASSERT_TRUE(W()->Projects()->CloseProject(false));
         }
         const QString path = FFiles.file(QStringLiteral("Place%1.wf").arg(int(APlatform)));
         {

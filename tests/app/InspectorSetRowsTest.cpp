@@ -102,7 +102,7 @@ TEST_F(InspectorSetRowsTest, TheHeadCheckBoxesSwitchAnArrowsHeadsOneStepEach)
     Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(heads(), 3);
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker() && Com("a"));
     EXPECT_EQ(heads(), 3);

@@ -222,7 +222,7 @@ TEST_F(InspectorTest, EveryEditorKindChangesTheComponentInOneUndoableStep)
     // Saved and reopened, every value is still there.
     const QString page = PageDom(Worker());
     CanvasKey(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     EXPECT_EQ(DomDifference(page, PageDom(Worker())), QString());

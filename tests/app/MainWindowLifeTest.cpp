@@ -151,7 +151,7 @@ TEST_F(MainWindowLifeTest, AnIdleWindowSwitchesBackupsOffUntilItIsActiveAgain)
     TFrm_Main* w = StartWindow();
     TWireProjectParams params;
     params.Create(TWirePlatform::WtWeb, QSizeF());
-    w->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
+    w->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
     ASSERT_NE(w->ProjectManager(), nullptr);
     ASSERT_TRUE(TRecordingBackups::Running);
 

@@ -620,7 +620,7 @@ TEST_F(MindMapWindowTest, EditCloseSaveAndReopen)
     QTest::keyClick(Find(w, "Team")->Items().front()->TitleEditor(), Qt::Key_Escape);
     // Closing asks to save the changed project; Yes writes the map's edit too.
     AnswerNextBox(nullptr, "BtnYes");
-    ASSERT_TRUE(FWindow->CloseProject(true));
+    ASSERT_TRUE(FWindow->Projects()->CloseProject(true));
     EXPECT_FALSE(FWindow->MindMap());
     FWindow->OpenProjectFromFile(file, true);
     doc = FWindow->ProjectManager()->GetDocument();

@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         if (FWindow)
-            FWindow->CloseProject(false);
+            FWindow->Projects()->CloseProject(false);
         MainWindowTest::TearDown();
     }
     TFrm_Main* W() const { return FWindow.get(); }
@@ -182,7 +182,7 @@ TEST_F(NewProjectDialogTest, EachPlatformIsCreatedAtItsSizeOrientationAndDevice)
         EXPECT_EQ(Made().FProjectTitle, QStringLiteral("Project"));
         // The next dialog starts on this platform.
         EXPECT_EQ(GetAppOption()->GetProject()->LastChoosedPlatform, c.Platform);
-        ASSERT_TRUE(W()->CloseProject(false));
+        ASSERT_TRUE(W()->Projects()->CloseProject(false));
     }
 }
 
@@ -230,7 +230,7 @@ TEST_F(NewProjectDialogTest, EachTileShowsItsControlsAndTheSizeStoredForIt)
         QTest::mouseClick(d->BtnOK(), Qt::LeftButton);
     });
     EXPECT_EQ(GetAppOption()->GetProject()->CustomDefaultSize, QSize(700, 500));
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     Run([&](TFrm_NewProject2* d) {
         Read(d, customAgain);
         QTest::keyClick(d, Qt::Key_Escape);

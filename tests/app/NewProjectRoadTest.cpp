@@ -78,6 +78,6 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
         const QByteArray index = TZipArchive(testsupport::readFile(w->ProjectManager()->FileName()), false).Read(IndexEntryName);
         EXPECT_TRUE(index.contains(QStringLiteral("pageSize=\"(%1,%2)\"").arg(c.size.width()).arg(c.size.height()).toUtf8()))
             << index.left(600).toStdString();
-        ASSERT_TRUE(w->CloseProject(true));
+        ASSERT_TRUE(w->Projects()->CloseProject(true));
     }
 }

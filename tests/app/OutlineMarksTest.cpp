@@ -155,7 +155,7 @@ TEST_F(OutlineMarksTest, AClosedProjectLeavesTheOutlineSuspended)
     Click({60, 115});
     Key(Qt::Key_K, Qt::ControlModifier);
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     EXPECT_EQ(Outline()->OutlineState(), TOutlineState::otsSuppend);
     QApplication::processEvents();
     EXPECT_EQ(Tree()->topLevelItemCount(), 0) << "nothing is built for a closed project";

@@ -163,7 +163,7 @@ TEST_F(PageTreeWindowTest, CloneRenameDeleteAndDragPagesThenReopen)
     FocusPage();
     Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_FALSE(Doc()->IsModified());
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     EXPECT_EQ(TopTitles(), (QStringList{"Copy", homeTitle}));

@@ -216,7 +216,7 @@ TEST_F(PhonePreviewWindowTest, PublishingFromTheHintShowsNoPanelAndWebProjectsHa
     ASSERT_TRUE(testsupport::waitUntil([this] { return Panel() != nullptr; }));
     EXPECT_FALSE(GetAppOption()->IsShowDownloadAppForm);
     // Closing the project ends the preview.
-    FWindow->CloseProject(false);
+    FWindow->Projects()->CloseProject(false);
     EXPECT_TRUE(testsupport::waitUntil([this] { return !Panel(); }));
     GetAppOption()->IsShowDownloadAppForm = true;
 }

@@ -224,7 +224,7 @@ TEST_F(ProjectCommandsWindowTest, TheHubListsTheExportDialogItOpenedAndClosesItO
     EXPECT_TRUE(testsupport::waitUntil([&shown] { return shown.isNull(); }));
     EXPECT_TRUE(hub->ModalForms().isEmpty());
     // Closing the project takes the adapter away.
-    FWindow->CloseProject(false);
+    FWindow->Projects()->CloseProject(false);
     EXPECT_EQ(hub->Adapter(), nullptr);
 }
 
@@ -235,7 +235,7 @@ TEST_F(ProjectCommandsWindowTest, ThePhonePreviewOfANeverSavedProjectOnlyAsksFor
     TWireProjectParams params;
     params.Create(TWirePlatform::WtMobile, QSizeF());
     params.FDefaultPageSize = QSize(375, 667);
-    FWindow->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
+    FWindow->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
     ASSERT_TRUE(FWindow->PageWorker());
     ASSERT_TRUE(FWindow->ProjectManager()->CanSaveAs());
     auto* qr = FWindow->findChild<QToolButton*>(QStringLiteral("Btn_QRCode"));
@@ -264,7 +264,7 @@ TEST_F(ProjectCommandsWindowTest, TheLogNamesTheFileEverySaveWrites)
     StartSignedInWindow();
     TWireProjectParams params;
     params.Create(TWirePlatform::WtWeb, QSizeF());
-    FWindow->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
+    FWindow->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
     ASSERT_TRUE(FWindow->PageWorker());
     ASSERT_TRUE(FWindow->ProjectManager()->CanSaveAs());
     FSaveAsName = FFiles.file(QStringLiteral("First.wf"));
@@ -298,7 +298,7 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
     TWireProjectParams params;
     params.Create(TWirePlatform::WtWeb, QSizeF());
     params.FDefaultPageSize = QSize(800, 600);
-    FWindow->CreateProjectFromParams(params, false, TWireProjectType::ptTeamProject);
+    FWindow->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptTeamProject);
     ASSERT_TRUE(FWindow->PageWorker());
     ASSERT_TRUE(FWindow->ProjectManager()->GetIsTeamProject());
 
@@ -322,7 +322,7 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
     ASSERT_TRUE(index.contains("projectType=\"ptTeamProject\""));
     team.Write(QStringLiteral("Main.wfk"), index);
     const QString teamFile = FFiles.write(QStringLiteral("Plan.wft"), team.Commit());
-    FWindow->CloseProject(false);
+    FWindow->Projects()->CloseProject(false);
     FWindow->OpenProjectFromFile(teamFile, true);
     ASSERT_TRUE(FWindow->PageWorker());
     ASSERT_TRUE(FWindow->ProjectManager()->GetIsTeamProject());
@@ -355,7 +355,7 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
 
     // A personal project made next is no team project for the page and document layers
     // either (a new document takes its type from them).
-    FWindow->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
+    FWindow->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
     ASSERT_TRUE(FWindow->PageWorker());
     EXPECT_FALSE(IsTeamProject());
     TProjectManager other;

@@ -339,7 +339,7 @@ TEST_F(ProjectPanelTest, ThePanelsButtonsFollowTheTree)
     EXPECT_FALSE(search->isVisible());
 
     // Without a project every page button is off.
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     Panel()->SetButtonEnabledState();
     for (const char* name : {"Btn_NewPage", "BtnNewFolder", "Btn_ProjectMoveUp", "Btn_ProjectMoveDown",
                              "Btn_ChangePageStatus", "Btn_HideNode", "Btn_ShowPageTrash"})

@@ -42,7 +42,7 @@ TEST_F(ProjectRoutesTest, OnlyNamesEndingInWfOrWftAreProjects)
     const QString file = FFiles.write("plan.wfx", "not a project");
     QString text;
     AnswerNextBox(&text, "BtnOk");
-    W()->DoOpenProjectFromFile(file, true);
+    W()->Projects()->DoOpenProjectFromFile(file, true);
     EXPECT_EQ(text, "Oops! Wirefold is incompatible with this file. Only the file with extension name\" .wf\" can be opened.");
     EXPECT_EQ(W()->ProjectManager(), nullptr);
 }
@@ -72,7 +72,7 @@ TEST_F(ProjectRoutesTest, OpeningAFileShowsItsFirstPageAndRecordsIt)
     EXPECT_EQ(FInstances->Opened.size(), 1);
 
     // Closing forgets it everywhere.
-    EXPECT_TRUE(W()->CloseProject(true));
+    EXPECT_TRUE(W()->Projects()->CloseProject(true));
     EXPECT_EQ(W()->ProjectManager(), nullptr);
     EXPECT_EQ(W()->PageWorker(), nullptr);
     EXPECT_EQ(W()->windowTitle(), "Wirefold");
@@ -168,8 +168,8 @@ TEST_F(ProjectRoutesTest, ARequestDuringAnOpenWaitsAndTheLastOneWins)
     const QString b = WriteProject("B.wf", {});
     const QString c = WriteProject("C.wf", {});
     SetAppStatus(TWireAppStatus::asOpeningProject);
-    W()->DoOpenProjectFromFile(b, true);
-    W()->DoOpenProjectFromFile(c, true);
+    W()->Projects()->DoOpenProjectFromFile(b, true);
+    W()->Projects()->DoOpenProjectFromFile(c, true);
     EXPECT_EQ(W()->ProjectManager(), nullptr);
     RestoreAppStatus(TWireAppStatus::asOpeningProject);
     ASSERT_NE(W()->ProjectManager(), nullptr);
@@ -199,11 +199,11 @@ TEST_F(ProjectRoutesTest, TheOpenMessageOfAnotherInstanceOpensItsFile)
     const QString file = WriteProject("Sent.wf", {});
     EXPECT_EQ(ProjectOpenMessageFileName(ProjectOpenMessageText(file)), file);
 
-    W()->HandleOpenMessage(ProjectOpenMessageText(file));
+    W()->Projects()->HandleOpenMessage(ProjectOpenMessageText(file));
     ASSERT_NE(W()->ProjectManager(), nullptr);
     EXPECT_EQ(W()->ProjectManager()->FileName(), file);
     // A missing file from a message opens nothing and asks nothing.
-    W()->HandleOpenMessage(ProjectOpenMessageText(FFiles.file("Nothing.wf")));
+    W()->Projects()->HandleOpenMessage(ProjectOpenMessageText(FFiles.file("Nothing.wf")));
     EXPECT_EQ(W()->ProjectManager()->FileName(), file);
 }
 
@@ -221,7 +221,7 @@ TEST_F(ProjectRoutesTest, TheOpenDialogAndTheExampleRoutes)
 
     // A sample opens as a new, unnamed personal project, held by nobody.
     const QString sample = WriteProject("Sample.wf", {"Two"});
-    W()->OpenProjectFromExample(sample, true);
+    W()->Projects()->OpenProjectFromExample(sample, true);
     ASSERT_NE(W()->ProjectManager(), nullptr);
     EXPECT_TRUE(W()->ProjectManager()->FileName().isEmpty());
     EXPECT_EQ(W()->ProjectManager()->GetDocument()->GetAllPageCount(), 2);
@@ -241,7 +241,7 @@ TEST_F(ProjectRoutesTest, ANewProjectFromTheDialogOrFromATemplate)
         return answer;
     };
     SetMainFormDialogs(dialogs);
-    W()->CreateNewProject(TWireProjectType::ptPersonalProject);
+    W()->Projects()->CreateNewProject(TWireProjectType::ptPersonalProject);
     ASSERT_NE(W()->PageWorker(), nullptr);
     EXPECT_EQ(W()->ProjectManager()->GetDocument()->GetAllPageCount(), 1);
     EXPECT_EQ(W()->PageWorker()->ProjectParams().FDefaultPageSize, QSize(1100, 6000));
@@ -251,7 +251,7 @@ TEST_F(ProjectRoutesTest, ANewProjectFromTheDialogOrFromATemplate)
     answer = 11;
     QString question;
     AnswerNextBox(&question, "BtnNo");   // the new project is not kept
-    W()->CreateNewProject(TWireProjectType::ptPersonalProject);
+    W()->Projects()->CreateNewProject(TWireProjectType::ptPersonalProject);
     EXPECT_EQ(question, MessageTexts[msgMainSaveProjectQuery]);
     ASSERT_NE(W()->ProjectManager(), nullptr);
     EXPECT_EQ(W()->ProjectManager()->GetDocument()->GetAllPageCount(), 3);
@@ -260,7 +260,7 @@ TEST_F(ProjectRoutesTest, ANewProjectFromTheDialogOrFromATemplate)
 
     answer = 2;
     TProjectManager* kept = W()->ProjectManager();
-    W()->CreateNewProject(TWireProjectType::ptPersonalProject);
+    W()->Projects()->CreateNewProject(TWireProjectType::ptPersonalProject);
     EXPECT_EQ(W()->ProjectManager(), kept);
 }
 

@@ -77,7 +77,7 @@ protected:
     {
         SetCurrentProjectType(TWireProjectType::ptPersonalProject);
         if (FWindow)
-            FWindow->CloseProject(false);
+            FWindow->Projects()->CloseProject(false);
         MainWindowTest::TearDown();
     }
     TFrm_Main* W() const { return FWindow.get(); }

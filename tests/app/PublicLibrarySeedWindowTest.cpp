@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(ShowActiveWindow(FWindow));
         FWindow->OpenProjectFromFile(file, true);
         ASSERT_NE(FWindow->PageWorker(), nullptr);
-        ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloudManager()->IsRuning(); }, 20000));
+        ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
     }
     void TearDown() override
     {

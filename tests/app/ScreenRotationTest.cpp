@@ -101,7 +101,7 @@ TEST_F(ScreenRotationTest, TheButtonTurnsABlankPhonePageBothWaysAndTheFileKeepsI
 
     // Saved and opened again, the page is still landscape; the button turns it back.
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     Worker()->SetScaleValue(0.25f);

@@ -134,7 +134,7 @@ TEST_F(ScrollClipWindowTest, MarkersSetTheFixedBandsOneStepEachAndTheFileKeepsTh
 
     // Saved and opened again, the page keeps its bands.
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     EXPECT_EQ(StoredClip(), kept);
@@ -215,7 +215,7 @@ TEST_F(ScrollClipWindowTest, APageGrownByItsEdgeKeepsItsHeightAcrossPagesAndInTh
 
     FocusPage();
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), grown) << "the file keeps the height";

@@ -292,7 +292,7 @@ TEST_F(SettingsDialogTest, APhoneProjectsDeviceFrameColoursReachItsShell)
     phone.Create(TWirePlatform::WtMobile, QSizeF());
     phone.FDefaultPageSize = QSize(375, 667);
     phone.FMobileType = TWireMobileType::wmtIOS;
-    W()->CreateProjectFromParams(phone, false, TWireProjectType::ptPersonalProject);
+    W()->Projects()->CreateProjectFromParams(phone, false, TWireProjectType::ptPersonalProject);
     ASSERT_NE(W()->PageWorker(), nullptr);
     ASSERT_EQ(W()->PageWorker()->ProjectParams().WirePlatform, TWirePlatform::WtMobile);
     struct {

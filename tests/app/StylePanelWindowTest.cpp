@@ -97,7 +97,7 @@ TEST_F(StylePanelWindowTest, SaveAStyleApplyItToTwoButtonsInOneStepAndFindItAfte
     SaveAndReopenEqual();
 
     // A restart: the window and the libraries' manager made anew.
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     FWindow.reset();
     TComStyleLibraryManager::FreeInstance();
     // The running-instances service of the first start stays registered.

@@ -347,7 +347,7 @@ TEST_F(TeamPageLockLayerTest, ClosingTheProjectOpensTheLayers)
     MakeTeamProject();
     RefreshLocks();
     ExpectCovered(true, "with the project open");
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     EXPECT_FALSE(CanvasLayer()->IsLocked());
     EXPECT_FALSE(InspectorLayer()->IsLocked());
     EXPECT_FALSE(OutlineLayer()->IsLocked());

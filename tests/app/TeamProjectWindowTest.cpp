@@ -245,7 +245,7 @@ TEST_F(TeamProjectWindowTest, AFailedConversionLeavesTheProjectPersonalAndALater
     EXPECT_EQ(Project()->FileName(), FPersonal);
     // A later save (after any change) still writes the personal project it always was.
     Project()->GetDocument()->SetIsModified(true);
-    ASSERT_TRUE(FWindow->SaveProject());
+    ASSERT_TRUE(FWindow->Projects()->SaveProject());
     EXPECT_EQ(ProjectTypeOf(ReadFile(FPersonal)), "ptPersonalProject");
 
     // With the store writable the project becomes a team project in a file of its own.

@@ -205,7 +205,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     TFrm_Main* w = FWindow.get();
     w->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(w->PageWorker());
-    ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PersonalCloudManager()->IsRuning(); }, 20000));
+    ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
     ASSERT_TRUE(ComeBackTo(w));
     const auto [personalCloud, personalArrow] = SyncMenus();
     EXPECT_TRUE(personalCloud.contains(QStringLiteral("Act_CloudProjectSync")));

@@ -95,7 +95,7 @@ protected:
     void TearDown() override
     {
         if (FWindow)
-            FWindow->CloseProject(false);
+            FWindow->Projects()->CloseProject(false);
         MainWindowTest::TearDown();
         testsupport::waitUntil([] { return TNetworkServiceGroup::Instance().Count() == 0; }, 10000);
         FServer->stop();

@@ -213,7 +213,7 @@ TEST_F(UserLibPanelTest, AnAddedComponentIsListedAfterARestartAndDragsOntoThePag
     EXPECT_EQ(Names(OpenList()), QStringList{"Box"});
 
     // The window starts again: the library is read from the disk.
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     FWindow.reset();
     UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
     StartWindow();

@@ -73,7 +73,7 @@ TEST_F(WindowEventsTest, ASaveStartedOutsideTheSaveCommandWritesThePagesLatestEd
     EXPECT_FALSE(StatusText().startsWith(QStringLiteral("Saving"))) << "the saving state ends with the save";
     EXPECT_FALSE(W()->windowTitle().contains(QLatin1Char('*'))) << W()->windowTitle().toStdString();
 
-    ASSERT_TRUE(W()->CloseProject(false));
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     ASSERT_NE(Com("a"), nullptr);

@@ -41,7 +41,7 @@ TEST_F(WindowHelpersTest, SignOutIsRefusedBesideOtherInstancesOrWhenTheProjectSt
     QString text;
     AnswerNextBox(&text, "BtnOk");
     bool canLogout = true;
-    W()->DoBeforeLogout(canLogout);
+    W()->CloseFlow()->BeforeLogout(canLogout);
     EXPECT_FALSE(canLogout);
     EXPECT_EQ(text, MessageTexts[msgUserLogoutErrorByMultiProcess]);
     EXPECT_NE(W()->ProjectManager(), nullptr);
@@ -49,24 +49,24 @@ TEST_F(WindowHelpersTest, SignOutIsRefusedBesideOtherInstancesOrWhenTheProjectSt
     FInstances->ProcessCount = 1;
     AnswerNextBox(nullptr, "BtnCancel");
     canLogout = true;
-    W()->DoBeforeLogout(canLogout);
+    W()->CloseFlow()->BeforeLogout(canLogout);
     EXPECT_FALSE(canLogout) << "the user kept the project";
     EXPECT_NE(W()->ProjectManager(), nullptr);
 
     AnswerNextBox(nullptr, "BtnNo");
-    W()->DoBeforeLogout(canLogout);
+    W()->CloseFlow()->BeforeLogout(canLogout);
     EXPECT_TRUE(canLogout);
     EXPECT_EQ(W()->ProjectManager(), nullptr);
 }
 
 TEST_F(WindowHelpersTest, NoticesRunWhileSomeoneIsSignedIn)
 {
-    W()->DoLoginStateChange(LsAlreadyLoggedIn);
+    W()->Account()->DoLoginStateChange(LsAlreadyLoggedIn);
     EXPECT_TRUE(TNoticesManager::I()->IsStarted());
-    W()->DoAfterLogout();
+    W()->Account()->AfterLogout();
     EXPECT_FALSE(TNoticesManager::I()->IsStarted());
-    W()->DoLoginStateChange(LsAlreadyLoggedIn);
-    W()->DoLoginStateChange(LsLogout);
+    W()->Account()->DoLoginStateChange(LsAlreadyLoggedIn);
+    W()->Account()->DoLoginStateChange(LsLogout);
     EXPECT_FALSE(TNoticesManager::I()->IsStarted());
 }
 
@@ -91,7 +91,7 @@ TEST_F(WindowHelpersTest, TheDemoProjectIsKnownByIdentifierFolderAndSize)
         document->AddPage(document->MainModule(), "More");
     EXPECT_FALSE(IsDemoProject(W()->ProjectManager()));
     AnswerNextBox(nullptr, "BtnNo");
-    ASSERT_TRUE(W()->CloseProject(true));
+    ASSERT_TRUE(W()->Projects()->CloseProject(true));
 
     // The same identifier outside the demo folder is not the demo.
     SetDemoProjectIDs({QString()});
@@ -107,7 +107,7 @@ TEST_F(WindowHelpersTest, ThePageSizeIsStoredRoundedHalfUpAndTheAreaFollowsTheZo
     TWireProjectParams params;
     params.Create(TWirePlatform::WtWeb, QSizeF());
     params.FDefaultPageSize = QSize(800, 600);
-    W()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
+    W()->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
     TWirePageWorker* worker = W()->PageWorker();
     ASSERT_NE(worker, nullptr);
     worker->SetContentSize(QSizeF(640.5, 480.4), false);

@@ -1,6 +1,9 @@
 // The window's account button with its notice badge, the window's answers to sign-in and
 // sign-out, the language menu and the texts of the window in the current language.
+#include "app/UAccountFlows.h"
+
 #include "app/FormMain.h"
+#include "app/UPersonalCloudFlows.h"
 #include "online/design/UDesignSystemPluginManager.h"
 
 #include "Libs/KvComs/KvSearchEdit.h"
@@ -28,20 +31,22 @@ constexpr int kNoticesListenerId = 1;
 constexpr int kBadgeSize = 16;
 } // namespace
 
-void TFrm_Main::CreateUserAvatarButton(QHBoxLayout* ABar)
+TAccountFlows::TAccountFlows(TFrm_Main& AWindow) : FWindow(AWindow) {}
+
+void TAccountFlows::CreateUserAvatarButton(QHBoxLayout* ABar)
 {
-    Lay_User = new QWidget(Rect_Toolbar);
-    Lay_User->setObjectName(QStringLiteral("Lay_User"));
-    Lay_User->setFixedSize(30, 30);
-    auto* layout = new QHBoxLayout(Lay_User);
+    FWindow.Lay_User = new QWidget(FWindow.Rect_Toolbar);
+    FWindow.Lay_User->setObjectName(QStringLiteral("Lay_User"));
+    FWindow.Lay_User->setFixedSize(30, 30);
+    auto* layout = new QHBoxLayout(FWindow.Lay_User);
     layout->setContentsMargins(0, 0, 0, 0);
-    Btn_UserAvatar = new TWireReviewMessageIcon(Lay_User);
+    Btn_UserAvatar = new TWireReviewMessageIcon(FWindow.Lay_User);
     Btn_UserAvatar->setObjectName(QStringLiteral("Btn_UserAvatar"));
     Btn_UserAvatar->SetBitmapSize(18);
     Btn_UserAvatar->SetHoverAlpha(0.5);
     Btn_UserAvatar->setCursor(Qt::PointingHandCursor);
     layout->addWidget(Btn_UserAvatar);
-    ABar->addWidget(Lay_User);
+    ABar->addWidget(FWindow.Lay_User);
     TUserManager* users = UserManager();
     TUserInfo* last = users->LastUser();
     Btn_UserAvatar->SetIconBmp(last && !last->AvatarBitmap().isNull() ? last->AvatarBitmap()
@@ -50,13 +55,13 @@ void TFrm_Main::CreateUserAvatarButton(QHBoxLayout* ABar)
     connect(Btn_UserAvatar, &TKVSpeedButton::Clicked, this, [this] { UserAvatarClick(); });
 }
 
-void TFrm_Main::SetUserAvatarHint(TUserInfo* AUser)
+void TAccountFlows::SetUserAvatarHint(TUserInfo* AUser)
 {
     if (Btn_UserAvatar)
         Btn_UserAvatar->setToolTip(AUser && !AUser->Email().isEmpty() ? AUser->Email() : MessageTexts[msgLogin]);
 }
 
-void TFrm_Main::SetUserAvatarBitmap(bool ASignedIn)
+void TAccountFlows::SetUserAvatarBitmap(bool ASignedIn)
 {
     TUserManager* users = UserManager();
     TUserInfo* user = users->CurrentUser();
@@ -71,7 +76,7 @@ void TFrm_Main::SetUserAvatarBitmap(bool ASignedIn)
     Btn_UserAvatar->SetIconBmp(users->GetDefaultAvatarGreySmall());
 }
 
-void TFrm_Main::UserAvatarClick()
+void TAccountFlows::UserAvatarClick()
 {
     TUserManager* users = UserManager();
     if (!Btn_UserAvatar || !users->CheckLogin(true))
@@ -85,26 +90,26 @@ void TFrm_Main::UserAvatarClick()
     users->ShowUserInfo();
 }
 
-void TFrm_Main::DoLoginStateChange(TLoginStatus AStatus)
+void TAccountFlows::DoLoginStateChange(TLoginStatus AStatus)
 {
     TUserManager* users = UserManager();
     TUserInfo* user = users->CurrentUser();
     TNoticesManager* notices = TNoticesManager::I();
     if (AStatus == LsAlreadyLoggedIn && user) {
-        if (QAction* login = Action(QStringLiteral("Act_Login")))
+        if (QAction* login = FWindow.Action(QStringLiteral("Act_Login")))
             login->setVisible(false);
         if (Btn_UserAvatar) {
             SetUserAvatarBitmap(true);
             Btn_UserAvatar->Data = user->Email();
         }
-        if (LoadUserLibs())
+        if (FWindow.LoadUserLibs())
             UserLibManager().BuildLibrary(true, QString());
         notices->RegisterNotifiction(this, kNoticesListenerId, [this](TNoticesManager*) { DoNoticesChanged(); });
         if (!IsPreviewAppMode())
             notices->Start();
         AccessManager()->SetUserRoleInfo(user->FEnterpriseInfo.FRole);
     } else if (AStatus == LsLogout) {
-        if (QAction* login = Action(QStringLiteral("Act_Login")))
+        if (QAction* login = FWindow.Action(QStringLiteral("Act_Login")))
             login->setVisible(true);
         if (Btn_UserAvatar) {
             SetUserAvatarBitmap(false);
@@ -121,7 +126,13 @@ void TFrm_Main::DoLoginStateChange(TLoginStatus AStatus)
     SetUserAvatarHint(users->CurrentUser());
 }
 
-void TFrm_Main::DoNoticesChanged()
+void TAccountFlows::AfterLogout()
+{
+    FWindow.FUserLibHasLoaded = false;
+    TNoticesManager::I()->Stop();
+}
+
+void TAccountFlows::DoNoticesChanged()
 {
     TNoticesManager* notices = TNoticesManager::I();
     if (!Btn_UserAvatar)
@@ -130,7 +141,7 @@ void TFrm_Main::DoNoticesChanged()
     if (unread > 0) {
         if (!Rect_NoticeState) {
             // A red circle over the button's top right corner; the pointer goes through it.
-            Rect_NoticeState = new QWidget(Lay_User);
+            Rect_NoticeState = new QWidget(FWindow.Lay_User);
             Rect_NoticeState->setObjectName(QStringLiteral("Rect_NoticeState"));
             Rect_NoticeState->setFixedSize(kBadgeSize, kBadgeSize);
             Rect_NoticeState->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -147,8 +158,8 @@ void TFrm_Main::DoNoticesChanged()
         }
         Txt_NoticeCount->setText(QString::number(unread));
         // The badge sits on the button's corner, inside the user area so it is never cut.
-        const QPoint corner = Btn_UserAvatar->mapTo(Lay_User, QPoint(Btn_UserAvatar->width() - 9, -4));
-        Rect_NoticeState->move(qBound(0, corner.x(), Lay_User->width() - kBadgeSize), qMax(0, corner.y()));
+        const QPoint corner = Btn_UserAvatar->mapTo(FWindow.Lay_User, QPoint(Btn_UserAvatar->width() - 9, -4));
+        Rect_NoticeState->move(qBound(0, corner.x(), FWindow.Lay_User->width() - kBadgeSize), qMax(0, corner.y()));
         Rect_NoticeState->show();
         Rect_NoticeState->raise();
         if (notices->HasNoticeByLevels({Level2, Level3})) {
@@ -163,14 +174,14 @@ void TFrm_Main::DoNoticesChanged()
 
 // ---- languages and texts ------------------------------------------------------------------
 
-void TFrm_Main::RebuildLanguageMenu()
+void TAccountFlows::RebuildLanguageMenu()
 {
     if (!Mu_Language)
         return;
     Mu_Language->setUpdatesEnabled(false);
     Mu_Language->clear();
     const QString current = LanguageManager()->CurrentLanguageID().LangKey;
-    const bool noProject = !FProjectManager || !FProjectManager->GetDocument();
+    const bool noProject = !FWindow.FProjectManager || !FWindow.FProjectManager->GetDocument();
     for (const TWireLanguageID& language : LanguageManager()->ApplyLanugageList()) {
         QAction* item = Mu_Language->addAction(language.LangDisplay);
         item->setData(language.LangKey);
@@ -188,44 +199,44 @@ void TFrm_Main::RebuildLanguageMenu()
     Mu_Language->menuAction()->setVisible(false);
 }
 
-void TFrm_Main::ApplyStringResources()
+void TAccountFlows::ApplyStringResources()
 {
     // Every action and menu entry that remembers its message.
-    for (QAction* a : findChildren<QAction*>()) {
+    for (QAction* a : FWindow.findChildren<QAction*>()) {
         const QVariant id = a->property("textId");
         if (id.isValid())
             a->setText(MessageTexts[id.toInt()] + a->property("textSuffix").toString());
     }
     for (const char* name : {"Act_UserFeedback", "Act_ImportSketch", "Act_LinkedIn"})
-        if (QAction* a = Action(QString::fromLatin1(name)))
+        if (QAction* a = FWindow.Action(QString::fromLatin1(name)))
             a->setVisible(false);
     if (Mu_Language)
         Mu_Language->setTitle(MessageTexts[msgLanguage]);
-    if (FComCatalog)
-        FComCatalog->SearchEdit()->SetPromptText(MessageTexts[msgMainSearchComponents]);
-    SetMainHints();
+    if (FWindow.FComCatalog)
+        FWindow.FComCatalog->SearchEdit()->SetPromptText(MessageTexts[msgMainSearchComponents]);
+    FWindow.SetMainHints();
     // The sync button's hint names the sync command of the open project's kind.
-    UpdateSyncActions();
+    FWindow.FPersonalCloud->UpdateSyncActions();
     RebuildLanguageMenu();
     TWireComModelManager::Instance().ResetComModelDispalyName();
     TWireComModelManager::Instance().LoadQuickSearchEntry();
     SetUserAvatarHint(UserManager()->CurrentUser());
-    if (FOutline)
-        FOutline->ResetStringResource();
-    if (FLibsButtonBar)
-        FLibsButtonBar->ResetString();
-    FillCatalogLists();
+    if (FWindow.FOutline)
+        FWindow.FOutline->ResetStringResource();
+    if (FWindow.FLibsButtonBar)
+        FWindow.FLibsButtonBar->ResetString();
+    FWindow.FillCatalogLists();
     // Texts that follow a state (group or ungroup, edit or end editing) follow it again.
     for (const QString& name : {QStringLiteral("Act_Group"), QStringLiteral("Act_EditGroup")})
-        FCommands->Evaluate(name);
+        FWindow.FCommands->Evaluate(name);
 }
 
-void TFrm_Main::CreateLanguageMenu(QMenu* ALogoMenu)
+void TAccountFlows::CreateLanguageMenu(QMenu* ALogoMenu)
 {
     Mu_Language = new QMenu(MessageTexts[msgLanguage], ALogoMenu);
     Mu_Language->setObjectName(QStringLiteral("Mu_Language"));
     Mu_Language->menuAction()->setObjectName(QStringLiteral("Mu_Language"));
-    ALogoMenu->insertMenu(Action(QStringLiteral("Act_Exit")), Mu_Language);
+    ALogoMenu->insertMenu(FWindow.Action(QStringLiteral("Act_Exit")), Mu_Language);
     RebuildLanguageMenu();
     connect(GetLanguageNotifier(), &TLanguageNotifier::LanguageChanged, this, [this] { ApplyStringResources(); });
 }

@@ -1,6 +1,10 @@
 // Opening, creating and closing the window's one project.
+#include "app/UProjectFlows.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "app/FormMain.h"
+#include "app/UPersonalCloudFlows.h"
+#include "app/UTeamFlows.h"
+#include "app/UWindowCloseFlow.h"
 #include "editor/canvas/UPageController.h"
 #include "cloud/personal/UPersonalCloudManager.h"
 #include "editor/preview/UWireLinkDragManager.h"
@@ -97,26 +101,33 @@ QString ProjectOpenMessageFileName(const QByteArray& AData)
     return QString(reinterpret_cast<const QChar*>(AData.constData()), count);
 }
 
-void TFrm_Main::HandleOpenMessage(const QByteArray& AData)
+TProjectFlows::TProjectFlows(TFrm_Main& AWindow) : FWindow(AWindow) {}
+
+TProjectManager* TProjectFlows::Project() const
+{
+    return FWindow.FProjectManager.get();
+}
+
+void TProjectFlows::HandleOpenMessage(const QByteArray& AData)
 {
     const QString fileName = ProjectOpenMessageFileName(AData);
     if (!fileName.isEmpty())
         OpenProjectFromFile(fileName, false);
 }
 
-void TFrm_Main::OpenProjectFromFile()
+void TProjectFlows::OpenProjectFromFile()
 {
     const QString filter = QStringLiteral("Wirefold Project (*.wf)");
     QString fileName;
     if (Dialogs().SelectOpenFile)
         fileName = Dialogs().SelectOpenFile(filter);
     else
-        fileName = QFileDialog::getOpenFileName(this, QString(), QString(), filter);
+        fileName = QFileDialog::getOpenFileName(&FWindow, QString(), QString(), filter);
     if (!fileName.isEmpty())
         DoOpenProjectFromFile(fileName, true);
 }
 
-void TFrm_Main::OpenProjectFromFile(const QString& AFileName, bool IsAlert)
+void TProjectFlows::OpenProjectFromFile(const QString& AFileName, bool IsAlert)
 {
     if (QFileInfo(AFileName).isFile()) {
         DoOpenProjectFromFile(AFileName, true);
@@ -126,7 +137,7 @@ void TFrm_Main::OpenProjectFromFile(const QString& AFileName, bool IsAlert)
         TAlert::Ok(FillText(MessageTexts[msgProjectFileNotFound], ProjectTitleOf(AFileName, true)));
 }
 
-void TFrm_Main::OpenProjectFromExample(const QString& AFileName, bool IsAlert)
+void TProjectFlows::OpenProjectFromExample(const QString& AFileName, bool IsAlert)
 {
     if (!QFileInfo(AFileName).isFile()) {
         if (IsAlert)
@@ -134,28 +145,28 @@ void TFrm_Main::OpenProjectFromExample(const QString& AFileName, bool IsAlert)
         return;
     }
     DoOpenProjectFromFile(AFileName, false);
-    if (auto service = MultiInstance())
+    if (auto service = FWindow.MultiInstance())
         service->SetCloseProject(AFileName);
     // A sample opens as a new, unnamed project: its first save asks for a name.
-    if (FProjectManager && FProjectManager->GetDocument()) {
-        FProjectManager->SetFileName(QString());
-        FProjectManager->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptPersonalProject;
+    if (Project() && Project()->GetDocument()) {
+        Project()->SetFileName(QString());
+        Project()->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptPersonalProject;
         SetCurrentProjectType(TWireProjectType::ptPersonalProject);
         UpdateCaption();
     }
 }
 
-void TFrm_Main::OpenOrReloadProject(const QString& AFileName)
+void TProjectFlows::OpenOrReloadProject(const QString& AFileName)
 {
-    if (FProjectManager && FProjectManager->GetDocument() && IsSameFilePath(FProjectManager->FileName(), AFileName)) {
-        FProjectManager->ReloadProject();
-        FPageController->OpenTreeOpenPage();
+    if (Project() && Project()->GetDocument() && IsSameFilePath(Project()->FileName(), AFileName)) {
+        Project()->ReloadProject();
+        FWindow.FPageController->OpenTreeOpenPage();
         return;
     }
     OpenProjectFromFile(AFileName, true);
 }
 
-void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHistory)
+void TProjectFlows::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHistory)
 {
     // 1. Only project files.
     if (!IsProjectFileName(FileName)) {
@@ -167,7 +178,7 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
     if (status->AppStatus() == TWireAppStatus::asPreview)
         return;
     QWidget* modal = QApplication::activeModalWidget();
-    if ((modal && modal != this) || QApplication::activePopupWidget())
+    if ((modal && modal != &FWindow) || QApplication::activePopupWidget())
         return;
     // 4. An export runs.
     if (status->AppStatus() == TWireAppStatus::asExporting) {
@@ -182,10 +193,10 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
         return;
     }
     // 6. The file is open here already.
-    if (FProjectManager && FProjectManager->GetDocument() && IsSameFilePath(FProjectManager->FileName(), FileName))
+    if (Project() && Project()->GetDocument() && IsSameFilePath(Project()->FileName(), FileName))
         return;
     // 7. Another instance holds it.
-    if (auto service = MultiInstance(); service && service->IsProjectOpened(FileName)) {
+    if (auto service = FWindow.MultiInstance(); service && service->IsProjectOpened(FileName)) {
         TAlert::Ok(FillText(MessageTexts[msgProjectIsOpenedError], ProjectTitleOf(FileName, false)));
         return;
     }
@@ -195,62 +206,62 @@ void TFrm_Main::DoOpenProjectFromFile(const QString& FileName, bool AIsAddToHist
 
     // 10. Close the current project (with its save prompt) first; a sync on close opens
     // the file itself once it has closed the project.
-    SetCloseTrigger(TProjectCloseTrigger::_ctOpenFile, FileName);
+    FWindow.FCloseFlow->SetTrigger(TProjectCloseTrigger::_ctOpenFile, FileName);
     if (!CloseProject(true)) {
         // The user kept the current project: nothing of the requested file is recorded,
         // so neither this nor another instance takes it for open.
         return;
     }
     CreateProjectTree();
-    const bool opened = FProjectManager->OpenProject(Lay_Tree, Pnl_Master, FileName,
+    const bool opened = Project()->OpenProject(FWindow.Lay_Tree, FWindow.Pnl_Master, FileName,
                                                      AIsAddToHistory && !IsPreviewAppMode());
     if (!opened) {
         // The manager has shown its message; the window stays as it was, without a project.
         UnbindProject();
-        SetProjectOpenState(false);
+        FWindow.SetProjectOpenState(false);
         return;
     }
-    SetCurrentProjectType(FProjectManager->GetDocument()->ProjectParam()->ProjectType);
+    SetCurrentProjectType(Project()->GetDocument()->ProjectParam()->ProjectType);
     AfterCreateProject();
-    if (!FPageWorker)
-        CreatePageWorker(FProjectManager->GetDocument()->ProjectParam()->Params);
-    if (IMasterDisplay* masters = FProjectManager->Masters())
+    if (!FWindow.FPageWorker)
+        FWindow.CreatePageWorker(Project()->GetDocument()->ProjectParam()->Params);
+    if (IMasterDisplay* masters = Project()->Masters())
         masters->RefreshMasters();
-    FPageController->OpenTreeOpenPage();
-    Btn_LayExpand->setVisible(true);
-    FPageController->StorePageSize();
-    ApplyPanelVisibility();
+    FWindow.FPageController->OpenTreeOpenPage();
+    FWindow.Btn_LayExpand->setVisible(true);
+    FWindow.FPageController->StorePageSize();
+    FWindow.ApplyPanelVisibility();
     UpdateCaption();
-    FPageWorker->setVisible(true);
-    SetProjectOpenState(true);
+    FWindow.FPageWorker->setVisible(true);
+    FWindow.SetProjectOpenState(true);
 
     // 12. Recorded as open: in the options (for the next start) and for other instances.
     QCoreApplication::processEvents();
     TAppOption* options = GetAppOption();
     options->OpenProjectFilename = FileName;
     options->Save();
-    if (auto service = MultiInstance())
+    if (auto service = FWindow.MultiInstance())
         service->SetOpenProject(FileName);
     // A personal project's cloud copy is looked up (and its changes fetched when asked so).
-    CheckPersonalCloudAfterOpen();
+    FWindow.FPersonalCloud->CheckAfterOpen();
 }
 
-void TFrm_Main::ShowBackups()
+void TProjectFlows::ShowBackups()
 {
-    if (FPageWorker)
-        if (TWireGroup* group = FPageWorker->GetActiveGroup())
+    if (FWindow.FPageWorker)
+        if (TWireGroup* group = FWindow.FPageWorker->GetActiveGroup())
             group->SelNone(true);
-    if (FPageWorker)
-        FPageWorker->SavePageComsData(true);
-    const bool reloaded = ShowBackupHistory(FProjectManager.get(), [this](const QString& APath) {
+    if (FWindow.FPageWorker)
+        FWindow.FPageWorker->SavePageComsData(true);
+    const bool reloaded = ShowBackupHistory(Project(), [this](const QString& APath) {
         QMetaObject::invokeMethod(this, [this, APath] { DoOpenProjectFromFile(APath, true); }, Qt::QueuedConnection);
     });
     // Restored over the open project: the page shows what the backup holds.
-    if (reloaded && FProjectManager && FProjectManager->GetDocument())
-        FPageController->OpenTreeOpenPage();
+    if (reloaded && Project() && Project()->GetDocument())
+        FWindow.FPageController->OpenTreeOpenPage();
 }
 
-void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)
+void TProjectFlows::CreateNewProject(TWireProjectType AProjectType)
 {
     TWireProjectParams params;
     QString path;
@@ -258,7 +269,7 @@ void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)
     if (Dialogs().NewProject) {
         result = Dialogs().NewProject(AProjectType, params, path);
     } else {
-        TFrm_NewProject2 dialog(this);
+        TFrm_NewProject2 dialog(&FWindow);
         dialog.SetProjectPlatform(GetAppOption()->GetProject()->LastChoosedPlatform);
         dialog.SetNewProjectType(AProjectType);
         result = dialog.exec();
@@ -271,24 +282,23 @@ void TFrm_Main::CreateNewProject(TWireProjectType AProjectType)
         CreateProjectFromParams(params, true, AProjectType);
     } else if (result == 11) {
         DoOpenProjectFromFile(path, false);
-        if (auto service = MultiInstance())
+        if (auto service = FWindow.MultiInstance())
             service->SetCloseProject(path);
         if (AProjectType != TWireProjectType::ptPersonalProject && AProjectType != TWireProjectType::ptTeamProject)
             throw ETavrenError(QStringLiteral("UnKnown Error."));
-        if (FProjectManager && FProjectManager->GetDocument()) {
-            FProjectManager->SetFileName(QString());
-            FProjectManager->GetDocument()->ProjectParam()->ProjectType = AProjectType;
+        if (Project() && Project()->GetDocument()) {
+            Project()->SetFileName(QString());
+            Project()->GetDocument()->ProjectParam()->ProjectType = AProjectType;
             SetCurrentProjectType(AProjectType);
             UpdateCaption();
         }
     }
 }
 
-void TFrm_Main::CreateProjectFromParams(const TWireProjectParams& AParams, bool APrompt, TWireProjectType AProjectType)
+void TProjectFlows::CreateProjectFromParams(const TWireProjectParams& AParams, bool APrompt,
+                                            TWireProjectType AProjectType)
 {
-    SetCloseTrigger(TProjectCloseTrigger::_ctCreateNew);
-    FCloseAfterSync.Params = AParams;
-    FCloseAfterSync.ProjectType = AProjectType;
+    FWindow.FCloseFlow->SetNewProjectTrigger(AParams, AProjectType);
     if (!CloseProject(APrompt))
         return;
     SetCurrentProjectType(AProjectType);
@@ -297,156 +307,155 @@ void TFrm_Main::CreateProjectFromParams(const TWireProjectParams& AParams, bool 
     // A page needs a size to be drawn: parameters without one get their platform's.
     if (params.FDefaultPageSize.isEmpty())
         params.FDefaultPageSize = DefaultNewProjectParams(params.WirePlatform).FDefaultPageSize;
-    if (!FProjectManager->CreateNew(Lay_Tree, Pnl_Master, params)) {
+    if (!Project()->CreateNew(FWindow.Lay_Tree, FWindow.Pnl_Master, params)) {
         UnbindProject();
-        SetProjectOpenState(false);
+        FWindow.SetProjectOpenState(false);
         return;
     }
-    FProjectManager->GetDocument()->ProjectParam()->ProjectType = AProjectType;
+    Project()->GetDocument()->ProjectParam()->ProjectType = AProjectType;
     AfterCreateProject();
     UpdateCaption();
-    CreatePageWorker(FProjectManager->GetDocument()->ProjectParam()->Params);
-    FPageController->OpenTreeOpenPage();
-    FPageWorker->setVisible(true);
-    FPageController->StorePageSize();
-    GetAppOption()->GetProject()->LastChoosedPlatform = FPageWorker->ProjectParams().WirePlatform;
-    Btn_LayExpand->setVisible(true);
-    ApplyPanelVisibility();
-    SetProjectOpenState(true);
-    CheckPersonalCloudAfterOpen();
+    FWindow.CreatePageWorker(Project()->GetDocument()->ProjectParam()->Params);
+    FWindow.FPageController->OpenTreeOpenPage();
+    FWindow.FPageWorker->setVisible(true);
+    FWindow.FPageController->StorePageSize();
+    GetAppOption()->GetProject()->LastChoosedPlatform = FWindow.FPageWorker->ProjectParams().WirePlatform;
+    FWindow.Btn_LayExpand->setVisible(true);
+    FWindow.ApplyPanelVisibility();
+    FWindow.SetProjectOpenState(true);
+    FWindow.FPersonalCloud->CheckAfterOpen();
 }
 
-bool TFrm_Main::CloseProject(bool APrompt)
+bool TProjectFlows::CloseProject(bool APrompt)
 {
-    if (!FPageWorker || !FProjectManager)
+    if (!FWindow.FPageWorker || !Project())
         return true;
     TAutoFitManager::I().Hide();
     // The open mind map's edits reach the project before it closes.
-    if (FMindMap)
-        FMindMap->DoCloseEvent();
+    if (FWindow.FMindMap)
+        FWindow.FMindMap->DoCloseEvent();
     bool result = false;
     SetAppStatus(TWireAppStatus::asClosingProject);
     const TScopeExit release([] { RestoreAppStatus(TWireAppStatus::asClosingProject); });
-    QString fileName = FProjectManager->FileName();
+    QString fileName = Project()->FileName();
     bool saved = false;
     if (!APrompt || IsPreviewAppMode()) {
-        DoNormalCloseProject(saved, result);
+        DoNormalCloseProject(result);
     } else {
         // The page's components go into the document first, so the prompt knows of them.
-        FPageWorker->SavePageComsData(true);
-        const TProjectCloseStatusSet answer = FProjectManager->CloseProject();
+        FWindow.FPageWorker->SavePageComsData(true);
+        const TProjectCloseStatusSet answer = Project()->CloseProject();
         if (answer & int(TProjectCloseStatus::pcsCloseSave))
             saved = true;
         // The sync on close keeps the project open and closes it when it has ended.
-        if ((answer & int(TProjectCloseStatus::pcsCloseOK)) && saved && (HandCloseToCloudSync() || HandCloseToTeamSync()))
+        if ((answer & int(TProjectCloseStatus::pcsCloseOK)) && saved && FWindow.FCloseFlow->HandCloseToSync())
             return false;
         if (answer & int(TProjectCloseStatus::pcsCloseOK))
-            DoNormalCloseProject(saved, result);
+            DoNormalCloseProject(result);
     }
     return result;
 }
 
-void TFrm_Main::DoNormalCloseProject(bool ASaved, bool& AResult)
+void TProjectFlows::DoNormalCloseProject(bool& AResult)
 {
-    Q_UNUSED(ASaved);
-    StopImageCrop();
-    Timer_Idel->stop();
-    Btn_Wirefold->setFocus();
-    FPageBeforePreview = nullptr;
-    const QString fileName = FProjectManager ? FProjectManager->FileName() : QString();
+    FWindow.StopImageCrop();
+    FWindow.Timer_Idel->stop();
+    FWindow.Btn_Wirefold->setFocus();
+    FWindow.FPageBeforePreview = nullptr;
+    const QString fileName = Project() ? Project()->FileName() : QString();
     // The final part runs even when freeing the worker or the project raises.
     const TScopeExit finalPart([this, fileName, &AResult] {
         if (!fileName.isEmpty())
-            if (auto service = MultiInstance())
+            if (auto service = FWindow.MultiInstance())
                 service->SetCloseProject(fileName);
         TAppOption* options = GetAppOption();
         options->OpenProjectFilename.clear();
         options->Save();
         AResult = true;
-        Btn_LayExpand->setVisible(false);
+        FWindow.Btn_LayExpand->setVisible(false);
     });
     try {
-        FreePageWorker();
+        FWindow.FreePageWorker();
         UnbindProject();
         // No page is open: nothing stays closed to editing.
-        SendPageLockedMessage(nullptr);
-        SetProjectOpenState(false);
+        FWindow.SendPageLockedMessage(nullptr);
+        FWindow.SetProjectOpenState(false);
         UpdateCaption();
     } catch (...) {
-        TLogger::GetInstance()->Error(QStringLiteral("TFrm_Main.DoNormalCloseProject ")
+        TLogger::GetInstance()->Error(QStringLiteral("TProjectFlows.DoNormalCloseProject ")
                                       + ExceptionMessage(std::current_exception()));
     }
 }
 
-void TFrm_Main::CreateProjectTree()
+void TProjectFlows::CreateProjectTree()
 {
     UnbindProject();
-    FProjectManager = std::make_unique<TProjectManager>(this);
-    FProjectManager->Events()->RegisterEvents(this);
-    FPageController->SetProjectManager(FProjectManager.get());
+    FWindow.FProjectManager = std::make_unique<TProjectManager>(&FWindow);
+    Project()->Events()->RegisterEvents(this);
+    FWindow.FPageController->SetProjectManager(Project());
     // A team project's changes show on the badge as soon as they are made.
-    FTeamSyncState.reset();
-    FProjectManager->SetOnSyncStateChange([this](TEnterpriseProjectSyncState AState) { SetTeamSyncState(AState); });
+    FWindow.FPersonalCloud->ForgetTeamSyncState();
+    Project()->SetOnSyncStateChange(
+        [this](TEnterpriseProjectSyncState AState) { FWindow.FPersonalCloud->SetTeamSyncState(AState); });
     if (IsPreviewAppMode()) {
-        FProjectManager->SetIsUseBackup(false);
-        FProjectManager->SetReadOnly(true);
+        Project()->SetIsUseBackup(false);
+        Project()->SetReadOnly(true);
     }
 }
 
-void TFrm_Main::UnbindProject()
+void TProjectFlows::UnbindProject()
 {
     // The phone preview serves the open project: it ends with it.
-    if (FFunctionModules)
-        FFunctionModules->StopMobilePreview();
+    if (FWindow.FFunctionModules)
+        FWindow.FFunctionModules->StopMobilePreview();
     HistoryProjectManager()->SetCurrentProjectFileName(QString());
     // The cloud state was the project's: it goes with it.
-    if (FPersonalCloudManager)
-        FPersonalCloudManager->SetProjectManager(nullptr);
-    if (FProjectManager)
-        FProjectManager->Events()->RegisterEvents(nullptr);
-    FPageController->SetProjectManager(nullptr);
+    if (TCloudProjectSyncManager* cloud = FWindow.FPersonalCloud->PersonalCloudManager())
+        cloud->SetProjectManager(nullptr);
+    if (Project())
+        Project()->Events()->RegisterEvents(nullptr);
+    FWindow.FPageController->SetProjectManager(nullptr);
     // The link drags outlive the project: they must not reach the manager freed here.
-    if (FLinkDragManager)
-        FLinkDragManager->SetProjectManager(nullptr);
-    FProjectManager.reset();
+    if (FWindow.FLinkDragManager)
+        FWindow.FLinkDragManager->SetProjectManager(nullptr);
+    FWindow.FProjectManager.reset();
 }
 
-void TFrm_Main::AfterCreateProject()
+void TProjectFlows::AfterCreateProject()
 {
-    if (!FProjectManager)
+    if (!Project())
         return;
-    HistoryProjectManager()->SetCurrentProjectFileName(FProjectManager->FileName());
-    if (auto* tree = dynamic_cast<TWireProjectTree*>(FProjectManager->Display()))
-        tree->SetPopupMenu(Pop_Projects);
-    Frame_ProjectPanel->AfterCreateProjectAction();
-    UpdateSyncActions();
-    CheckTeamProjectAfterOpen();
+    HistoryProjectManager()->SetCurrentProjectFileName(Project()->FileName());
+    if (auto* tree = dynamic_cast<TWireProjectTree*>(Project()->Display()))
+        tree->SetPopupMenu(FWindow.Pop_Projects);
+    FWindow.Frame_ProjectPanel->AfterCreateProjectAction();
+    FWindow.FPersonalCloud->UpdateSyncActions();
+    FWindow.FTeam->CheckAfterOpen();
 }
 
-void TFrm_Main::UpdateCaption()
+void TProjectFlows::UpdateCaption()
 {
-    const QString caption = FProjectManager && FProjectManager->GetDocument() ? FProjectManager->GetProjectCaption()
-                                                                                : QString();
-    setWindowTitle(caption.isEmpty() ? QStringLiteral("Wirefold") : caption);
+    const QString caption = Project() && Project()->GetDocument() ? Project()->GetProjectCaption() : QString();
+    FWindow.setWindowTitle(caption.isEmpty() ? QStringLiteral("Wirefold") : caption);
 }
 
-bool TFrm_Main::SaveProject()
+bool TProjectFlows::SaveProject()
 {
-    if (!FProjectManager || !FProjectManager->GetDocument())
+    if (!Project() || !Project()->GetDocument())
         return false;
     // Kept disabled while the save runs, and enabled again on every way out.
-    QAction* save = Action(QStringLiteral("Act_ProjectSave"));
+    QAction* save = FWindow.Action(QStringLiteral("Act_ProjectSave"));
     save->setEnabled(false);
     const TScopeExit enable([save] { save->setEnabled(true); });
     // A group being edited holds its children where editing put them: leave it first. The
     // project's save event writes the page and shows the saving state.
-    if (FPageWorker)
-        FPageWorker->EndEditAllGroup();
-    const bool saved = FProjectManager->Save();
-    if (saved && FPageWorker)
-        FPageWorker->GetUndoManager()->SetProjectSaveState();
+    if (FWindow.FPageWorker)
+        FWindow.FPageWorker->EndEditAllGroup();
+    const bool saved = Project()->Save();
+    if (saved && FWindow.FPageWorker)
+        FWindow.FPageWorker->GetUndoManager()->SetProjectSaveState();
     if (saved) {
-        HistoryProjectManager()->SetCurrentProjectFileName(FProjectManager->FileName());
+        HistoryProjectManager()->SetCurrentProjectFileName(Project()->FileName());
         UpdateCaption();
     }
     return saved;
@@ -454,7 +463,7 @@ bool TFrm_Main::SaveProject()
 
 // ---- the project's events of this window ------------------------------------------------
 
-void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
+void TProjectFlows::DoProjectReloadEvent(TProjectReloadEvent AEvent)
 {
     if (AEvent == TProjectReloadEvent::evtBeforeReload) {
         SetAppStatus(TWireAppStatus::asSuspend);
@@ -464,56 +473,62 @@ void TFrm_Main::DoProjectReloadEvent(TProjectReloadEvent AEvent)
     UpdateCaption();
 }
 
-void TFrm_Main::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode)
+void TProjectFlows::DoProjectPageChangeEvent(TWireAbstractNode* APage, TPageChangeMode AMode)
 {
     // The page controller has saved, removed, reloaded or opened the page already.
     if (AMode == TPageChangeMode::PmNone && APage)
-        Frame_ProjectPanel->OnPageChange(APage);
-    if (!dynamic_cast<TWirePage*>(APage) || !FPageWorker)
+        FWindow.Frame_ProjectPanel->OnPageChange(APage);
+    if (!dynamic_cast<TWirePage*>(APage) || !FWindow.FPageWorker)
         return;
     if (AMode == TPageChangeMode::PmRemove)
-        FPageWorkArea->viewport()->update();
+        FWindow.FPageWorkArea->viewport()->update();
     else if (AMode == TPageChangeMode::PmRename)
         // The status bar names the page by its path.
-        UpdatePageStatusText(true, false);
+        FWindow.UpdatePageStatusText(true, false);
 }
 
-void TFrm_Main::DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType)
+void TProjectFlows::DoProjectSaveEvent(TProjectSaveEvent AEvent, TProjectSaveStorageType AType)
 {
     Q_UNUSED(AType);
     if (AEvent == TProjectSaveEvent::evtBeforeSave) {
-        UpdatePageStatusText(true, true);
+        FWindow.UpdatePageStatusText(true, true);
         return;
     }
-    UpdatePageStatusText(true, false);
+    FWindow.UpdatePageStatusText(true, false);
     UpdateCaption();
 }
 
-void TFrm_Main::DoProjectCloseEvent()
+void TProjectFlows::DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage)
+{
+    FWindow.DoProjectCreateMasterEvent(AMasterPage);
+}
+
+void TProjectFlows::DoProjectCloseEvent()
 {
     // The project manager asks to close the project, without the save prompt. A manager
     // that is only being filled (a new or opening project) has nothing to close yet.
-    if (!FProjectManager || !FProjectManager->GetDocument() || !FPageWorker)
+    if (!Project() || !Project()->GetDocument() || !FWindow.FPageWorker)
         return;
-    const QPointer<QObject> manager(FProjectManager.get());
+    const QPointer<QObject> manager(Project());
     QMetaObject::invokeMethod(this, [this, manager] {
-        if (manager && manager == FProjectManager.get())
+        if (manager && manager == Project())
             CloseProject(false);
     }, Qt::QueuedConnection);
 }
 
-void TFrm_Main::DoPageSelectedChange(const QList<TWireAbstractNode*>& APages)
+void TProjectFlows::DoPageSelectedChange(const QList<TWireAbstractNode*>& APages)
 {
-    Frame_ProjectPanel->OnPageSelectedChange(APages);
+    FWindow.Frame_ProjectPanel->OnPageSelectedChange(APages);
 }
 
-void TFrm_Main::DoProjectModifiedChangeEvent()
+void TProjectFlows::DoProjectModifiedChangeEvent()
 {
     UpdateCaption();
-    if (FPersonalCloudManager && FProjectManager && FProjectManager->GetDocument()
-        && FProjectManager->GetDocument()->IsModified())
-        FPersonalCloudManager->MarkProjectStateToChange();
-    if (FProjectManager && FFunctionModules)
-        FFunctionModules->RefreshMobilePreview();
+    TCloudProjectSyncManager* cloud = FWindow.FPersonalCloud->PersonalCloudManager();
+    if (cloud && Project() && Project()->GetDocument()
+        && Project()->GetDocument()->IsModified())
+        cloud->MarkProjectStateToChange();
+    if (Project() && FWindow.FFunctionModules)
+        FWindow.FFunctionModules->RefreshMobilePreview();
 }
 

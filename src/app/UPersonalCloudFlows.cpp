@@ -1,17 +1,22 @@
-// The personal cloud in the main window: the sync command, the check after a personal
-// project opens, the sync before it closes, and the sync-state badge; and which commands,
-// personal or team, the sync and publish entries run for the open project.
+#include "app/UPersonalCloudFlows.h"
+
 #include "app/FormMain.h"
+#include "app/UProjectFlows.h"
 #include "editor/canvas/UPageController.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocument.h"
+#include "PWirefold/Export/UFunctionModules.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/UAppMode.h"
-#include "cloud/UCloudCommands.h"
+#include "app/FormMainHelper.h"
+#include "cloud/personal/FormCloudProjectInfoDlg.h"
+#include "cloud/personal/FormCloudProjects.h"
+#include "cloud/personal/UCloudStateManager.h"
 #include "cloud/personal/UPersonalCloudManager.h"
+#include "cloud/personal/UPublishManager.h"
 #include "cloud/teamsync/UProjectEnterprise.Sync.h"
 #include "editor/canvas/UCommandCatalogue.h"
 #include "editor/canvas/USyncButton.h"
@@ -20,7 +25,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -61,23 +65,31 @@ void RebindButton(QToolButton* AButton, QAction* AFrom, QAction* ATo)
 
 } // namespace
 
-void TFrm_Main::CreatePersonalCloud()
+TPersonalCloudFlows::TPersonalCloudFlows(TFrm_Main& AWindow) : FWindow(AWindow) {}
+
+void TPersonalCloudFlows::Create()
 {
-    FPersonalCloudManager = new TCloudProjectSyncManager(this);
-    FPersonalCloudManager->SetDialogParent(this);
-    connect(FPersonalCloudManager, &TCloudProjectSyncManager::StateChanged, this, [this] {
-        if (FCommands)
-            FCommands->Evaluate(QStringLiteral("Act_CloudProjectSync"));
+    // The manager is the window's: its dialogs and its life go with the window.
+    FManager = new TCloudProjectSyncManager(&FWindow);
+    FManager->SetDialogParent(&FWindow);
+    connect(FManager, &TCloudProjectSyncManager::StateChanged, this, [this] {
+        EvaluateSyncCommand();
         UpdateSyncBadge();
     });
-    FPersonalCloudManager->OnProjectReloaded = [this] { FPageController->OpenTreeOpenPage(); };
-    if (auto* sync = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_SyncProject"))) {
+    FManager->OnProjectReloaded = [this] { FWindow.FPageController->OpenTreeOpenPage(); };
+    if (auto* sync = FWindow.Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_SyncProject"))) {
         FSyncStateBtn = new TSyncButton(sync);
         FSyncStateBtn->setObjectName(QStringLiteral("FSyncStateBtn"));
     }
 }
 
-void TFrm_Main::AddCloudMenus(QMenu* ALogoMenu)
+void TPersonalCloudFlows::EvaluateSyncCommand()
+{
+    if (FWindow.FCommands)
+        FWindow.FCommands->Evaluate(QStringLiteral("Act_CloudProjectSync"));
+}
+
+void TPersonalCloudFlows::AddCloudMenus(QMenu* ALogoMenu)
 {
     // The cloud sub-menu follows the project commands (a sub-menu's own entry cannot run a
     // command, so the cloud project list is its first entry).
@@ -90,7 +102,7 @@ void TFrm_Main::AddCloudMenus(QMenu* ALogoMenu)
     for (const char* name : entries) {
         if (QLatin1String(name) == QLatin1String("-"))
             cloud->addSeparator();
-        else if (QAction* action = Action(QString::fromLatin1(name)))
+        else if (QAction* action = FWindow.Action(QString::fromLatin1(name)))
             cloud->addAction(action);
     }
     const QList<QAction*> items = ALogoMenu->actions();
@@ -105,55 +117,59 @@ void TFrm_Main::AddCloudMenus(QMenu* ALogoMenu)
         ALogoMenu->addMenu(cloud);
     }
     // The arrow beside the sync button: publish and the revision history.
-    auto* syncMenu = new QMenu(this);
+    auto* syncMenu = new QMenu(&FWindow);
     syncMenu->setObjectName(QStringLiteral("Pop_ProjectSync"));
     for (const char* name : {"Act_CloudProjectShare", "Act_CloudProjectVersion"})
-        if (QAction* action = Action(QString::fromLatin1(name)))
+        if (QAction* action = FWindow.Action(QString::fromLatin1(name)))
             syncMenu->addAction(action);
-    if (auto* arrow = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_SyncMenu")))
+    if (auto* arrow = FWindow.Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_SyncMenu")))
         connect(arrow, &QToolButton::clicked, this, [arrow, syncMenu] {
             syncMenu->popup(arrow->mapToGlobal(QPoint(0, arrow->height())));
         });
 }
 
-void TFrm_Main::UpdateSyncBadge()
+void TPersonalCloudFlows::UpdateSyncBadge()
 {
     if (!FSyncStateBtn)
         return;
+    TProjectManager* project = FWindow.FProjectManager.get();
     TSyncState state = TSyncState::SyNone;
-    if (FPersonalCloudManager && FPageWorker && IsPersonalProject(FProjectManager.get()))
-        switch (FPersonalCloudManager->ProjectState()) {
+    if (FManager && FWindow.FPageWorker && IsPersonalProject(project))
+        switch (FManager->ProjectState()) {
         case TCloudProjectState::cpsFinish: state = TSyncState::SyFinish; break;
         case TCloudProjectState::cpsModify: state = TSyncState::SyChange; break;
         case TCloudProjectState::cpsNone: break;
         }
     // A team project shows what its sync last found out: nothing before that.
-    if (FPageWorker && FTeamSyncState && FProjectManager && FProjectManager->GetIsTeamProject())
+    if (FWindow.FPageWorker && FTeamSyncState && project && project->GetIsTeamProject())
         state = *FTeamSyncState == TEnterpriseProjectSyncState::psNeedSync ? TSyncState::SyChange : TSyncState::SyFinish;
     FSyncStateBtn->SetSyncState(state);
 }
 
-void TFrm_Main::SetTeamSyncState(TEnterpriseProjectSyncState AState)
+void TPersonalCloudFlows::SetTeamSyncState(TEnterpriseProjectSyncState AState)
 {
     FTeamSyncState = AState;
     UpdateSyncBadge();
 }
 
-void TFrm_Main::UpdateSyncActions()
+void TPersonalCloudFlows::UpdateSyncActions()
 {
-    const bool team = FProjectManager && FProjectManager->GetIsTeamProject();
+    const bool team = FWindow.FProjectManager && FWindow.FProjectManager->GetIsTeamProject();
     // The command of the open project's kind, and the one of the other kind.
     const auto own = [this, team](const std::pair<const char*, const char*>& AEntry) {
-        return Action(QString::fromLatin1(team ? AEntry.second : AEntry.first));
+        return FWindow.Action(QString::fromLatin1(team ? AEntry.second : AEntry.first));
     };
     const auto others = [this, team](const std::pair<const char*, const char*>& AEntry) {
-        return Action(QString::fromLatin1(team ? AEntry.first : AEntry.second));
+        return FWindow.Action(QString::fromLatin1(team ? AEntry.first : AEntry.second));
     };
-    QMenu* menus[] = {findChild<QMenu*>(QStringLiteral("Mu_CloudHot")), findChild<QMenu*>(QStringLiteral("Pop_ProjectSync"))};
+    QMenu* menus[] = {FWindow.findChild<QMenu*>(QStringLiteral("Mu_CloudHot")),
+                      FWindow.findChild<QMenu*>(QStringLiteral("Pop_ProjectSync"))};
     for (const auto& entry : kSyncEntries)
         for (QMenu* menu : menus)
             SwapMenuEntry(menu, others(entry), own(entry));
-    const auto button = [this](const char* AName) { return Rect_Toolbar->findChild<QToolButton*>(QString::fromLatin1(AName)); };
+    const auto button = [this](const char* AName) {
+        return FWindow.Rect_Toolbar->findChild<QToolButton*>(QString::fromLatin1(AName));
+    };
     RebindButton(button("Btn_SyncProject"), others(kSyncEntries[0]), own(kSyncEntries[0]));
     RebindButton(button("Btn_Share"), others(kSyncEntries[1]), own(kSyncEntries[1]));
 
@@ -166,9 +182,9 @@ void TFrm_Main::UpdateSyncActions()
         return;
     other->setProperty("winShortCut", QKeySequence());
     sync->setProperty("winShortCut", key);
-    if (FShortcutsSuspended) {
+    if (FWindow.FShortcutsSuspended) {
         // The keys come back when the suspension ends: the moved key with them.
-        for (auto& [action, keys] : FActionEnableList)
+        for (auto& [action, keys] : FWindow.FActionEnableList)
             if (action == sync || action == other)
                 keys = action == sync ? QList<QKeySequence>{key} : QList<QKeySequence>{};
     } else {
@@ -183,86 +199,96 @@ void TFrm_Main::UpdateSyncActions()
         b->setToolTip(MessageTexts[msgCloudRelease]);
 }
 
-void TFrm_Main::SetCloseTrigger(TProjectCloseTrigger ATrigger, const QString& AFileName)
+void TPersonalCloudFlows::SyncPersonalProject()
 {
-    FCloseAfterSync = TCloseAfterSync();
-    FCloseAfterSync.Trigger = ATrigger;
-    FCloseAfterSync.FileName = AFileName;
-}
-
-bool TFrm_Main::HandCloseToCloudSync()
-{
-    if (IsPreviewAppMode() || !FPersonalCloudManager || FPersonalCloudManager->IsLocked()
-        || FPersonalCloudManager->IsRuning() || !FPageWorker || !IsPersonalProject(FProjectManager.get())
-        || GetHttpToken().isEmpty())
-        return false;
-    FPersonalCloudManager->SetProjectManager(FProjectManager.get());
-    FPersonalCloudManager->SetPageWorker(FPageWorker);
-    if (!FPersonalCloudManager->NeedsSyncBeforeClose())
-        return false;
-    DoSyncPersonalProjectWhenClose();
-    return true;
-}
-
-void TFrm_Main::DoSyncPersonalProjectWhenClose()
-{
-    QPointer<TFrm_Main> self(this);
-    FPersonalCloudManager->CheckSyncInfo(TSyncTrigger::stClose, [self] {
-        // The close runs once the check's dialogs have ended and the close that started
-        // the check has returned.
-        if (self)
-            QTimer::singleShot(0, self.data(), [self] {
-                if (self)
-                    self->FinishCloseAfterSync();
-            });
-    });
-}
-
-void TFrm_Main::FinishCloseAfterSync()
-{
-    const TCloseAfterSync after = std::exchange(FCloseAfterSync, TCloseAfterSync());
-    // No second sync starts while the project closes.
-    FPersonalCloudManager->Locked();
-    const bool closed = CloseProject(false);
-    FPersonalCloudManager->UnLocked();
-    if (!closed)
-        return;
-    switch (after.Trigger) {
-    case TProjectCloseTrigger::_ctCreateNew: CreateProjectFromParams(after.Params, false, after.ProjectType); break;
-    case TProjectCloseTrigger::_ctOpenFile: DoOpenProjectFromFile(after.FileName, true); break;
-    case TProjectCloseTrigger::_ctCustom: break; // the start page shows with no project open
-    case TProjectCloseTrigger::_ctExit: QTimer::singleShot(10, this, [this] { close(); }); break;
-    case TProjectCloseTrigger::_ctLogout: UserManager()->Logout(); break;
-    }
-}
-
-void TFrm_Main::SyncPersonalProject()
-{
-    if (!FPersonalCloudManager || !FPageWorker || !IsPersonalProject(FProjectManager.get()))
+    TProjectManager* project = FWindow.FProjectManager.get();
+    if (!FManager || !FWindow.FPageWorker || !IsPersonalProject(project))
         return;
     if (GetHttpToken().isEmpty()) {
         TAlert::Ok(MessageTexts[msgCloudUploadNotSignedIn]);
         return;
     }
-    FPersonalCloudManager->SetProjectManager(FProjectManager.get());
-    FPersonalCloudManager->SetPageWorker(FPageWorker);
-    FPersonalCloudManager->CheckSyncInfo(TSyncTrigger::stCustom, [this] {
-        if (FCommands)
-            FCommands->Evaluate(QStringLiteral("Act_CloudProjectSync"));
-    });
+    FManager->SetProjectManager(project);
+    FManager->SetPageWorker(FWindow.FPageWorker);
+    FManager->CheckSyncInfo(TSyncTrigger::stCustom, [this] { EvaluateSyncCommand(); });
 }
 
-void TFrm_Main::CheckPersonalCloudAfterOpen()
+void TPersonalCloudFlows::CheckAfterOpen()
 {
-    if (!FPersonalCloudManager || !FPageWorker || !IsPersonalProject(FProjectManager.get()))
+    TProjectManager* project = FWindow.FProjectManager.get();
+    if (!FManager || !FWindow.FPageWorker || !IsPersonalProject(project))
         return;
-    FPersonalCloudManager->SetProjectManager(FProjectManager.get());
-    FPersonalCloudManager->SetPageWorker(FPageWorker);
+    FManager->SetProjectManager(project);
+    FManager->SetPageWorker(FWindow.FPageWorker);
     // Without an account there is no cloud to ask.
     if (GetHttpToken().isEmpty())
         return;
-    FPersonalCloudManager->CheckSyncInfo(TSyncTrigger::stOpen, [this] {
-        if (FCommands)
-            FCommands->Evaluate(QStringLiteral("Act_CloudProjectSync"));
+    FManager->CheckSyncInfo(TSyncTrigger::stOpen, [this] { EvaluateSyncCommand(); });
+}
+
+// ---- publishing, revisions and the cloud project list ------------------------------------
+
+void TPersonalCloudFlows::ShowCloudProjectList()
+{
+    if (GetHttpToken().isEmpty()) {
+        TAlert::Ok(MessageTexts[msgCloudUploadNotSignedIn]);
+        return;
+    }
+    QPointer<TPersonalCloudFlows> self(this);
+    ShowCloudProjects([self](const QString& AFile) {
+        if (self)
+            self->OpenOrReloadProject(AFile);
     });
+}
+
+void TPersonalCloudFlows::OpenOrReloadProject(const QString& AFileName)
+{
+    FWindow.FProjects->OpenOrReloadProject(AFileName);
+}
+
+void TPersonalCloudFlows::PublishPersonalProject()
+{
+    TProjectManager* project = FWindow.FProjectManager.get();
+    // A team project is published by the team's command.
+    if (!project || !project->GetDocument() || !FManager || project->GetDocument()->IsTeamProjectType())
+        return;
+    if (GetHttpToken().isEmpty()) {
+        TAlert::Ok(MessageTexts[msgCloudUploadNotSignedIn]);
+        return;
+    }
+    if (FWindow.FFunctionModules)
+        FWindow.FFunctionModules->StopMobilePreview();
+    FManager->SetProjectManager(project);
+    FManager->SetPageWorker(FWindow.FPageWorker);
+    QPointer<TPersonalCloudFlows> self(this);
+    // The check runs the continuation only when the cloud copy is up to date.
+    FManager->CheckSyncInfo(TSyncTrigger::stPublish, [self] {
+        if (!self)
+            return;
+        TFrm_Main& window = self->FWindow;
+        TProjectManager* manager = window.FProjectManager.get();
+        if (!manager || !manager->GetDocument() || !self->FManager || !window.FPageWorker)
+            return;
+        TCloudProjectInfo info = self->FManager->ProjectInfo();
+        info.Name = manager->GetName();
+        info.platform = window.FPageWorker->ProjectParams().WirePlatform;
+        const TShellOS shell = manager->GetDocument()->PreviewParam()->ShellOS();
+        TPublishManager::PublishOpenProject(
+            &window, info, manager, shell, [](const TCloudProjectInfo&) {},
+            [](const QString& AMessage) { TAlert::Ok(AMessage); });
+    });
+}
+
+void TPersonalCloudFlows::ShowPersonalRevisions()
+{
+    TProjectManager* project = FWindow.FProjectManager.get();
+    if (!project || !project->GetDocument())
+        return;
+    if (project->CanSaveAs()) {
+        TAlert::Ok(MessageTexts[msgCloudSyncIsNewProjectAlert]);
+        return;
+    }
+    const QString name = project->GetName();
+    CloudProjectManager()->ShowCloudProjectInfo(IsDemoProject(project), GetProjectCloudID(project->GetID(), name),
+                                                name);
 }

@@ -1,8 +1,7 @@
-// Templates, hand-off and updates in the main window (the commands are online's own,
-// online/UTemplateCommands.h): their logo-menu entries; the update manager, whose checked
-// download is shown in its folder, never run; the sample projects; and the first-show
-// tasks: the template categories at once, the update check 800 ms later.
+#include "app/UTemplateFlows.h"
+
 #include "app/FormMain.h"
+#include "app/UProjectFlows.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "app/FormProjectExamples.h"
@@ -17,10 +16,17 @@
 #include <QPointer>
 #include <QUrl>
 
-void TFrm_Main::CreateUpdateManager()
+TTemplateFlows::TTemplateFlows(TFrm_Main& AWindow) : FWindow(AWindow) {}
+
+QWidget* TTemplateFlows::CommandWindow()
 {
-    const QPointer<TFrm_Main> window(this);
-    FUpdateManager = new TUpdateManager(this);
+    return &FWindow;
+}
+
+void TTemplateFlows::CreateUpdateManager()
+{
+    const QPointer<TFrm_Main> window(&FWindow);
+    FUpdateManager = new TUpdateManager(&FWindow);
     FUpdateManager->MainForm = [window]() -> QWidget* { return window; };
     FUpdateManager->InstanceCount = [window] { return window ? window->ProcessCount() : 1; };
     // A downloaded update is shown where it lies; the program never starts it.
@@ -29,32 +35,32 @@ void TFrm_Main::CreateUpdateManager()
     };
 }
 
-void TFrm_Main::AddTemplateMenuEntries(QMenu* AMenu)
+void TTemplateFlows::AddTemplateMenuEntries(QMenu* AMenu)
 {
-    QAction* exit = Action(QStringLiteral("Act_Exit"));
+    QAction* exit = FWindow.Action(QStringLiteral("Act_Exit"));
     if (!AMenu || !exit)
         return;
     for (const char* name : {"Act_ProjectTemplateUpload", "Act_ProjectExampleUpload", "Act_UploadToVexo"})
-        if (QAction* a = Action(QString::fromLatin1(name)))
+        if (QAction* a = FWindow.Action(QString::fromLatin1(name)))
             AMenu->insertAction(exit, a);
     AMenu->insertSeparator(exit);
 }
 
-void TFrm_Main::StartTemplateTasks()
+void TTemplateFlows::StartTemplateTasks()
 {
-    TemplateManager()->GetTemplateCategory(this);
+    TemplateManager()->GetTemplateCategory(&FWindow);
     FUpdateManager->CheckUpdateForDelay(800);
 }
 
-void TFrm_Main::ShowSampleProjects()
+void TTemplateFlows::ShowSampleProjects()
 {
-    TFrm_ProjectExamples dialog(this);
+    TFrm_ProjectExamples dialog(&FWindow);
     if (dialog.exec() != mrOk || dialog.FilePath().isEmpty())
         return;
-    DoOpenProjectFromFile(dialog.FilePath(), false);
+    FWindow.FProjects->DoOpenProjectFromFile(dialog.FilePath(), false);
     // A sample is a starting point: saved under a name the user gives, never over the sample.
-    if (FProjectManager && FProjectManager->GetDocument()) {
-        FProjectManager->SetFileName(QString());
-        UpdateCaption();
+    if (FWindow.FProjectManager && FWindow.FProjectManager->GetDocument()) {
+        FWindow.FProjectManager->SetFileName(QString());
+        FWindow.FProjects->UpdateCaption();
     }
 }
