@@ -1,6 +1,7 @@
 // Opening, creating and closing the window's one project.
 #include "PWirefold/Export/UFunctionModules.h"
 #include "app/FormMain.h"
+#include "app/UPageLinkBinding.h"
 #include "editor/canvas/UPageController.h"
 #include "cloud/personal/UPersonalCloudManager.h"
 #include "editor/preview/UWireLinkDragManager.h"
@@ -406,8 +407,8 @@ void TFrm_Main::UnbindProject()
         FProjectManager->Events()->RegisterEvents(nullptr);
     FPageController->SetProjectManager(nullptr);
     // The link drags outlive the project: they must not reach the manager freed here.
-    if (FLinkDragManager)
-        FLinkDragManager->SetProjectManager(nullptr);
+    if (TWireLinkDragManager* links = FLinks->Manager())
+        links->SetProjectManager(nullptr);
     FProjectManager.reset();
 }
 

@@ -214,6 +214,6 @@ void TFrm_Main::ConvertToTeamProject()
 
 void TFrm_Main::TeamInfoChanged()
 {
-    if (StartPage())
-        StartPage()->DoUserLogin();
+    if (FStartPage)
+        FStartPage->DoUserLogin();
 }

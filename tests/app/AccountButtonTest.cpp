@@ -41,7 +41,7 @@ protected:
         TNoticesManager::FreeInstance();
         FTeam.Stop();
     }
-    TWireReviewMessageIcon* Avatar() const { return FWindow->UserAvatarButton(); }
+    TWireReviewMessageIcon* Avatar() const { return FWindow->Parts().UserAvatarButton; }
     void ClickAvatar()
     {
         QTest::mouseClick(Avatar(), Qt::LeftButton, Qt::NoModifier, Avatar()->rect().center());
@@ -62,8 +62,8 @@ protected:
     }
     bool BadgeShows(const QString& ACount) const
     {
-        return FWindow->NoticeBadge() && FWindow->NoticeBadge()->isVisible()
-            && FWindow->NoticeCountText()->text() == ACount;
+        return FWindow->Parts().NoticeBadge && FWindow->Parts().NoticeBadge->isVisible()
+            && FWindow->Parts().NoticeCountText->text() == ACount;
     }
 
     TTeamStandIn FTeam;
@@ -95,11 +95,11 @@ TEST_F(AccountButtonTest, SignedInNamedTheBadgeCountsAndBlinksSignedOutGrey)
     ASSERT_TRUE(testsupport::waitUntil([this] { return BadgeShows(QStringLiteral("7")); }));
     EXPECT_FALSE(Avatar()->IsPlay());
     // The badge lies on the button's top right corner and lets clicks through.
-    const QRect badge(FWindow->NoticeBadge()->mapTo(FWindow.get(), QPoint(0, 0)), FWindow->NoticeBadge()->size());
+    const QRect badge(FWindow->Parts().NoticeBadge->mapTo(FWindow.get(), QPoint(0, 0)), FWindow->Parts().NoticeBadge->size());
     const QRect button(Avatar()->mapTo(FWindow.get(), QPoint(0, 0)), Avatar()->size());
     EXPECT_TRUE(badge.intersects(button));
     EXPECT_GT(badge.center().x(), button.center().x());
-    EXPECT_TRUE(FWindow->NoticeBadge()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(FWindow->Parts().NoticeBadge->testAttribute(Qt::WA_TransparentForMouseEvents));
 
     // An important one: eight unread, and the button blinks on its timer.
     AddNotice("important", 4);
@@ -127,7 +127,7 @@ TEST_F(AccountButtonTest, SignedInNamedTheBadgeCountsAndBlinksSignedOutGrey)
     EXPECT_EQ(Avatar()->toolTip().toStdString(), "ann@example.com");
     EXPECT_EQ(Avatar()->IconBmp(), UserManager()->GetDefaultAvatarGreySmall()) << "grey while nobody is signed in";
     EXPECT_TRUE(FWindow->findChild<QAction*>(QStringLiteral("Act_Login"))->isVisible());
-    EXPECT_FALSE(FWindow->NoticeBadge()->isVisible());
+    EXPECT_FALSE(FWindow->Parts().NoticeBadge->isVisible());
     EXPECT_FALSE(Avatar()->IsPlay());
     EXPECT_FALSE(TNoticesManager::I()->IsStarted());
     // Signed out, a click asks the user to sign in and shows nobody's information.
@@ -192,7 +192,7 @@ TEST_F(AccountButtonTest, TheWindowsTextsFollowALanguageChange)
     StartSignedInWindow();
     // The language menu offers the shipped languages, the current one checked, and stays
     // hidden while only one is shipped.
-    QMenu* languages = FWindow->LanguageMenu();
+    QMenu* languages = FWindow->Parts().LanguageMenu;
     ASSERT_NE(languages, nullptr);
     EXPECT_FALSE(languages->menuAction()->isVisible());
     const TWireLanguageIDs offered = LanguageManager()->ApplyLanugageList();
@@ -215,9 +215,9 @@ TEST_F(AccountButtonTest, TheWindowsTextsFollowALanguageChange)
     EXPECT_EQ(FWindow->findChild<QAction*>(QStringLiteral("Mu_ProjectNewPage"))->text(), QStringLiteral("Neue Seite\tCtrl+Enter"))
         << "the entry keeps its shortcut";
     EXPECT_EQ(languages->title(), QStringLiteral("Sprache"));
-    EXPECT_EQ(FWindow->Outline()->findChild<QLabel*>(QStringLiteral("Lab_Title"))->text(), QStringLiteral("Gliederung"));
+    EXPECT_EQ(FWindow->Parts().Outline->findChild<QLabel*>(QStringLiteral("Lab_Title"))->text(), QStringLiteral("Gliederung"));
     bool found = false;
-    for (QAction* a : FWindow->Outline()->OptionsMenu()->actions())
+    for (QAction* a : FWindow->Parts().Outline->OptionsMenu()->actions())
         found = found || a->text() == QStringLiteral("Hierarchielinien");
     EXPECT_TRUE(found);
     EXPECT_FALSE(FWindow->findChild<QAction*>(QStringLiteral("Act_ImportSketch"))->isVisible());

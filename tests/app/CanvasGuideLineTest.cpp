@@ -54,7 +54,7 @@ protected:
         Worker()->Params().SetIsSnapToGrid(false);
         Worker()->Params().SetIsSnapAlign(true);
     }
-    TWirePageWorkContainer* Box() const { return W()->PageWorkContainer(); }
+    TWirePageWorkContainer* Box() const { return W()->Parts().PageWorkContainer; }
     TRuler* Hori() const { return Box()->RulerManager()->HoriRuler(); }
     TRuler* Vert() const { return Box()->RulerManager()->VertRuler(); }
     // A point of the page in a ruler strip's coordinates along it, at depth 10.
@@ -118,7 +118,7 @@ TEST_F(CanvasGuideLineTest, PulledFromTheRulerSnappedToMovedAndDeleted)
     EXPECT_EQ(Worker()->GuideLineList()[0].Value, 230);
 
     // Locked by its menu, it no longer moves; then it is deleted by the menu.
-    QMenu* menu = W()->GuideLineMenu();
+    QMenu* menu = W()->Parts().GuideLineMenu;
     Send(line->Line(), QEvent::MouseButtonPress, {2, 40}, Qt::RightButton, Qt::RightButton);
     Send(line->Line(), QEvent::MouseButtonRelease, {2, 40}, Qt::NoButton, Qt::RightButton);
     QApplication::processEvents();
@@ -244,7 +244,7 @@ TEST_F(CanvasGuideLineTest, EachPageHasItsOwnLinesAndALineLetsTheGripsThrough)
     Key(Qt::Key_R, Qt::ControlModifier);
     TWirePage* first = Worker()->CurrentPage();
     TWirePage* second = nullptr;
-    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
         if (p->Title() == "Second")
             second = p;
     ASSERT_TRUE(first && second);
@@ -253,10 +253,10 @@ TEST_F(CanvasGuideLineTest, EachPageHasItsOwnLinesAndALineLetsTheGripsThrough)
     DragOn(fixed, {4, 10}, {{9, 10}, At(fixed, {380, 100})});
     ASSERT_EQ(Values(), QList<float>{380});
 
-    ASSERT_TRUE(W()->PageController()->OpenPage(second));
+    ASSERT_TRUE(W()->Parts().PageController->OpenPage(second));
     EXPECT_TRUE(Box()->GuideLineButtons().isEmpty()) << "the second page has none";
     EXPECT_TRUE(Worker()->GuideLineList().isEmpty());
-    ASSERT_TRUE(W()->PageController()->OpenPage(first));
+    ASSERT_TRUE(W()->Parts().PageController->OpenPage(first));
     ASSERT_EQ(Values(), QList<float>{380}) << "back on the first page, its line is back";
 
     // The press on the line over the selected component's right grip sizes the component.

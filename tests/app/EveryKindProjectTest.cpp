@@ -40,7 +40,7 @@ protected:
         MainWindowTest::SetUp();
         StartSignedInWindow();
     }
-    TWireDocument* Document() const { return W()->ProjectManager()->GetDocument(); }
+    TWireDocument* Document() const { return W()->Parts().ProjectManager->GetDocument(); }
     // The page of each type identifier, by its title.
     QHash<QString, TWirePage*> PagesByTitle() const
     {
@@ -58,7 +58,7 @@ protected:
     {
         ASSERT_TRUE(W()->CloseProject(true));
         W()->OpenProjectFromFile(AFile, true);
-        ASSERT_NE(W()->ProjectManager(), nullptr);
+        ASSERT_NE(W()->Parts().ProjectManager, nullptr);
         ASSERT_NE(Worker(), nullptr);
     }
 };
@@ -81,7 +81,7 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
         SCOPED_TRACE(kind.toStdString());
         TWirePage* page = pages.value(kind);
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(W()->PageController()->OpenPage(page));
+        ASSERT_TRUE(W()->Parts().PageController->OpenPage(page));
         QList<TWireComponent*> created;
         Worker()->CreateComInSpecifiedGroup(QString(), KindPageControls(kind), &created);
         ASSERT_EQ(created.size(), 1);
@@ -98,7 +98,7 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
     ASSERT_EQ(pages.size(), kinds.size() + 1) << "the home page and one page a kind";
     for (const QString& kind : kinds) {
         SCOPED_TRACE(kind.toStdString());
-        ASSERT_TRUE(W()->PageController()->OpenPage(pages.value(kind)));
+        ASSERT_TRUE(W()->Parts().PageController->OpenPage(pages.value(kind)));
         EXPECT_EQ(DomDifference(stored.value(kind), PageDom(Worker())).toStdString(), "");
         Worker()->SetCurrentPageModified();
     }
@@ -108,7 +108,7 @@ TEST_F(EveryKindProjectTest, OnePageOfEveryKindOpensSavesAndReopensEqual)
     pages = PagesByTitle();
     for (const QString& kind : kinds) {
         SCOPED_TRACE(kind.toStdString());
-        ASSERT_TRUE(W()->PageController()->OpenPage(pages.value(kind)));
+        ASSERT_TRUE(W()->Parts().PageController->OpenPage(pages.value(kind)));
         EXPECT_EQ(DomDifference(stored.value(kind), PageDom(Worker())).toStdString(), "");
     }
 }

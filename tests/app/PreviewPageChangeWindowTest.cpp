@@ -2,6 +2,7 @@
 // page the run is on and nothing of the pages left before, and the stop gives the editor's
 // canvas back as it was, pixel for pixel.
 #include "CanvasWindowFixture.h"
+#include "app/UWindowPreview.h"
 
 #include "PCommon/PageTree/UWireSimpleProject.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -66,17 +67,17 @@ protected:
         if (HasFatalFailure())
             return;
         FHome = Worker()->CurrentPage();
-        for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
             if (p->Title() == "Second")
                 FDetails = p;
         ASSERT_TRUE(FHome && FDetails);
         // The details page gets its label as the user puts it there, then the home page
         // comes back with its button linked to it.
-        ASSERT_TRUE(W()->PageController()->OpenPage(FDetails));
+        ASSERT_TRUE(W()->Parts().PageController->OpenPage(FDetails));
         Root()->CreateComItemsByXMLStr(QStringLiteral("<c>%1</c>").arg(QLatin1String(kDetails)), nullptr, {},
                                        TCreateComFromXMLZOrderMode::zmForceEqual, false);
         qobject_cast<TWireTextComponent*>(Com("det"))->SetMultilineText(QStringLiteral("Details page"));
-        ASSERT_TRUE(W()->PageController()->OpenPage(FHome));
+        ASSERT_TRUE(W()->Parts().PageController->OpenPage(FHome));
         TWireLinks links;
         TWireLink* link = links.Add(std::make_unique<TWireLink>());
         link->SetTargetPageID(FDetails->ID());
@@ -90,7 +91,7 @@ protected:
         GetAppOption()->GetPreview()->PreviewScale = 1.0f;
         FocusPage();
     }
-    TWirePreviewController* Preview() const { return W()->PreviewController(); }
+    TWirePreviewController* Preview() const { return W()->Parts().Preview->Controller(); }
     QString CurrentPageID() const { return Worker()->CurrentPage() ? Worker()->CurrentPage()->ID() : QString(); }
     // The canvas as the user sees it, with the pointer resting off the page.
     QImage Canvas()
@@ -166,7 +167,7 @@ TEST_F(PreviewPageChangeTest, TheRunShowsOnlyItsPageAndTheStopGivesTheCanvasBack
     EXPECT_EQ(DomDifference(homeDom, PageDom(Worker())).toStdString(), "");
 
     // A run started on the details page itself shows it as the link did.
-    ASSERT_TRUE(W()->PageController()->OpenPage(FDetails));
+    ASSERT_TRUE(W()->Parts().PageController->OpenPage(FDetails));
     StartRun();
     ASSERT_EQ(CurrentPageID(), FDetails->ID());
     EXPECT_EQ(PictureDifference(linkedDetails, Canvas()), "") << "details by the link";

@@ -3,6 +3,7 @@
 // page its height only, starting at the left again); a zoom from the run's panel takes
 // the page back to its top.
 #include "CanvasWindowFixture.h"
+#include "app/UWindowPreview.h"
 
 #include "PCommon/Pages/UWireDocument.h"
 #include "editor/interaction/UWireInteractiveData.h"
@@ -60,13 +61,13 @@ protected:
         W()->OpenProjectFromFile(file, true);
         ASSERT_TRUE(Worker());
         FHome = Worker()->CurrentPage();
-        for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
             if (p->Title() == QLatin1String("Second"))
                 FSecond = p;
         ASSERT_TRUE(FHome && FSecond);
-        ASSERT_TRUE(W()->PageController()->OpenPage(FSecond));
+        ASSERT_TRUE(W()->Parts().PageController->OpenPage(FSecond));
         AddLinkedButton(ButtonXml("back", 40, 40), "back", FHome);
-        ASSERT_TRUE(W()->PageController()->OpenPage(FHome));
+        ASSERT_TRUE(W()->Parts().PageController->OpenPage(FHome));
         AddLinkedButton(ButtonXml("go", 200, 900), "go", FSecond);
         GetAppOption()->GetPreview()->IsShowControllerPanel = true;
         GetAppOption()->GetPreview()->PreviewScale = 1.0f;
@@ -142,7 +143,7 @@ TEST_P(PreviewScrollPositionTest, APageComesBackWhereItWasLeft)
     Wheel(false);
     const QPointF moved = Area()->PosValue();
     ASSERT_NE(moved, back);
-    TFrame_PreviewControllerPanel* panel = W()->PreviewController()->ControllerPanel();
+    TFrame_PreviewControllerPanel* panel = W()->Parts().Preview->Controller()->ControllerPanel();
     ASSERT_TRUE(panel && panel->isVisible());
     QTest::mouseClick(panel->Check("Chk_ShowLinks"), Qt::LeftButton);
     QApplication::processEvents();

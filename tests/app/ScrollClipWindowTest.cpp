@@ -51,7 +51,7 @@ protected:
         Worker()->SetScaleValue(0.5f);
         FocusPage();
     }
-    TScrollClipManager* Manager() const { return W()->ScrollClipManager(); }
+    TScrollClipManager* Manager() const { return W()->Parts().ScrollClipManager; }
     TClipScrollControlPoint* Top() const { return Manager()->ClipScrollWorker()->TopCtrlPoint(); }
     TClipScrollControlPoint* Bottom() const { return Manager()->ClipScrollWorker()->BottomCtrlPoint(); }
     QPointF MarkerPoint(TClipScrollControlPoint* AMarker) const
@@ -194,13 +194,13 @@ TEST_F(ScrollClipWindowTest, APageGrownByItsEdgeKeepsItsHeightAcrossPagesAndInTh
     EXPECT_EQ(home->PageDocument()->PageSize(), QSize(375, grown));
 
     // Another page and back: the page loads at the size it was given.
-    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    TWireAbstractDocument* doc = W()->Parts().ProjectManager->GetDocument();
     TWirePage* second = doc->AddPage(doc->MainModule(), QStringLiteral("Second"));
     ASSERT_NE(second, nullptr);
     second->PageDocument()->SetPageSize(QSize(375, 1334));
-    ASSERT_TRUE(W()->PageController()->OpenPage(second));
+    ASSERT_TRUE(W()->Parts().PageController->OpenPage(second));
     EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), 1334);
-    ASSERT_TRUE(W()->PageController()->OpenPage(home));
+    ASSERT_TRUE(W()->Parts().PageController->OpenPage(home));
     EXPECT_EQ(std::nearbyint(Worker()->GetContentSize().height()), grown);
 
     FocusPage();

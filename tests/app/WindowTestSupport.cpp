@@ -513,13 +513,13 @@ QString MainWindowTest::OpenNewProject(const QString& AName)
     if (file.isEmpty())
         return QString();
     FWindow->OpenProjectFromFile(file, true);
-    return FWindow->PageWorker() ? file : QString();
+    return FWindow->Parts().PageWorker ? file : QString();
 }
 
 void MainWindowTest::FocusPage()
 {
     FWindow->activateWindow();
     QApplication::setActiveWindow(FWindow.get());
-    FWindow->PageWorkArea()->viewport()->setFocus();
+    FWindow->Parts().PageWorkArea->viewport()->setFocus();
     QApplication::processEvents();
 }
