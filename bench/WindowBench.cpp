@@ -236,7 +236,7 @@ void OpenInWindow(TFrm_Main& AWindow, const QString& AFile)
 {
     AWindow.OpenProjectFromFile(AFile, false);
     // Painted: the work area rendered with the page on it.
-    const QPixmap shot = AWindow.PageWorkArea()->viewport()->grab();
+    const QPixmap shot = AWindow.Parts().PageWorkArea->viewport()->grab();
     benchmark::DoNotOptimize(shot.cacheKey());
     AWindow.Projects()->CloseProject(false);
 }

@@ -7,6 +7,8 @@
 #include "PWirefold/Export/UFunctionModules.h"
 #include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "app/FormMain.h"
+#include "app/UWindowPreview.h"
+#include "app/UPageInserter.h"
 #include "online/design/UDesignCommands.h"
 #include "online/design/UDesignSystemPluginManager.h"
 #include "PWirefold/Export/UExportCommands.h"
@@ -354,12 +356,12 @@ void TFrm_Main::FollowCommandSignals(TCommandSignals ASignals)
     const bool window = ASignals & (TCommandSignals(S::Preview) | S::Project | S::CoveringView);
     const bool preview = window && FCommands->Context().Preview;
     if (window) {
-        GateActionsForPreview(false);
+        FPreview->GateActions(false);
         ApplyProjectRules(preview);
     }
     FCommands->Follow(ASignals);
     if (window)
-        GateActionsForPreview(preview);
+        FPreview->GateActions(preview);
     if (Frame_ProjectPanel && (ASignals & (TCommandSignals(S::Project) | S::Page | S::PageLock)))
         Frame_ProjectPanel->SetButtonEnabledState();
 }
@@ -460,7 +462,7 @@ QPointF TFrm_Main::MenuPointInGroup() const
 
 TWireComponent* TFrm_Main::LockedComponentUnderMenu() const { return FLockComInCurrentPos.data(); }
 
-bool TFrm_Main::PreviewStartable() const { return !FPreviewController && FCanStartPreview; }
+bool TFrm_Main::PreviewStartable() const { return !FPreview->Controller() && FPreview->CanStart(); }
 
 void TFrm_Main::ToggleDataFill()
 {
@@ -491,94 +493,7 @@ void TFrm_Main::CommandRan()
 
 // ---- pasting into the page ---------------------------------------------------------------
 
-void TFrm_Main::PasteIntoPage(const QPointF& APoint, bool AFromPoint)
-{
-    if (!FPageWorker || !FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup())
-        return;
-    TWireGroup* group = FPageWorker->ActiveGroup();
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    const bool sheet = !TCopyHelper::GetClipboartValidXML().isEmpty();
-    QList<TWireComponent*> images;
-    const bool imageFiles = PasteImageFiles(QPointF(std::round(APoint.x()), std::round(APoint.y())), images);
-    group->SelNone(false);
-    if (!images.isEmpty()) {
-        for (TWireComponent* c : images)
-            group->AddComToSelItems(c);
-        group->SelCurrentItems();
-        FPageWorker->SetCurrentPageModified();
-        return;
-    }
-    if (imageFiles)
-        return;
-    bool bitmap = false;
-    if (TWireComponent* image = sheet ? nullptr : PasteClipboardImage(APoint, bitmap)) {
-        group->SelOneItem(image);
-        FPageWorker->SetCurrentPageModified();
-        return;
-    }
-    if (bitmap)
-        return;
-    if (!sheet && mime && mime->hasText() && !mime->text().isEmpty()) {
-        PasteClipboardText(APoint.isNull() ? MousePointInContent() : APoint, mime->text());
-        return;
-    }
-    // The sheet: where it lands depends on whether its components are in view.
-    QList<TWireComponent*> pasted;
-    QPointF point = APoint;
-    bool autoPlace = false, fromPoint = AFromPoint;
-    if (point.isNull()) {
-        const QRectF R = TCopyHelper::SourceComBounds(TCopyHelper::GetClipboartValidXML());
-        const QRectF view = FPageWorker->GetActualVisualWorkContentRect();
-        if (R.intersects(view)) {
-            autoPlace = true;
-        } else {
-            point = QPointF(std::floor(view.center().x() - R.width() / 2 + 0.5),
-                            std::floor(view.center().y() - R.height() / 2 + 0.5));
-            fromPoint = true;
-        }
-    }
-    const QString refused = FPageWorker->PasteComFromClipboard(pasted, autoPlace, point, fromPoint);
-    if (!refused.isEmpty()) {
-        TAlert::Ok(refused);
-        return;
-    }
-    if (pasted.isEmpty()) {
-        group->SelNone(true);
-        return;
-    }
-    // The pasted components are drafts: the session's add makes them again, one step.
-    auto cmd = std::make_unique<TAddCmd>();
-    for (TWireComponent* c : pasted)
-        cmd->AddComponent(c, ComponentXmlText(c));
-    FPageWorker->EditSession()->AddDrafts(std::move(cmd), pasted);
-    FPageWorker->SetCurrentPageModified();
-}
-
-void TFrm_Main::PasteClipboardText(const QPointF& APoint, const QString& AText)
-{
-    TWireGroup* group = FPageWorker->ActiveGroup();
-    if (!TWireFactory::IsRegistered(QStringLiteral("TextArea")))
-        return;
-    TWireComponent* area = group->CreateNewCom(QStringLiteral("TextArea"), APoint, false, QString());
-    if (!area)
-        return;
-    area->SetComponentPropValue(QStringLiteral("MultilineText"), AText.left(5120));
-    area = FPageWorker->EditSession()->AddDraft(area);
-    if (!area)
-        return;
-    group->SelOneItem(area);
-    FPageWorker->SetCurrentPageModified();
-}
-
-QPointF TFrm_Main::MousePointInContent() const
-{
-    const QPoint view = FPageWorkArea->viewport()->mapFromGlobal(QCursor::pos());
-    QPointF p = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(view));
-    const QRectF visible = FPageWorker->GetActualVisualWorkContentRect();
-    if (!visible.contains(p))
-        p = visible.topLeft() + QPointF(24, 24);
-    return QPointF(std::trunc(p.x()), std::trunc(p.y()));
-}
+void TFrm_Main::PasteIntoPage(const QPointF& APoint, bool AFromPoint) { FInserter->Paste(APoint, AFromPoint); }
 
 void TFrm_Main::SaveSelectionAsImage()
 {

@@ -1,6 +1,7 @@
 // The main window's own dialogs in its logo menu (settings, shortcut list, about box) and
 // the logo menu's help entries.
 #include "app/FormMain.h"
+#include "app/UMainToolbar.h"
 #include "app/FormAppSetting.h"
 #include "app/FormNewTemplatePage.h"
 #include "app/FormSmallDialogs.h"
@@ -72,7 +73,7 @@ void TFrm_Main::ShowAppSettings()
     dialog.SwitchAppSetting(TSettingType::StPage);
     dialog.exec();
     syncButton();
-    SyncGroupBackgroundToggle();
+    FToolbar->SyncGroupBackgroundToggle();
 }
 
 void TFrm_Main::ShowNewTemplatePage()

@@ -1,6 +1,8 @@
 // Keys the window handles itself (the ones no focused control took), and files dragged
 // onto it from outside.
 #include "app/FormMain.h"
+#include "app/UPageInserter.h"
+#include "app/UWindowPreview.h"
 #include "components/model/UWireTextComponent.h"
 
 #include "Libs/KvComs/UAppStatus.h"
@@ -100,14 +102,14 @@ void TFrm_Main::keyReleaseEvent(QKeyEvent* AEvent)
         FMeasureManager->KeyUp(AEvent->key(), ShiftStateOf(AEvent->modifiers(), Qt::NoButton));
     FKeyPress = false;
     if (AEvent->key() == Qt::Key_Space && !AEvent->isAutoRepeat())
-        StopWorkerDragging();
+        StopHandPanning(FPageWorker);
 }
 
 void TFrm_Main::HandleEscape()
 {
     // Esc ends a running preview before anything else.
-    if (FPreviewController && FPreviewController->IsStarted()) {
-        StopPreview();
+    if (FPreview->Controller() && FPreview->Controller()->IsStarted()) {
+        FPreview->Stop();
         return;
     }
     if (FFormatPainterLayer && FFormatPainterLayer->IsOpen()) {
@@ -165,7 +167,7 @@ void TFrm_Main::InsertByShortcutLetter(const QString& AText)
     if (type.isEmpty() || !MouseInWorkArea(view))
         return;
     const QPointF content = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(view));
-    InsertComponentAt(type, false, float(content.y()), float(content.x()));
+    FInserter->InsertComponentAt(type, false, float(content.y()), float(content.x()));
 }
 
 // ---- the measurement over the page ---------------------------------------------------------
@@ -173,34 +175,34 @@ void TFrm_Main::InsertByShortcutLetter(const QString& AText)
 void TMainWorkArea::mousePressEvent(QMouseEvent* AEvent)
 {
     TWirePageWorkScrollArea::mousePressEvent(AEvent);
-    if (TMeasureMentManager* m = FWindow->MeasureManager())
+    if (TMeasureMentManager* m = FWindow->Parts().MeasureManager)
         m->MouseDown(AEvent->position());
 }
 
 void TMainWorkArea::mouseMoveEvent(QMouseEvent* AEvent)
 {
     TWirePageWorkScrollArea::mouseMoveEvent(AEvent);
-    if (TMeasureMentManager* m = FWindow->MeasureManager())
+    if (TMeasureMentManager* m = FWindow->Parts().MeasureManager)
         m->MouseMove(ShiftStateOf(AEvent->modifiers(), AEvent->buttons()), AEvent->position());
 }
 
 void TMainWorkArea::mouseReleaseEvent(QMouseEvent* AEvent)
 {
     TWirePageWorkScrollArea::mouseReleaseEvent(AEvent);
-    if (TMeasureMentManager* m = FWindow->MeasureManager())
+    if (TMeasureMentManager* m = FWindow->Parts().MeasureManager)
         m->MouseUp();
 }
 
 void TMainWorkArea::wheelEvent(QWheelEvent* AEvent)
 {
     TWirePageWorkScrollArea::wheelEvent(AEvent);
-    if (TMeasureMentManager* m = FWindow->MeasureManager())
+    if (TMeasureMentManager* m = FWindow->Parts().MeasureManager)
         m->Cancel();
 }
 
 void TMainWorkArea::keyReleaseEvent(QKeyEvent* AEvent)
 {
-    if (TMeasureMentManager* m = FWindow->MeasureManager())
+    if (TMeasureMentManager* m = FWindow->Parts().MeasureManager)
         m->KeyUp(AEvent->key(), ShiftStateOf(AEvent->modifiers(), Qt::NoButton));
     TWirePageWorkScrollArea::keyReleaseEvent(AEvent);
 }
@@ -233,5 +235,5 @@ void TFrm_Main::dropEvent(QDropEvent* AEvent)
     AEvent->setDropAction(Qt::CopyAction);
     AEvent->accept();
     const QPointF view = FPageWorkArea->viewport()->mapFrom(this, AEvent->position());
-    DropFiles(files, view);
+    FInserter->DropFiles(files, view);
 }

@@ -3,6 +3,7 @@
 // picked interaction target completed through the trigger and command dialog. Every
 // change is one step of the page's undo history.
 #include "app/FormMain.h"
+#include "app/UPageLinkBinding.h"
 #include "editor/canvas/UPageController.h"
 
 #include <QCheckBox>
@@ -113,7 +114,7 @@ void TFrm_Main::BindInteractionPanels()
                     FPropContainer->ChangeSelectedLinkIndex(AIndex, false);
             });
     // A component dropped on by a link drag asks for its trigger and command here too.
-    SetInteractiveTargetSelector([this](TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
+    FLinks->SetTargetSelector([this](TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
                                         const QString& AParamName, const QVariant& AValue, TInteractiveRecord& ARecord) {
         FInteractiveTargetComSelector->PageWorker = FPageWorker;
         return FInteractiveTargetComSelector->Done(ASource, AEntry, ATargetID, AParamName, AValue, ARecord);
@@ -208,7 +209,7 @@ void TFrm_Main::BindInteractionPanels()
     };
     // The same road as the canvas's link bar: a target page that is gone is said and unlinked.
     links->OnSkipToTargetPage = [this](QObject*, const QString& AComID, const QString& ATargetPageID) {
-        OnWorkerSkipToTargetPage(AComID, ATargetPageID);
+        FLinks->SkipToTargetPage(AComID, ATargetPageID);
     };
     links->OnAniSelectedChange = [this](QObject*, TAniSelectorItem* AItem) {
         if (!FPageWorker || !AItem)

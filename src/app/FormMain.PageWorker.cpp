@@ -1,5 +1,8 @@
 // The work area of the window and the page worker that shows the open page.
 #include "app/FormMain.h"
+#include "app/UPageInserter.h"
+#include "app/UPageLinkBinding.h"
+#include "app/UMainToolbar.h"
 #include "editor/canvas/UPageController.h"
 #include "PWirefold/Caches/UWireCacheAdapter.h"
 #include "PWirefold/Export/UFunctionModules.h"
@@ -39,6 +42,7 @@
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "editor/canvas/UWireRulers.h"
 #include "editor/canvas/UWireTextInputer.h"
+#include "editor/canvas/UWireLinks.h"
 #include "editor/preview/UWireLinkDragManager.h"
 #include "app/FrameStartup.h"
 #include "editor/canvas/UCurvedLineAdjuster.h"
@@ -66,7 +70,7 @@ void TFrm_Main::CreatePageWorkContainer()
             [this](const QPoint& APos) { ShowEditMenu(FPageWorkArea->mapToGlobal(APos)); });
     Lay_WorkArea->layout()->addWidget(FPageWorkContainer);
     // A link's arrows start at the component where it was: a scroll takes them away.
-    connect(FPageWorkContainer, &TWirePageWorkContainer::Scrolled, this, [this] { HideComLinkTargets(); });
+    connect(FPageWorkContainer, &TWirePageWorkContainer::Scrolled, this, [this] { FLinks->HideLinkTargets(); });
     Lab_PageWokeStatus->clear();
     // Rulers and guide lines as the user left them.
     const TWorkerData* options = GetAppOption()->GetWorker();
@@ -142,7 +146,7 @@ void TFrm_Main::BindWorkerEvents()
         TLogger::GetInstance()->Error(QStringLiteral("Page worker error. ") + AMessage);
         // A page that could not be loaded leaves the worker without one: say so.
         if (AMessage == QLatin1String("ErrLoadPage"))
-            QMetaObject::invokeMethod(this, [this] { ShowPageErrorHint(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] { FInserter->ShowPageErrorHint(); }, Qt::QueuedConnection);
     });
     connect(w, &W::ContentResized, this,
             [this](TWirePageWorker*, float, float, float, float) { UpdatePageStatusText(false, false); });
@@ -153,19 +157,19 @@ void TFrm_Main::BindWorkerEvents()
     connect(w, &W::ZoomChanged, this, [this](TWirePageWorker* AWorker, float, float) {
         if (FZoomBox)
             FZoomBox->SetValue(qRound(AWorker->ScaleValue() * 100));
-        if (FLinkDragManager)
-            FLinkDragManager->HideLinkTargetIndicator();
+        if (TWireLinkDragManager* links = FLinks->Manager())
+            links->HideLinkTargetIndicator();
     });
     // The link drag bars of a single selected component start link drags.
     connect(w, &W::LinkDragButtonbarsCreated, this,
             [this](TWirePageWorker*, TWireComponent* ACom, const QList<TWireLinkDragButtonBar*>&) {
-        HookLinkDragManager(ACom);
+        FLinks->Hook(ACom);
     });
     connect(w, &W::SelectionChanged, this, [this](const QList<TWireComponent*>* ASelection) {
         const QList<TWireComponent*> selection = ASelection ? *ASelection : QList<TWireComponent*>();
         if (FLayoutPanel)
             FLayoutPanel->Update(selection);
-        HookInspectorLinkButtons(selection);
+        FLinks->HookInspectorButtons(selection);
         UpdateSelectionName();
         TAutoFitManager::I().RefreshUIState();
     });
@@ -198,14 +202,14 @@ void TFrm_Main::BindWorkerEvents()
             rotate->trigger();
     });
     connect(w, &W::GroupChainChanged, this,
-            [this](TWirePageWorker*, const QList<TWireGroup*>& AChain) { UpdateGroupChain(AChain); });
+            [this](TWirePageWorker*, const QList<TWireGroup*>& AChain) { FToolbar->UpdateGroupChain(AChain); });
     connect(w, &W::PageLoaded, this, [this](TWirePageWorker* AWorker, TWirePage* APage) {
         UpdatePageStatusText(true, false);
-        UpdateGroupChain(AWorker->GroupChainItems());
+        FToolbar->UpdateGroupChain(AWorker->GroupChainItems());
         UpdateSelectionName();
-        HookInspectorLinkButtons(FPageController->Selection());
-        if (FLinkDragManager)
-            FLinkDragManager->HideLinkTargetIndicator();
+        FLinks->HookInspectorButtons(FPageController->Selection());
+        if (TWireLinkDragManager* links = FLinks->Manager())
+            links->HideLinkTargetIndicator();
         SendPageLockedMessage(APage);
         // The catalogue's pictures follow the page's look (platform, size, font).
         if (FComCatalog)
@@ -222,7 +226,7 @@ void TFrm_Main::BindWorkerEvents()
         };
     FollowWorkerSignals(FPageWorker);
     connect(w, &W::ComCreated, this, [this](TWireGroup*, TWireComponent* ACom, bool AIncludeChildren) {
-        BindComponentEvents(ACom, AIncludeChildren);
+        FLinks->BindComponentEvents(ACom, AIncludeChildren);
     });
 }
 
@@ -304,8 +308,8 @@ void TFrm_Main::FreePageWorker()
     FPageController->SetPageWorker(nullptr);
     MainManager().SetPageWorker(nullptr);
     MainManager().SetProjectManager(nullptr);
-    if (FLinkDragManager)
-        FLinkDragManager->SetPageWorker(nullptr);
+    if (TWireLinkDragManager* links = FLinks->Manager())
+        links->SetPageWorker(nullptr);
     FPageWorkArea->SetWorker(nullptr);
     delete worker;
     Lab_PageWokeStatus->clear();
@@ -407,11 +411,9 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
         close->setEnabled(AIsOpen);
     FPageWorkArea->setVisible(AIsOpen);
     Rect_StatusBar->setVisible(AIsOpen);
-    Lay_Left_Toolbar->setVisible(AIsOpen);
-    Lay_Toolbar_center->setVisible(AIsOpen);
-    Lay_Toolbar_center->setEnabled(AIsOpen);
+    FToolbar->ShowProjectGroups(AIsOpen);
     Lay_Libs->setEnabled(AIsOpen);
-    UpdateGroupChain({});
+    FToolbar->UpdateGroupChain({});
     FPersonalCloud->UpdateSyncBadge();
     // Without a project the start page takes the window's centre.
     if (FStartPage) {
@@ -424,7 +426,7 @@ void TFrm_Main::SetProjectOpenState(bool AIsOpen)
     }
     if (AIsOpen) {
         ApplyPanelVisibility();
-        CenterToolbarGroup();
+        FToolbar->Layout();
         if (FPageWorker)
             InitZoomComboBox();
     } else {
@@ -448,14 +450,6 @@ void TFrm_Main::InitZoomComboBox()
     FPageWorker->SetScaleList(FZoomBox->Items());
 }
 
-void TFrm_Main::HookInspectorLinkButtons(const QList<TWireComponent*>& ASelection)
-{
-    if (!FPropContainer || !FPageWorker || ASelection.size() != 1 || FPropContainer->LinkDragBtnItems().isEmpty())
-        return;
-    HookLinkDragManager(ASelection.front());
-    if (FLinkDragManager)
-        FLinkDragManager->HookButtons(ASelection.front(), FPropContainer->LinkDragBtnItems());
-}
 
 // ---- format painter -----------------------------------------------------------------------
 
@@ -478,7 +472,7 @@ void TFrm_Main::StartFormatPainter()
     if (tree)
         tree->SetIsFunctionEnabled(false);
     SuspendActionShortcuts({QStringLiteral("Act_Undo"), QStringLiteral("Act_Redo")});
-    StopWorkerDragging();
+    StopHandPanning(FPageWorker);
     FPageWorker->StartCopyStyle();
     if (!FFormatPainterLayer)
         FFormatPainterLayer = new TFormatPainterLayer(this);
@@ -504,7 +498,7 @@ void TFrm_Main::StartImageCrop(TCropType AType)
     // No command and no shortcut runs while the tool is open; its keys go to the frame.
     SetActionListSuspended(true);
     SuspendActionShortcuts({});
-    StopWorkerDragging();
+    StopHandPanning(FPageWorker);
     tool->OnFinish = [this] {
         SetActionListSuspended(false);
         RestoreActionShortcuts();
@@ -578,3 +572,5 @@ void TFrm_Main::RestoreActionShortcuts()
     // The keyboard may have moved on while painting: the editing keys follow it again.
     SetEditShortcutsEnabled(FEditShortcutsEnabled);
 }
+
+void TFrm_Main::DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage) { FInserter->InsertMasterPage(AMasterPage); }

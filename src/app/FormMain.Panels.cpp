@@ -1,8 +1,13 @@
 // The window's regions: the libraries of the left panel (the component catalogue among
 // them), and the side panels that the user hides, shows and sizes, their sizes kept in the
-// options (the tool bar and the status bar are FormMain.Toolbar.cpp's).
+// options (the tool bar and the status bar are app/UMainToolbar's).
 #include "app/FrameStartup.h"
 #include "app/FormMain.h"
+#include "app/UPageInserter.h"
+#include "app/UWindowPreview.h"
+#include "app/UMainToolbar.h"
+#include "app/FormMainHelper.h"
+#include "editor/preview/UWirePreviewController.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 
 #include "Libs/KvComs/KvSearchEdit.h"
@@ -37,7 +42,7 @@ constexpr int kMinLeftPanelWidth = 210;
 
 void TFrm_Main::WirePanels()
 {
-    WireToolbar();
+    FToolbar->Wire();
     // A double click on a column splitter folds its panel away or back; a drag keeps the width.
     for (int i = 1; i <= 2; ++i)
         Splitter_Main->handle(i)->installEventFilter(this);
@@ -100,11 +105,11 @@ void TFrm_Main::ApplyOutlineHeight()
 bool TFrm_Main::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if ((AWatched == Lay_WorkArea || AWatched == Rect_Toolbar) && AEvent->type() == QEvent::Resize) {
-        CenterToolbarGroup();
+        FToolbar->Layout();
     } else if (AWatched == Btn_LayExpand
                && (AEvent->type() == QEvent::ShowToParent || AEvent->type() == QEvent::HideToParent)) {
         // The side-panel button comes and goes with the project: the bar makes room for it.
-        CenterToolbarGroup();
+        FToolbar->Layout();
     } else if (AWatched == Pnl_Right && AEvent->type() == QEvent::Resize) {
         ApplyOutlineHeight();
     } else if (FStartPage && AWatched == FStartPage->parentWidget() && AEvent->type() == QEvent::Resize) {
@@ -147,7 +152,7 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
     FComCatalog = new TFrame_ComCatalog(Pnl_Coms);
     coms->addWidget(FComCatalog);
     connect(FComCatalog, &TFrame_ComCatalog::InsertRequested, this,
-            [this](const QString& AType) { InsertComponentAt(AType, true); });
+            [this](const QString& AType) { FInserter->InsertComponentAt(AType, true); });
     FComCatalog->PageDocument = [this]() -> const TWirePageDocument* {
         return FPageWorker ? FPageWorker->GetPageDocument() : nullptr;
     };
@@ -173,7 +178,7 @@ void TFrm_Main::BuildLibraries(QWidget* AParent)
             && std::all_of(sel.begin(), sel.end(), [](TWireComponent* c) { return dynamic_cast<IComIconAsset*>(c); }))
             FPageWorker->SetComsIconAsset(AAsset, sel);
         else
-            InsertIconAsset(AAsset);
+            FInserter->InsertIconAsset(AAsset);
     });
     connect(GetIconManager(), &TIconManager::IconDragEnded, this, [this] {
         if (FPageWorker && !IsDragDrop())
@@ -271,7 +276,7 @@ void TFrm_Main::ApplyPanelVisibility()
     SetLeftPanelHidden(!options->IsLeftPanelVisible);
     SetRightPanelHidden(!options->IsRightPanelVisible);
     // Both columns at the widths the user left them, the work area the rest.
-    RestoreColumns({qMax(kMinLeftPanelWidth, options->LeftPanelExpandWidth), 0, StartRightPanelWidth()});
+    RestoreColumns(Splitter_Main, {qMax(kMinLeftPanelWidth, options->LeftPanelExpandWidth), 0, StartRightPanelWidth()});
 }
 
 void TFrm_Main::SetLeftPanelHidden(bool AHidden)
@@ -328,6 +333,15 @@ void TFrm_Main::SwitchFuncPanel(TFuncPanelType AKind)
         SetRightPanelHidden(false);
 }
 
+void TFrm_Main::SetMainHints()
+{
+    FToolbar->ApplyHints();
+    Btn_ShowComLinksFlag->setToolTip(MessageTexts[msgMainToggleShowLinkFlag]);
+    UpdateLayoutButton();
+    FToolbar->UpdateFullScreenButton();
+    FToolbar->Layout();
+}
+
 void TFrm_Main::UpdateLayoutButton()
 {
     const TAppOption* options = GetAppOption();
@@ -336,3 +350,18 @@ void TFrm_Main::UpdateLayoutButton()
     Btn_LayExpand->setText(anyShown ? QStringLiteral("\u25A3") : QStringLiteral("\u25A1"));
     Btn_LayExpand->setToolTip(MessageTexts[anyShown ? msgMainHideSidebar : msgMainShowSidebar]);
 }
+
+void TFrm_Main::ToggleFullScreen()
+{
+    if (isFullScreen())
+        setWindowState(FStateBeforeFullScreen);
+    else {
+        FStateBeforeFullScreen = windowState();
+        showFullScreen();
+    }
+    if (TWirePreviewController* controller = FPreview->Controller())
+        controller->SetIsFullScreen(isFullScreen());
+    FToolbar->UpdateFullScreenButton();
+}
+
+void TFrm_Main::RunPreviewCommand() { FPreview->Run(); }

@@ -8,11 +8,6 @@
 #include "editor/canvas/UScrollClipBands.h"
 #include "editor/canvas/UWirePageWorker.h"
 
-TScrollClipManager* TFrm_Main::ScrollClipManager() const
-{
-    return FClipBands ? FClipBands->Manager() : nullptr;
-}
-
 void TFrm_Main::ChangeScreenOrientation()
 {
     if (!FPageWorker || !FPageWorker->CurrentPage() || !IsMobilePlatform(FPageWorker->ProjectParams().WirePlatform))

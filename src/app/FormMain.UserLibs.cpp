@@ -2,6 +2,7 @@
 // once they load, and what the user does in it (components dragged or double-clicked onto
 // the page, found by search, pictures imported into a library).
 #include "app/FormMain.h"
+#include "app/UPageInserter.h"
 
 #include "PCommon/Access/UUserManager.h"
 #include "Tavren/UAppMode.h"
@@ -28,10 +29,10 @@ bool TFrm_Main::LoadUserLibs()
         TWireUserLibEvent& events = FUserLibPanel->Event;
         // A found or double-clicked component goes near the top left of the active group.
         events.OnComSearchEvent = [this](TWireUserLibComAsset* ACom) {
-            InsertUserLibComponent(ACom, std::nullopt, 0);
+            FInserter->InsertUserLibComponent(ACom, std::nullopt, 0);
         };
         events.OnComDbClickEvent = [this](TWireUserLibComAsset* ACom) {
-            InsertUserLibComponent(ACom, std::nullopt, 4);
+            FInserter->InsertUserLibComponent(ACom, std::nullopt, 4);
         };
         events.OnComStartDragEvent = [this](QObject*, TWireUserLibComAsset*) {
             if (FPageWorker)

@@ -1,4 +1,8 @@
 #include "app/FormMain.h"
+#include "app/UPageInserter.h"
+#include "app/UWindowPreview.h"
+#include "app/UPageLinkBinding.h"
+#include "app/UMainToolbar.h"
 #include "editor/canvas/UPageController.h"
 #include "editor/inspector/UInspectorPageView.h"
 #include "editor/outline/UOutlinePageView.h"
@@ -153,7 +157,6 @@ TFrm_Main::~TFrm_Main()
 void TFrm_Main::FormCreate()
 {
     setWindowTitle(QStringLiteral("Wirefold"));
-    FCanStartPreview = true;
     FUserLibHasLoaded = false;
     setWindowState(windowState() | Qt::WindowMaximized);
     if (auto service = MultiInstance()) {
@@ -172,6 +175,13 @@ void TFrm_Main::FormCreate()
     FTeam = std::make_unique<TTeamFlows>(*this);
     FAccount = std::make_unique<TAccountFlows>(*this);
     FTemplates = std::make_unique<TTemplateFlows>(*this);
+    FInserter = std::make_unique<TPageInserter>(*this);
+    connect(FInserter.get(), &TPageInserter::ProjectFileDropped, this,
+            [this](const QString& AFileName) { OpenProjectFromFile(AFileName, true); });
+    FPreview = std::make_unique<TWindowPreview>(*this);
+    connect(FPreview.get(), &TWindowPreview::StateChanged, this, &TFrm_Main::PreviewStateChanged);
+    FLinks = std::make_unique<TPageLinkBinding>(*this);
+    FToolbar = std::make_unique<TMainToolbar>(*this);
     BuildLayout();
     CreateActions();
     connect(WireNotices(), &TWireNotices::PageLocked, this,
@@ -208,7 +218,8 @@ void TFrm_Main::BuildLayout()
     Btn_Wirefold->setFixedWidth(136);
     Btn_Wirefold->setPopupMode(QToolButton::InstantPopup);
     bar->addWidget(Btn_Wirefold);
-    BuildToolbarGroups(bar);
+    FToolbar->Build(bar);
+    Btn_LayExpand = FToolbar->LayExpandButton();
     FAccount->CreateUserAvatarButton(bar);
     setMenuWidget(Rect_Toolbar);
 
@@ -316,7 +327,7 @@ void TFrm_Main::BuildLayout()
     auto* scale = new QHBoxLayout(Lay_Scale);
     scale->setContentsMargins(0, 1, 0, 1);
     status->addWidget(Lay_Scale);
-    BuildStatusBarControls(status);
+    FToolbar->BuildStatusBar(status);
     work->addWidget(Rect_StatusBar);
 
     // Right: the property panels over the outline.
@@ -512,15 +523,8 @@ void TFrm_Main::AppInit()
     ColorsManager().Load();
     // 7. Size before the window manager maximises it.
     resize(1200, 700);
-    if (IsPreviewAppMode()) {
-        // A player shows the run's background, not an empty editor, until its prototype runs.
-        FPreviewCtrl = new QWidget(this);
-        FPreviewCtrl->setObjectName(QStringLiteral("Rect_PreviewCover"));
-        Fill(FPreviewCtrl, GetAppOption()->GetPreview()->PreviewBackgroundColor);
-        FPreviewCtrl->setGeometry(rect());
-        FPreviewCtrl->raise();
-        FPreviewCtrl->show();
-    }
+    if (IsPreviewAppMode())
+        FPreview->CoverWindow();
     // 8. Account: the user manager reports to this window, then signs in from the profile.
     TWireLogger::SetEnabled(true);
     TUserManager* users = UserManager();
@@ -551,7 +555,7 @@ void TFrm_Main::AppInit()
     BindOutline();
     SetMainHints();
     // 21. Page-link dragging and the hover arrows of links.
-    CreateLinkDragManager();
+    FLinks->CreateManager();
     // Focus changes switch the editing shortcuts (page tree versus canvas).
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* ANew) { FormFocusChanged(ANew); });
 }
@@ -604,7 +608,7 @@ void TFrm_Main::FormShow()
         QAction* run = Action(QStringLiteral("Act_Preview"));
         if (!run || !run->isEnabled())
             throw ETavrenError(QStringLiteral("run not error."));
-        RunPreviewCommand();
+        FPreview->Run();
     }
     try {
         DoRuningAdditionTaskWhenFormShow();
@@ -757,8 +761,7 @@ void TFrm_Main::FormFocusChanged(QWidget* ANew)
 void TFrm_Main::resizeEvent(QResizeEvent* AEvent)
 {
     TWireForm::resizeEvent(AEvent);
-    if (FPreviewCtrl)
-        FPreviewCtrl->setGeometry(rect());
+    FPreview->LayCover();
     if (AppStatusManager()->AppStatus() == TWireAppStatus::asQuitApp)
         return;
     if (FPageWorker) {

@@ -62,16 +62,8 @@ class TWireCacheManager;
 class TFunctionModules;
 class TFrame_ComCatalog;
 class TWireComponent;
-class TWireBaseIconAsset;
 class TWireGroup;
 class TWireLinks;
-class TAddCmd;
-class TWireLink;
-class TInteractiveEntry;
-struct TInteractiveRecord;
-struct TTriggerRecord;
-struct TDragObject;
-enum class TDragOperation;
 enum class TLibType;
 namespace OptionTypes {
 enum class TLibsExpandState;
@@ -108,6 +100,89 @@ struct TMainFormDialogs {
 void SetMainFormDialogs(TMainFormDialogs ADialogs);
 TMainFormDialogs& MainFormDialogs();
 
+// The window's parts and state as they are at the moment asked (a part the window makes
+// anew later, such as the page worker, is asked for again): what tests and the window's
+// own feature objects reach.
+struct TMainParts {
+    // ---- the project and its open page ----
+    TProjectManager* ProjectManager = nullptr;
+    TWirePageWorker* PageWorker = nullptr;
+    TWirePageWorkScrollArea* PageWorkArea = nullptr;
+    TWirePageWorkContainer* PageWorkContainer = nullptr;
+    // Binds the open page to the inspector, the outline and the document.
+    TPageController* PageController = nullptr;
+    TCommandCatalogue* Commands = nullptr;
+    // Distances on the canvas: made with the first page worker.
+    class TMeasureMentManager* MeasureManager = nullptr;
+    // The format painter's cover: made with the first page worker.
+    class TFormatPainterLayer* FormatPainterLayer = nullptr;
+    // The fixed bands of long phone and tablet pages (none in other projects).
+    class TScrollClipManager* ScrollClipManager = nullptr;
+    // Page links: link drags, target pages, the hover arrows of links.
+    class TPageLinkBinding* Links = nullptr;
+    // Puts new content on the open page: inserts, drops and pastes.
+    class TPageInserter* Inserter = nullptr;
+    // The page flow chart and the mind map while they cover the canvas.
+    TFlowChartPanel* FlowChart = nullptr;
+    TMindMapPresenter* MindMap = nullptr;
+    // Running the prototype in the window.
+    class TWindowPreview* Preview = nullptr;
+    // The fixed bands of long pages over the canvas; exports and printing.
+    class TScrollClipBands* ClipBands = nullptr;
+    TFunctionModules* FunctionModules = nullptr;
+    // ---- the columns and their panels ----
+    // The columns: left panel, work area, right panel.
+    QSplitter* MainSplitter = nullptr;
+    QWidget* ToolBar = nullptr;
+    class TMainToolbar* Toolbar = nullptr;
+    // The logo button that opens the main menu, the account button's group.
+    QToolButton* LogoButton = nullptr;
+    QWidget* AccountGroup = nullptr;
+    // The page's room under the tool bar (the work area and its rulers).
+    QWidget* WorkAreaPanel = nullptr;
+    QWidget* StatusBar = nullptr;
+    // The status bar's line for the open page, and its toggle of link marks.
+    QLabel* PageStatusText = nullptr;
+    QToolButton* LinkMarksToggle = nullptr;
+    QWidget* ToolbarCenter = nullptr;
+    class TPercentComboEdit* ZoomBox = nullptr;
+    QWidget* LeftPanel = nullptr;
+    QWidget* RightPanel = nullptr;
+    QWidget* WorkMain = nullptr;
+    QWidget* TreeContainer = nullptr;
+    QWidget* MasterContainer = nullptr;
+    QWidget* HelpPanel = nullptr;
+    class TFrame_Help* HelpFrame = nullptr;
+    class TFrame_ProjectPanel* ProjectPanel = nullptr;
+    TFrame_LibButtonBar* LibButtonBar = nullptr;
+    TFrame_ComCatalog* ComCatalog = nullptr;
+    class TFrame_UserLibs* UserLibPanel = nullptr;
+    class TLayoutPanel* LayoutPanel = nullptr;
+    class TWirePropPanelContainer* PropContainer = nullptr;
+    class TOutlineTreeView* Outline = nullptr;
+    // What fills the window while no project is open.
+    TFrameStartup* StartPage = nullptr;
+    // The account button at the right end of the tool bar: the user's picture (grey while
+    // nobody is signed in), the e-mail as its hint, a red badge with the number of unread
+    // notices, blinking while an important one is unread.
+    class TWireReviewMessageIcon* UserAvatarButton = nullptr;
+    QWidget* NoticeBadge = nullptr;
+    QLabel* NoticeCountText = nullptr;
+    // ---- menus ----
+    QMenu* RecentMenu = nullptr;
+    QMenu* ComponentMenu = nullptr;
+    QMenu* ProjectTreeMenu = nullptr;
+    QMenu* GuideLineMenu = nullptr;
+    // The language list (kept hidden while only one language is shipped).
+    QMenu* LanguageMenu = nullptr;
+    // ---- state ----
+    TLibType CurrentLibType {};
+    bool PageIsLocked = false;
+    bool ActionListSuspended = false;
+    QTimer* IdleTimer = nullptr;
+    QString IdleTimerTag;
+};
+
 class TFrm_Main : public TWireForm,
                   public IWindowCommandHost,
                   public IEditCommandHost,
@@ -136,7 +211,6 @@ public:
     // The logo menu's "Reopen": the recent project files that exist, the open one left
     // out, numbered, then "Clear all" (FormMain.Commands.cpp).
     void RebuildRecentMenu() override;
-    QMenu* RecentMenu() const { return Mu_OpenRecent_Hot; }
 
     // ---- page worker ----
     void CreatePageWorker(const TWireProjectParams& AParams);
@@ -145,19 +219,13 @@ public:
     // A PNG picture of the selected components saved to a file the user names.
     void SaveSelectionAsImage() override;
     void CloseFlowChart();
-    // The page-tree export dialog over the open project.
-    TFlowChartPanel* FlowChart() const { return FFlowChart; }
     // The page mind map over the window; closing it writes the edited tree back.
     void ShowMindMap() override;
-    TMindMapPresenter* MindMap() const { return FMindMap; }
-    // Binds the open page to the inspector, the outline and the document.
-    TPageController* PageController() const { return FPageController; }
 
     // ---- editing commands (FormMain.Actions.cpp) ----
     // Asks every command's rule afresh (the rules otherwise follow their announcements),
     // and tells the page's lock where the window's view of it differs.
     void UpdateActionStates();
-    TCommandCatalogue* Commands() const { return FCommands; }
 
     // ---- the personal cloud (UPersonalCloudFlows.h) and the close flow ----
     TPersonalCloudFlows* PersonalCloud() const { return FPersonalCloud.get(); }
@@ -167,27 +235,19 @@ public:
     // A team page that another member holds (or nobody) may not be edited here: locking
     // clears the selection. Outside a team project a page is never locked.
     void SetPageIsLocked(bool AValue);
-    bool PageIsLocked() const { return FPageIsLocked; }
     // Works out whether the user may edit the page and tells the window, the canvas, the
     // inspector and the outline (the page-locked notice), which close or open accordingly.
     void SendPageLockedMessage(TWirePage* APage);
     // Whether the user may edit the page: outside a team project, in a preview, or holding its lock.
     bool PageLockAllowsEdit(TWirePage* APage) const;
-    // Pastes what the clipboard holds: text as a text area, a component sheet as its
-    // components (at the point, or where the sheet chooses when the point is zero).
+    // Pastes what the clipboard holds (TPageInserter::Paste).
     void PasteIntoPage(const QPointF& APoint, bool AFromPoint) override;
     // The component menu (with a selection) or the canvas menu at a screen point.
     void ShowEditMenu(const QPoint& AGlobalPos);
-    QMenu* ComponentMenu() const { return Pop_coms; }
-    class TLayoutPanel* LayoutPanel() const { return FLayoutPanel; }
-    class TWirePropPanelContainer* PropContainer() const { return FPropContainer; }
-    class TOutlineTreeView* Outline() const { return FOutline; }
-    QMenu* ProjectTreeMenu() const { return Pop_Projects; }
 
     // ---- panels and layout (FormMain.Panels.cpp) ----
     // Shows one library in the left panel (components, icons, masters, user libraries).
     void SwitchLibrary(TLibType AType);
-    TLibType CurrentLibType() const { return FCurrentLibType; }
     // Focuses the search box of the library shown.
     void FocusLibrarySearch();
     // Fills the catalogue lists from the component models of the current platform.
@@ -210,60 +270,16 @@ public:
     void UpdateLayoutButton();
     // Hints of the tool bar buttons (at start and after a language change).
     void SetMainHints();
-    // Lays the tool bar out: the run and sync group centred over the work area, the buttons
-    // that find no room folded into the "»" menu (the left group's from its end first).
-    void CenterToolbarGroup();
-    // The tool bar buttons folded into the "»" menu, in the bar's order.
-    QList<QToolButton*> FoldedToolButtons() const;
-    TFrame_ComCatalog* ComCatalog() const { return FComCatalog; }
     QWidget* LibraryPanel(TLibType AType) const;
-    QWidget* ToolbarCenter() const { return Lay_Toolbar_center; }
-    class TPercentComboEdit* ZoomBox() const { return FZoomBox; }
 
-    // ---- inserting content (FormMain.Insert.cpp) ----
-    // A new component of the type at the point (active group coordinates), grid-snapped,
-    // with one undo step when asked; none when refused.
-    TWireComponent* InsertComponentByType(const QString& ATypeID, const QPointF& APoint, bool AIsAddUndo);
-    // An "Icon" component showing the library icon, at the point of the active group (the
-    // view's corner when none), as one undo step; the icon becomes a recent one.
-    TWireComponent* InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint = std::nullopt);
-    // Runs AMake (it makes the component and records it in the command) as one undoable
-    // insertion into the active group; the new component ends selected.
-    TWireComponent* InsertAsOneStep(const QString& AWhat, const std::function<TWireComponent*(TWireGroup*, class TAddCmd&)>& AMake);
-    // An instance of the master on the open page (at the view's corner without a point), one undo step.
-    TWireComponent* InsertMasterPage(TWireMasterPage* AMaster, std::optional<QPointF> AGroupPoint = std::nullopt);
-    // The components of a user library's sheet on the open page at the point of the active
-    // group ((12, 12) without one), as one undo step, selected; false when nothing was
-    // placed (a sheet that is gone or damaged is reported).
-    bool InsertUserLibComponent(class TWireUserLibComAsset* AAsset, std::optional<QPointF> AGroupPoint = std::nullopt,
-                                int AUpgradeKind = 4);
+    // ---- user libraries (FormMain.UserLibs.cpp) ----
     // Loads the signed-in user's component libraries and builds the "My Libraries" panel
     // the first time; false without a signed-in user.
     bool LoadUserLibs();
-    class TFrame_UserLibs* UserLibPanel() const { return FUserLibPanel; }
     // After a component was added to the library: the panel shows it, open on that library.
     void ShowAddedUserLib(class TWireUserLibAsset* ALib) override;
-    // A component placed by command: at the view corner, or at the content point given;
-    // recorded as one undo step and selected.
-    TWireComponent* InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y = 0, float X = 0);
-    // The work area's part in the window's own drag: catalogue entries are copied in.
-    void DoWorkerDragOver(const TDragObject& AData, const QPointF& AViewPoint, TDragOperation& AOperation);
-    void DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewPoint);
-    // A picture file placed at the point (active group coordinates) as an image or a GIF,
-    // recorded into ACommand when given, else as an undo step of its own; none when it
-    // cannot be loaded (AMessage then says why).
-    TWireComponent* InsertImageFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
-                                    TAddCmd* ACommand = nullptr);
-    // An SVG file placed as a drawing, recorded as InsertImageFile does.
-    TWireComponent* InsertSvgFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
-                                  TAddCmd* ACommand = nullptr);
-    // Whether files dragged from outside can be dropped on the page.
-    bool CanDropFiles(const QStringList& AFiles) const;
-    // Files dropped from outside at a point of the work area's viewport: a project opens,
-    // pictures are placed 30 px apart, anything else is refused with a message.
-    void DropFiles(const QStringList& AFiles, const QPointF& AViewPoint);
-    // Ends the page's hand panning when it is on.
-    void StopWorkerDragging();
+
+    // ---- editing tools ----
     // The format painter command: paints the selected component's style onto others.
     void StartFormatPainter() override;
     void CloseFormatPainter();
@@ -274,57 +290,16 @@ public:
     // Takes the shortcuts of every action but those named away, and gives them back.
     void SuspendActionShortcuts(const QStringList& AKeep);
     void RestoreActionShortcuts();
-    // A worker without an open page: says so.
-    void ShowPageErrorHint();
 
-    // ---- page links (FormMain.Links.cpp) ----
-    class TWireLinkDragManager* LinkDragManager() const { return FLinkDragManager; }
-    // Goes to a link's target page; a page that is gone is reported and the component's
-    // links to it are emptied.
-    void OnWorkerSkipToTargetPage(const QString& AComID, const QString& ATargetPageID);
-    // Shows (or hides) the card of a link's target page at a point of the window.
-    void OnPageLinkPanelShowTargetPageThumb(TWireLink* ALink, const QPointF& APos, bool AIsShow);
-    // Asks for the event and command of a new interaction target and records them (the
-    // interaction settings dialog); true when something was recorded.
-    using TInteractiveTargetSelector = std::function<bool(TWireComponent* ASource, TInteractiveEntry* AEntry,
-                                                          const QString& ATargetID, const QString& AParamName,
-                                                          const QVariant& AValue, TInteractiveRecord& ARecord)>;
-    void SetInteractiveTargetSelector(TInteractiveTargetSelector AValue) { FInteractiveTargetSelector = std::move(AValue); }
+    // ---- running the prototype in the window (TWindowPreview) ----
+    void RunPreviewCommand() override;
+    void ToggleFullScreen() override;
 
     // ---- what tests and later parts reach ----
-    TProjectManager* ProjectManager() const { return FProjectManager.get(); }
-    TWirePageWorker* PageWorker() const { return FPageWorker; }
-    TWirePageWorkScrollArea* PageWorkArea() const { return FPageWorkArea; }
-    // Distances on the canvas: made with the first page worker.
-    class TMeasureMentManager* MeasureManager() const { return FMeasureManager; }
-    // The fixed bands of long phone and tablet pages (none in other projects).
-    class TScrollClipManager* ScrollClipManager() const;
-    // The format painter's cover: made with the first page worker.
-    class TFormatPainterLayer* FormatPainterLayer() const { return FFormatPainterLayer; }
-    TWirePageWorkContainer* PageWorkContainer() const { return FPageWorkContainer; }
-    QMenu* GuideLineMenu() const { return Pop_GuideLine; }
-    TFrame_LibButtonBar* LibButtonBar() const { return FLibsButtonBar; }
-    QWidget* TreeContainer() const { return Lay_Tree; }
-    class TFrame_ProjectPanel* ProjectPanel() const { return Frame_ProjectPanel; }
-    class TFrame_Help* HelpFrame() const { return FFrame_Help; }
-    QWidget* HelpPanel() const { return Pnl_Help; }
-    QWidget* MasterContainer() const { return Pnl_Master; }
-    QWidget* LeftPanel() const { return Rect_LeftPanel; }
-    QWidget* RightPanel() const { return Pnl_Right; }
-    QWidget* WorkMain() const { return Lay_WorkMain; }
-    QWidget* ToolBar() const { return Rect_Toolbar; }
-    QTimer* IdleTimer() const { return Timer_Idel; }
-    QString IdleTimerTag() const { return FIdleTimerTag; }
+    TMainParts Parts() const;
     QAction* Action(const QString& AName) const override;
-    TFrameStartup* StartPage() const { return FStartPage.data(); }
     // Runs the window's command when it may run now.
     void RunAction(const QString& AName);
-    bool IsActionListSuspended() const { return FActionListSuspended; }
-    // ---- running the prototype in the window (preview) ----
-    class TWirePreviewController* PreviewController() const;
-    bool CanStartPreview() const { return FCanStartPreview; }
-    // The player's cover over the window until its prototype runs (none in the editor).
-    QWidget* PreviewCover() const { return FPreviewCtrl; }
 
     // ---- the account button, sign-in and sign-out, the language (UAccountFlows.h) ----
     TAccountFlows* Account() const { return FAccount.get(); }
@@ -407,13 +382,6 @@ private:
     // "Reopen" after the open command of the logo menu.
     void AddRecentMenu(QMenu* AMenu, QAction* AAfter);
     void OnMenuItem_Recent_Click(QAction* AItem);
-    void PasteClipboardText(const QPointF& APoint, const QString& AText);
-    // JPEG and PNG files on the clipboard become images (at most five, 12 apart); true
-    // when it held one, pasted or refused.
-    bool PasteImageFiles(const QPointF& APoint, QList<TWireComponent*>& ACreated);
-    // A picture on the clipboard becomes an image; ABitmapPresent says one was there.
-    TWireComponent* PasteClipboardImage(const QPointF& APoint, bool& ABitmapPresent);
-    QPointF MousePointInContent() const;
     void FormShow();
     void DoRuningAdditionTaskWhenFormShow();
     // Hands the heap pages the start freed back to the system, once, after the first show.
@@ -429,57 +397,21 @@ private:
     void SetProjectOpenState(bool AIsOpen);
     void BuildLibraries(QWidget* AParent);
     void WirePanels();
-    // The tool bar and the status bar (FormMain.Toolbar.cpp).
-    void BuildToolbarGroups(class QHBoxLayout* ABar);
-    void BuildStatusBarControls(class QHBoxLayout* AStatus);
-    void WireToolbar();
-    // A button's own visibility, as its command's rules say (the layout may fold it still).
-    void SetToolButtonWanted(QToolButton* AButton, bool AWanted);
-    void FillToolbarMoreMenu(QMenu* AMenu);
-    void UpdateFullScreenButton();
-    void UpdateGroupChain(const QList<class TWireGroup*>& AChain);
-    void SyncGroupBackgroundToggle();
-    QWidget* Lay_Right_ToolBar = nullptr;
-    QWidget* Lay_Toolbar_SysButton = nullptr;
-    QToolButton* Btn_ToolbarMore = nullptr;
-    QList<QPointer<QToolButton>> FFoldedToolButtons;
-    QLabel* Lab_GroupChain = nullptr;
-    QToolButton* Btn_Setting = nullptr;
-    QToolButton* Btn_ShowEditGroupBackground = nullptr;
-    QToolButton* Btn_ShowPropWindow = nullptr;
-    // How components outside an edited group show when the status bar's toggle shows them.
-    TFreezeState FShownFreezeState = TFreezeState::FsLightVisible;
+    // The tool bar and the status bar's controls.
+    std::unique_ptr<class TMainToolbar> FToolbar;
     void ApplyPanelVisibility();
     void HandleEscape();
     void HandleSpaceDown();
     void InsertByShortcutLetter(const QString& AText);
     // The mouse in the work area's viewport, when it is over it.
     bool MouseInWorkArea(QPointF& AViewPoint) const;
-    QPointF ViewCornerPoint() const;
-    void FitImageSizeToPage(TWireComponent* ACom, const QSize& ANatural);
-    // A new component whose default size is larger than the page is made to fit it; APoint
-    // is where it was asked to go.
-    void FitDefaultSizeToPage(TWireComponent* ACom, const QPointF& APoint);
-    // A component put at the default spot moves to the first free spot of the visible page
-    // when that spot is taken; it stays when there is none.
-    void MoveToFreeSpot(TWireComponent* ACom);
     // Makes the zoom box the first time; it shows the worker's zoom and gives it its steps.
     void InitZoomComboBox();
 
-    void CreateLinkDragManager();
-    void HookLinkDragManager(TWireComponent* ACom);
-    // Hooks a component's own events (its web address, the hover over its links) to the
-    // window; with ARecursive the children of a group too.
-    void BindComponentEvents(TWireComponent* ACom, bool ARecursive);
-    void ShowComLinkTargets(TWireComponent* ASource, const TTriggerRecord& ATrigger);
-    void HideComLinkTargets();
 
     void CreatePageWorkContainer();
     void FreePageWorker();
     void BindWorkerEvents();
-    // The link list's handles of a single selected component drag links as the bars on
-    // the canvas do.
-    void HookInspectorLinkButtons(const QList<TWireComponent*>& ASelection);
     // The link and interaction tabs: their changes go to the page's undo history.
     void BindInteractionPanels();
     // After an undo or redo the link and interaction tabs show the restored data.
@@ -497,7 +429,6 @@ private:
     // layout (names as the rest of the window's parts use them)
     QWidget* Rect_Toolbar = nullptr;
     QToolButton* Btn_Wirefold = nullptr;
-    QToolButton* Btn_Save = nullptr;
     QToolButton* Btn_LayExpand = nullptr;
     QWidget* Lay_User = nullptr;
     QSplitter* Splitter_Main = nullptr;
@@ -508,12 +439,9 @@ private:
     QWidget* Pnl_Icons = nullptr;
     QWidget* Pnl_MyLibs = nullptr;
     TFrame_ComCatalog* FComCatalog = nullptr;
-    QWidget* Lay_Toolbar_center = nullptr;
     QWidget* Lay_Scale = nullptr;
     QToolButton* Btn_ShowComLinksFlag = nullptr;
     class TPercentComboEdit* FZoomBox = nullptr;
-    QWidget* Lay_Left_Toolbar = nullptr;
-    bool FLayingOutToolbar = false;
     QSplitter* KVSplitter_Project = nullptr;
     // The properties above the outline in the right column.
     QSplitter* Splitter_OutlineTree = nullptr;
@@ -570,6 +498,8 @@ private:
     friend class TTeamFlows;
     friend class TAccountFlows;
     friend class TTemplateFlows;
+    // Puts new content on the open page (inserts, drops, pastes).
+    std::unique_ptr<class TPageInserter> FInserter;
     // The design-system panel's menu entry (FormMain.Design.cpp).
     void AddDesignMenu(QMenu* ALogoMenu);
     // The open team project saved as a personal project file the user names.
@@ -599,35 +529,15 @@ private:
     TPageController* FPageController = nullptr;
     std::unique_ptr<TInspectorPageView> FInspectorView;
     std::unique_ptr<TOutlinePageView> FOutlineView;
-    class TWireLinkDragManager* FLinkDragManager = nullptr;
-    TInteractiveTargetSelector FInteractiveTargetSelector;
+    // Page links: link drags, target pages, the hover arrows of links.
+    std::unique_ptr<class TPageLinkBinding> FLinks;
     QSizeF FWorkerFixViewAreaSize;
     QPointer<QObject> FPageBeforePreview;
     // The preview: one controller per run, freed after it ended; the view before it.
-    void RunPreviewCommand() override;
-    void StartPreview();
-    // Stops a running preview; nothing when none runs.
-    void StopPreview();
-    void OnPreviewControllerStartBefore();
-    void OnPreviewControllerEndAfter();
-    void SetPreviewLayout(bool AEntering);
-    void ToggleFullScreen() override;
-    // While previewing, the editing commands rest; the ones put to rest come back after.
-    void GateActionsForPreview(bool APreview);
-    QPointer<class TWirePreviewController> FPreviewController;
-    struct TPreviewStatusData {
-        bool ShowGuide = false, ShowRule = false, FullScreen = false;
-        bool LeftVisible = true, RightVisible = true;
-        // The widths of the columns (left, work area, right) before the run.
-        QList<int> Columns;
-    } FPreviewStattusData;
-    void RestoreColumns(const QList<int>& AWidths);
-    QList<QPointer<QAction>> FPreviewRestingActions;
+    std::unique_ptr<class TWindowPreview> FPreview;
 
     bool FCanStartApp = false;
     bool FFirstShowTerthingNotify = false;
-    bool FCanStartPreview = true;
-    QWidget* FPreviewCtrl = nullptr;
     bool FUserLibHasLoaded = false;
     class TFrame_UserLibs* FUserLibPanel = nullptr;
     bool FActionListSuspended = false;

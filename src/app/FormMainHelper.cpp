@@ -14,6 +14,7 @@
 #include "components/model/UWireRootGroup.h"
 
 #include <QDir>
+#include <QSplitter>
 #include <cmath>
 
 namespace {
@@ -131,4 +132,24 @@ bool IsTextEditWidget(const QWidget* AWidget)
     return AWidget
         && (AWidget->inherits("QLineEdit") || AWidget->inherits("QTextEdit") || AWidget->inherits("QPlainTextEdit")
             || AWidget->inherits("QAbstractSpinBox"));
+}
+
+void StopHandPanning(TWirePageWorker* AWorker)
+{
+    if (AWorker && AWorker->IsDragging())
+        AWorker->SetIsDragging(false);
+}
+
+void RestoreColumns(QSplitter* ASplitter, const QList<int>& AWidths)
+{
+    if (AWidths.size() != 3 || ASplitter->count() != 3)
+        return;
+    QWidget* window = ASplitter->window();
+    const bool leftShown = ASplitter->widget(0)->isVisibleTo(window);
+    const bool rightShown = ASplitter->widget(2)->isVisibleTo(window);
+    const int left = leftShown ? AWidths[0] : 0;
+    const int right = rightShown ? AWidths[2] : 0;
+    const int handles = ASplitter->handleWidth() * ((leftShown ? 1 : 0) + (rightShown ? 1 : 0));
+    const int middle = qMax(1, ASplitter->width() - handles - left - right);
+    ASplitter->setSizes({left, middle, right});
 }

@@ -12,6 +12,7 @@ class TWirePage;
 class TWirePageWorker;
 class TWirePageWorkScrollArea;
 class QWidget;
+class QSplitter;
 
 // The identifiers that the built-in demo projects carry (none ship yet).
 void SetDemoProjectIDs(const QStringList& AIDs);
@@ -32,6 +33,12 @@ TWireProjectParams DefaultNewProjectParams(TWirePlatform APlatform);
 QStringList GetClipboardFileNames();
 // JPEG files up to 1 MB and PNG files up to 2 MB; a larger one is refused with an alert.
 bool ImageFileSizeAllowed(const QString& AFileName);
+// The window's three columns (left, work area, right) at the widths given: shown again,
+// the splitter would hand the side columns back a few pixels off each time, so they take
+// their widths and the work area the rest (a hidden side column none).
+void RestoreColumns(QSplitter* ASplitter, const QList<int>& AWidths);
+// Ends the page's hand panning when it is on.
+void StopHandPanning(TWirePageWorker* AWorker);
 // The type a single-letter shortcut places; empty for other letters.
 QString ComponentForShortcutLetter(QChar ALetter);
 // Whether the widget is one where the user types text (the keys are then its own).

@@ -2,6 +2,7 @@
 #include "app/UProjectFlows.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "app/FormMain.h"
+#include "app/UPageLinkBinding.h"
 #include "app/UPersonalCloudFlows.h"
 #include "app/UTeamFlows.h"
 #include "app/UWindowCloseFlow.h"
@@ -416,8 +417,8 @@ void TProjectFlows::UnbindProject()
         Project()->Events()->RegisterEvents(nullptr);
     FWindow.FPageController->SetProjectManager(nullptr);
     // The link drags outlive the project: they must not reach the manager freed here.
-    if (FWindow.FLinkDragManager)
-        FWindow.FLinkDragManager->SetProjectManager(nullptr);
+    if (TWireLinkDragManager* links = FWindow.FLinks->Manager())
+        links->SetProjectManager(nullptr);
     FWindow.FProjectManager.reset();
 }
 

@@ -58,7 +58,7 @@ bool TWindowCloseFlow::QueryClose()
         return true;
     // Closing during a run ends the run; the window stays for the editor.
     if (status == TWireAppStatus::asPreview) {
-        FWindow.StopPreview();
+        FWindow.FPreview->Stop();
         return false;
     }
     if (status != TWireAppStatus::asNormal)

@@ -216,9 +216,9 @@ TEST_F(AccountButtonTest, TheWindowsTextsFollowALanguageChange)
     EXPECT_EQ(FWindow->findChild<QAction*>(QStringLiteral("Mu_ProjectNewPage"))->text(), QStringLiteral("Neue Seite\tCtrl+Enter"))
         << "the entry keeps its shortcut";
     EXPECT_EQ(languages->title(), QStringLiteral("Sprache"));
-    EXPECT_EQ(FWindow->Outline()->findChild<QLabel*>(QStringLiteral("Lab_Title"))->text(), QStringLiteral("Gliederung"));
+    EXPECT_EQ(FWindow->Parts().Outline->findChild<QLabel*>(QStringLiteral("Lab_Title"))->text(), QStringLiteral("Gliederung"));
     bool found = false;
-    for (QAction* a : FWindow->Outline()->OptionsMenu()->actions())
+    for (QAction* a : FWindow->Parts().Outline->OptionsMenu()->actions())
         found = found || a->text() == QStringLiteral("Hierarchielinien");
     EXPECT_TRUE(found);
     EXPECT_FALSE(FWindow->findChild<QAction*>(QStringLiteral("Act_ImportSketch"))->isVisible());

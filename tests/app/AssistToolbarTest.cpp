@@ -2,6 +2,7 @@
 // mouse: it shows the component's tools in one fixed order, each tool is one undo step,
 // and it stands above the component, inside or below it without room, or not at all.
 #include "CanvasWindowFixture.h"
+#include "app/UPageInserter.h"
 
 #include "Libs/KvComs/KvColorSelectors.h"
 #include "Libs/KvComs/WireColorboxs.h"
@@ -259,7 +260,7 @@ TEST_F(AssistToolbarTest, AStackPanelsChosenItemIsOneStep)
 {
     Open(200);
     // Placed as the catalogue places it: a new stack panel with its items.
-    TWireComponent* placed = W()->InsertComponentAt(QStringLiteral("StackPanel"), false, 400, 100);
+    TWireComponent* placed = W()->Parts().Inserter->InsertComponentAt(QStringLiteral("StackPanel"), false, 400, 100);
     auto* stack = qobject_cast<TWireStackPanel*>(placed);
     ASSERT_NE(stack, nullptr);
     stack->SetItemCount(3);

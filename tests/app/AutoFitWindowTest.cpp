@@ -65,7 +65,7 @@ protected:
         CanvasWindowTest::TearDown();
     }
     TFrame_AutoFitSetting* Panel() const { return TAutoFitManager::I().Panel(); }
-    QToolButton* FillButton() const { return W()->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")); }
+    QToolButton* FillButton() const { return W()->Parts().ToolBar->findChild<QToolButton*>(QStringLiteral("Btn_AutoFit")); }
     QString TextOf(const QString& AID) const
     {
         TWireComponent* c = Com(AID);

@@ -134,10 +134,10 @@ protected:
     {
         const QString file = WriteProject(AName, APages);
         FWindow->OpenProjectFromFile(file, true);
-        EXPECT_NE(FWindow->ProjectManager(), nullptr);
-        if (!FWindow->ProjectManager())
+        EXPECT_NE(FWindow->Parts().ProjectManager, nullptr);
+        if (!FWindow->Parts().ProjectManager)
             return file;
-        auto* backups = dynamic_cast<TBackupManager*>(FWindow->ProjectManager()->BackupManager());
+        auto* backups = dynamic_cast<TBackupManager*>(FWindow->Parts().ProjectManager->BackupManager());
         EXPECT_NE(backups, nullptr);
         if (!backups)
             return file;
@@ -214,10 +214,10 @@ TEST_F(BackupDialogsTest, ALostProjectIsRestoredFromTheMenuAsANewFileAndOpens)
 
     // The restored file opens (and ends in ".wf" though the user typed no extension).
     const QString restored = FFiles.file(QStringLiteral("Found.wf"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return w->ProjectManager() != nullptr; }, 10000));
-    EXPECT_EQ(w->ProjectManager()->FileName(), restored);
-    EXPECT_EQ(w->ProjectManager()->GetDocument()->GetAllPageCount(), 2);
-    EXPECT_NE(w->PageWorker()->CurrentPage(), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return w->Parts().ProjectManager != nullptr; }, 10000));
+    EXPECT_EQ(w->Parts().ProjectManager->FileName(), restored);
+    EXPECT_EQ(w->Parts().ProjectManager->GetDocument()->GetAllPageCount(), 2);
+    EXPECT_NE(w->Parts().PageWorker->CurrentPage(), nullptr);
     EXPECT_TRUE(QFileInfo::exists(restored));
 }
 
@@ -225,11 +225,11 @@ TEST_F(BackupDialogsTest, TheOpenProjectIsRestoredOverItselfOnlyAfterTypingOk)
 {
     TFrm_Main* w = StartActiveWindow();
     const QString file = BackedUpProject("Kept.wf", {"Second"});
-    ASSERT_NE(w->ProjectManager(), nullptr);
+    ASSERT_NE(w->Parts().ProjectManager, nullptr);
     // Changed and saved after the backup: a third page.
-    w->ProjectManager()->GetDocument()->AddPage(w->ProjectManager()->GetDocument()->MainModule(), QStringLiteral("Third"));
+    w->Parts().ProjectManager->GetDocument()->AddPage(w->Parts().ProjectManager->GetDocument()->MainModule(), QStringLiteral("Third"));
     ASSERT_TRUE(w->Projects()->SaveProject());
-    ASSERT_EQ(w->ProjectManager()->GetDocument()->GetAllPageCount(), 3);
+    ASSERT_EQ(w->Parts().ProjectManager->GetDocument()->GetAllPageCount(), 3);
 
     // Return from the OK button (the button answers it) and from the list (the dialog
     // answers it): either way the confirmation is asked for once.
@@ -241,7 +241,7 @@ TEST_F(BackupDialogsTest, TheOpenProjectIsRestoredOverItselfOnlyAfterTypingOk)
         SCOPED_TRACE(c.typed.toStdString());
         // Back from a dialog, the window is active again and takes its commands back.
         ASSERT_TRUE(ActivateAnew(w));
-        ASSERT_FALSE(w->IsActionListSuspended());
+        ASSERT_FALSE(w->Parts().ActionListSuspended);
         bool switchShown = true;
         int records = 0;
         int prompts = -1;
@@ -268,11 +268,11 @@ TEST_F(BackupDialogsTest, TheOpenProjectIsRestoredOverItselfOnlyAfterTypingOk)
         EXPECT_EQ(prompts, 1);
     }
     // Typing "OK" restored the backup over the open project and shows it again.
-    ASSERT_NE(w->ProjectManager(), nullptr);
-    EXPECT_EQ(w->ProjectManager()->FileName(), file);
-    EXPECT_EQ(w->ProjectManager()->GetDocument()->GetAllPageCount(), 2);
-    ASSERT_NE(w->PageWorker(), nullptr);
-    EXPECT_NE(w->PageWorker()->CurrentPage(), nullptr);
+    ASSERT_NE(w->Parts().ProjectManager, nullptr);
+    EXPECT_EQ(w->Parts().ProjectManager->FileName(), file);
+    EXPECT_EQ(w->Parts().ProjectManager->GetDocument()->GetAllPageCount(), 2);
+    ASSERT_NE(w->Parts().PageWorker, nullptr);
+    EXPECT_NE(w->Parts().PageWorker->CurrentPage(), nullptr);
 }
 
 TEST_F(BackupDialogsTest, TheCrashNoteLeadsToTheBackups)
@@ -411,7 +411,7 @@ TEST_F(BackupDialogsTest, CleaningTheOpenProjectListsOnlyItAndEmptiesItsBackupLi
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     }
     BackedUpProject("Mine.wf", {});
-    auto* backups = dynamic_cast<TBackupManager*>(w->ProjectManager()->BackupManager());
+    auto* backups = dynamic_cast<TBackupManager*>(w->Parts().ProjectManager->BackupManager());
     ASSERT_NE(backups, nullptr);
     ASSERT_EQ(backups->BackupList().size(), 1);
 
@@ -433,7 +433,7 @@ TEST_F(BackupDialogsTest, CleaningTheOpenProjectListsOnlyItAndEmptiesItsBackupLi
         Click(dialog->ButtonOK());
         Click(dialog->ButtonCancel());
     });
-    ShowCleanBackupDialog(w->ProjectManager());
+    ShowCleanBackupDialog(w->Parts().ProjectManager);
     EXPECT_EQ(names, QStringList{"Mine"});
     EXPECT_FALSE(checkedAtFirst);
     ASSERT_TRUE(testsupport::waitUntil([backups] { return !backups->IsProjectLoading(); }, 10000));

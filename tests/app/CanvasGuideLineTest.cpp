@@ -54,7 +54,7 @@ protected:
         Worker()->Params().SetIsSnapToGrid(false);
         Worker()->Params().SetIsSnapAlign(true);
     }
-    TWirePageWorkContainer* Box() const { return W()->PageWorkContainer(); }
+    TWirePageWorkContainer* Box() const { return W()->Parts().PageWorkContainer; }
     TRuler* Hori() const { return Box()->RulerManager()->HoriRuler(); }
     TRuler* Vert() const { return Box()->RulerManager()->VertRuler(); }
     // A point of the page in a ruler strip's coordinates along it, at depth 10.
@@ -118,7 +118,7 @@ TEST_F(CanvasGuideLineTest, PulledFromTheRulerSnappedToMovedAndDeleted)
     EXPECT_EQ(Worker()->GuideLineList()[0].Value, 230);
 
     // Locked by its menu, it no longer moves; then it is deleted by the menu.
-    QMenu* menu = W()->GuideLineMenu();
+    QMenu* menu = W()->Parts().GuideLineMenu;
     Send(line->Line(), QEvent::MouseButtonPress, {2, 40}, Qt::RightButton, Qt::RightButton);
     Send(line->Line(), QEvent::MouseButtonRelease, {2, 40}, Qt::NoButton, Qt::RightButton);
     QApplication::processEvents();
@@ -244,7 +244,7 @@ TEST_F(CanvasGuideLineTest, EachPageHasItsOwnLinesAndALineLetsTheGripsThrough)
     Key(Qt::Key_R, Qt::ControlModifier);
     TWirePage* first = Worker()->CurrentPage();
     TWirePage* second = nullptr;
-    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
         if (p->Title() == "Second")
             second = p;
     ASSERT_TRUE(first && second);

@@ -16,7 +16,7 @@ const QString kLockControls = QStringLiteral(
 class CanvasLockLayerTest : public CanvasWindowTest {
 protected:
     void SetUp() override { OpenPageWith(kLockControls); }
-    TWirePageWorkContainer* Box() const { return W()->PageWorkContainer(); }
+    TWirePageWorkContainer* Box() const { return W()->Parts().PageWorkContainer; }
     TWirePageWorkerLockLayer* Layer() const { return Box()->LockLayer(); }
     bool SelectedA() const { return Worker()->ActiveGroup()->SelItems().contains(Com("a")); }
     // A click that the window dispatches to whatever lies under the point.

@@ -31,7 +31,7 @@ protected:
         GetAppOption()->IsOpenMeasureMent = true;
         CanvasWindowTest::TearDown();
     }
-    TMeasureMentManager* M() const { return W()->MeasureManager(); }
+    TMeasureMentManager* M() const { return W()->Parts().MeasureManager; }
     QStringList Shown() const
     {
         QStringList texts = M()->Layer()->ShownTexts();

@@ -2,6 +2,7 @@
 // The shown main window with a project open on a page built from component XML, and the
 // user's pointer and keys on its canvas, given in page content coordinates.
 #include "WindowTestSupport.h"
+#include "app/UWindowPreview.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 
@@ -83,8 +84,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return W()->size() == QSize(1920, 1080); }, 5000));
         QApplication::processEvents();
     }
-    TWirePageWorker* Worker() const { return W()->PageWorker(); }
-    TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
+    TWirePageWorker* Worker() const { return W()->Parts().PageWorker; }
+    TWirePageWorkScrollArea* Area() const { return W()->Parts().PageWorkArea; }
     TWireGroup* Root() const { return Worker()->RootGroup(); }
     TWireComponent* Com(const QString& AID) const { return Root()->GetComByID(AID, true); }
     QRectF Bounds(const QString& AID) const
@@ -139,17 +140,17 @@ protected:
     void StartPreviewRun()
     {
         Key(Qt::Key_F5);
-        ASSERT_TRUE(W()->PreviewController());
+        ASSERT_TRUE(W()->Parts().Preview->Controller());
         ASSERT_TRUE(Worker()->IsPreview());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController()->Prompt(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->Parts().Preview->Controller()->Prompt(); }, 5000));
         // The start's delayed load and its on-load step are over: presses reach the page.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController()->IsLoadingFirstPage(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->Parts().Preview->Controller()->IsLoadingFirstPage(); }, 10000));
     }
     // Esc, then the run is over.
     void StopPreviewRun()
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : W(), Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview() && !W()->PreviewController(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview() && !W()->Parts().Preview->Controller(); }, 5000));
     }
 
     int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }

@@ -96,10 +96,10 @@ TEST_F(CanvasWindowShowsEditsTest, APageChangeLeavesNoFrameOrHandleOfTheSelectio
                                Area()->viewport()->mapTo(W(), ViewOf({120, 90})))
                              .adjusted(-8, -8, 8, 8);
     const QImage before = Shown();
-    auto* tree = dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display());
+    auto* tree = dynamic_cast<TWireProjectTree*>(W()->Parts().ProjectManager->Display());
     ASSERT_NE(tree, nullptr);
     TWirePage* second = nullptr;
-    for (TWirePage* page : W()->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* page : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
         if (page->Title() == QLatin1String("Second"))
             second = page;
     ASSERT_NE(second, nullptr);

@@ -3,6 +3,7 @@
 // elided with the whole name as its hint), and each entry is found by typing its title into
 // the search box.
 #include "CanvasWindowFixture.h"
+#include "app/UPageInserter.h"
 
 #include "Libs/KvComs/KvSearchEdit.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -60,7 +61,7 @@ protected:
         ASSERT_EQ(Worker()->GetPageDocumentPlatform(), APlatform);
         FocusPage();
     }
-    TFrame_ComCatalog* Catalogue() const { return W()->ComCatalog(); }
+    TFrame_ComCatalog* Catalogue() const { return W()->Parts().ComCatalog; }
 
     struct Entry {
         TComCatalogList* List;
@@ -145,7 +146,7 @@ TEST_F(CataloguePicturesTest, EachPictureIsItsKindAsThePageDrawsIt)
         for (const Entry& e : entries) {
             SCOPED_TRACE(e.Type.toStdString());
             // Placed at the page's corner and left unselected: the page shows the kind alone.
-            TWireComponent* com = W()->InsertComponentAt(e.Type, false, 10, 10);
+            TWireComponent* com = W()->Parts().Inserter->InsertComponentAt(e.Type, false, 10, 10);
             ASSERT_NE(com, nullptr);
             Worker()->ActiveGroup()->SelNone(true);
             QApplication::processEvents();

@@ -3,6 +3,7 @@
 // double-clicked, a type found by search, single-letter keys, and files dropped from outside.
 // Every insertion is one undo step and leaves the new component selected.
 #include "WindowTestSupport.h"
+#include "app/UPageInserter.h"
 
 #include "Libs/KvComs/KvPercentCombo.h"
 #include "Libs/KvComs/KvSearchEdit.h"
@@ -47,10 +48,10 @@ protected:
         FocusPage();
     }
     TFrm_Main* W() const { return FWindow.get(); }
-    TWirePageWorker* Worker() const { return W()->PageWorker(); }
-    TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
+    TWirePageWorker* Worker() const { return W()->Parts().PageWorker; }
+    TWirePageWorkScrollArea* Area() const { return W()->Parts().PageWorkArea; }
     TWireGroup* Root() const { return Worker()->RootGroup(); }
-    TFrame_ComCatalog* Catalogue() const { return W()->ComCatalog(); }
+    TFrame_ComCatalog* Catalogue() const { return W()->Parts().ComCatalog; }
     int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
     TWireComponent* Selected() const
     {
@@ -369,21 +370,21 @@ TEST_F(CatalogueTest, FilesDroppedFromOutside)
     AnswerNextBox(nullptr, "BtnNo");
     drop({other}, {110, 60});
     ASSERT_TRUE(testsupport::waitUntil([this, other] {
-        return W()->ProjectManager() && W()->ProjectManager()->FileName() == other;
+        return W()->Parts().ProjectManager && W()->Parts().ProjectManager->FileName() == other;
     }));
 }
 
 TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
 {
     // Each tab carries its library's name and shows its library (none says it comes later).
-    TFrame_LibButtonBar* bar = W()->LibButtonBar();
+    TFrame_LibButtonBar* bar = W()->Parts().LibButtonBar;
     const struct { TLibType Type; const char* Name; bool Later; } tabs[] = {
         {TLibType::LtCom, "Components", false}, {TLibType::LtIcon, "Icons", false},
         {TLibType::LtUserLibs, "My Libraries", false}, {TLibType::LtMaster, "Master", false}};
     for (const auto& t : tabs) {
         QFrame* tab = bar->Tab(t.Type);
         QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
-        EXPECT_EQ(W()->CurrentLibType(), t.Type);
+        EXPECT_EQ(W()->Parts().CurrentLibType, t.Type);
         EXPECT_TRUE(W()->LibraryPanel(t.Type)->isVisible()) << t.Name;
         // Whole, or (in a column too narrow for the four names) cut with a mark while the
         // tab's hint names it whole.
@@ -405,17 +406,17 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     FocusPage();
     for (TLibType next : {TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster, TLibType::LtCom}) {
         Key(Qt::Key_Tab, Qt::ControlModifier);
-        EXPECT_EQ(W()->CurrentLibType(), next);
+        EXPECT_EQ(W()->Parts().CurrentLibType, next);
     }
 
     // The bar's expand box gives the libraries the page tree's room, and back; kept in the options.
     QTest::mouseClick(bar->LayoutButton(), Qt::LeftButton);
-    EXPECT_FALSE(W()->TreeContainer()->isVisible());
+    EXPECT_FALSE(W()->Parts().TreeContainer->isVisible());
     EXPECT_EQ(GetAppOption()->GetMainView()->LibsPanelExpandState, TLibsExpandState::esMax);
     EXPECT_EQ(bar->LayoutButton()->toolTip(), "Restore");
     QTest::mouseClick(bar->LayoutButton(), Qt::LeftButton);
-    EXPECT_TRUE(W()->TreeContainer()->isVisible());
-    EXPECT_GE(W()->TreeContainer()->height(), 130) << "the page tree keeps some rows";
+    EXPECT_TRUE(W()->Parts().TreeContainer->isVisible());
+    EXPECT_GE(W()->Parts().TreeContainer->height(), 130) << "the page tree keeps some rows";
     EXPECT_EQ(GetAppOption()->GetMainView()->LibsPanelExpandState, TLibsExpandState::esNormal);
 
     // The side-panel button hides both panels and shows them again, at the width they had.
@@ -423,42 +424,42 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     ASSERT_TRUE(expand->isVisible());
     EXPECT_EQ(expand->toolTip(), "Hide sidebar");
     auto* columns = W()->findChild<QSplitter*>("Splitter_Main");
-    const int width = W()->LeftPanel()->width();
+    const int width = W()->Parts().LeftPanel->width();
     ASSERT_GE(width, 210);
     QTest::mouseClick(expand, Qt::LeftButton);
-    EXPECT_FALSE(W()->LeftPanel()->isVisible());
-    EXPECT_FALSE(W()->RightPanel()->isVisible());
+    EXPECT_FALSE(W()->Parts().LeftPanel->isVisible());
+    EXPECT_FALSE(W()->Parts().RightPanel->isVisible());
     EXPECT_EQ(expand->toolTip(), "Show sidebar");
     EXPECT_FALSE(GetAppOption()->IsLeftPanelVisible);
     EXPECT_EQ(GetAppOption()->LeftPanelExpandWidth, width);
     QTest::mouseClick(expand, Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_TRUE(W()->LeftPanel()->isVisible());
-    EXPECT_TRUE(W()->RightPanel()->isVisible());
-    EXPECT_EQ(W()->LeftPanel()->width(), width);
+    EXPECT_TRUE(W()->Parts().LeftPanel->isVisible());
+    EXPECT_TRUE(W()->Parts().RightPanel->isVisible());
+    EXPECT_EQ(W()->Parts().LeftPanel->width(), width);
     // A stored width below the minimum comes back at 210.
     QTest::mouseClick(expand, Qt::LeftButton);
     GetAppOption()->LeftPanelExpandWidth = 150;
     W()->SetLeftPanelHidden(false);
     QApplication::processEvents();
-    EXPECT_EQ(W()->LeftPanel()->width(), 210);
+    EXPECT_EQ(W()->Parts().LeftPanel->width(), 210);
     W()->SetRightPanelHidden(false);
 
     // A double click on the column splitter folds the left panel away.
     QWidget* handle = columns->handle(1);
     QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
-    EXPECT_FALSE(W()->LeftPanel()->isVisible());
+    EXPECT_FALSE(W()->Parts().LeftPanel->isVisible());
     QTest::mouseDClick(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
-    EXPECT_TRUE(W()->LeftPanel()->isVisible());
+    EXPECT_TRUE(W()->Parts().LeftPanel->isVisible());
 
     // The centre group sits over the middle of the work area as far as the left group
     // leaves room (it never covers that group); its buttons name their command.
-    QWidget* centre = W()->ToolbarCenter();
+    QWidget* centre = W()->Parts().ToolbarCenter;
     ASSERT_TRUE(centre->isVisible());
-    const int workMiddle = W()->WorkMain()->mapTo(W(), QPoint(W()->WorkMain()->width() / 2, 0)).x();
+    const int workMiddle = W()->Parts().WorkMain->mapTo(W(), QPoint(W()->Parts().WorkMain->width() / 2, 0)).x();
     const int centreMiddle = centre->mapTo(W(), QPoint(centre->width() / 2, 0)).x();
-    const int leftEnd = W()->ToolBar()->findChild<QWidget*>("Lay_Left_Toolbar")->geometry().right();
-    const int rightStart = W()->ToolBar()->findChild<QWidget*>("Lay_Right_ToolBar")->geometry().left();
+    const int leftEnd = W()->Parts().ToolBar->findChild<QWidget*>("Lay_Left_Toolbar")->geometry().right();
+    const int rightStart = W()->Parts().ToolBar->findChild<QWidget*>("Lay_Right_ToolBar")->geometry().left();
     EXPECT_GT(centre->geometry().left(), leftEnd);
     EXPECT_LT(centre->geometry().right(), rightStart);
     if (std::abs(workMiddle - centreMiddle) > 2) {
@@ -471,7 +472,7 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
     auto* run = centre->findChild<QToolButton*>("Btn_Run");
     EXPECT_TRUE(run->toolTip().startsWith("Preview (F5)")) << run->toolTip().toStdString();
     EXPECT_EQ(run->isEnabled(), W()->Action("Act_Preview")->isEnabled());
-    auto* save = W()->ToolBar()->findChild<QToolButton*>("Btn_Save");
+    auto* save = W()->Parts().ToolBar->findChild<QToolButton*>("Btn_Save");
     EXPECT_EQ(save->toolTip(), "Save (Ctrl+S)");
 
     // The status bar's mark switch hides the page's link and interaction marks, and keeps it.
@@ -491,7 +492,7 @@ TEST_F(CatalogueTest, LibraryTabsSidePanelsAndToolBar)
 // text of one tab ends well before the next one's begins.
 TEST_F(CatalogueTest, LibraryTabNamesAreDrawnApart)
 {
-    TFrame_LibButtonBar* bar = W()->LibButtonBar();
+    TFrame_LibButtonBar* bar = W()->Parts().LibButtonBar;
     const TLibType order[] = {TLibType::LtCom, TLibType::LtIcon, TLibType::LtUserLibs, TLibType::LtMaster};
     for (const int width : {210, 260, 400}) {
         GetAppOption()->LeftPanelExpandWidth = width;
@@ -512,13 +513,13 @@ TEST_F(CatalogueTest, LibraryTabNamesAreDrawnApart)
         ASSERT_EQ(spans.size(), 4) << width;
         for (int i = 0; i + 1 < spans.size(); ++i)
             EXPECT_GE(spans[i + 1].first - spans[i].second, 8)
-                << "at " << W()->LeftPanel()->width() << " px the names of tabs " << i << " and " << i + 1 << " run together";
+                << "at " << W()->Parts().LeftPanel->width() << " px the names of tabs " << i << " and " << i + 1 << " run together";
     }
 }
 
 TEST_F(CatalogueTest, ZoomBoxFollowsAndSetsTheZoom)
 {
-    TPercentComboEdit* box = W()->ZoomBox();
+    TPercentComboEdit* box = W()->Parts().ZoomBox;
     ASSERT_NE(box, nullptr);
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->currentText(), "100%");
@@ -592,7 +593,7 @@ TEST_F(CatalogueTest, BuildAPageUndoItAllRedoSaveAndReopen)
     // Saved and opened again, the page is the same.
     const QString built = PageDom(Worker());
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_FALSE(W()->ProjectManager()->GetDocument()->IsModified());
+    ASSERT_FALSE(W()->Parts().ProjectManager->GetDocument()->IsModified());
     ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
@@ -604,7 +605,7 @@ TEST_F(CatalogueTest, EscapeLeavesSelectionThenGroupAndSpacePansThePage)
 {
     // Two components grouped, the group entered and a child selected.
     for (const QPointF& at : {Visible(0.1, 0.1), Visible(0.3, 0.1)})
-        W()->InsertComponentAt("Button", false, float(at.y()), float(at.x()));
+        W()->Parts().Inserter->InsertComponentAt("Button", false, float(at.y()), float(at.x()));
     ASSERT_EQ(Root()->Count(), 2);
     FocusPage();
     Key(Qt::Key_A, Qt::ControlModifier);

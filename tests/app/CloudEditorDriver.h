@@ -216,7 +216,7 @@ inline bool ComeBackTo(TFrm_Main* AWindow)
 {
     AWindow->activateWindow();
     return QTest::qWaitForWindowActive(AWindow)
-        && testsupport::waitUntil([AWindow] { return !AWindow->IsActionListSuspended(); }, 10000);
+        && testsupport::waitUntil([AWindow] { return !AWindow->Parts().ActionListSuspended; }, 10000);
 }
 
 // The entries the menu under the arrow beside the sync button shows, separators as "-";
@@ -270,21 +270,21 @@ inline TWireAbstractNode* OpenPage(TFrm_Main* AWindow, const QString& APageTitle
 {
     TWireAbstractNode* opened = nullptr;
     [&] {
-        auto* tree = dynamic_cast<TWireProjectTree*>(AWindow->ProjectManager()->Display());
+        auto* tree = dynamic_cast<TWireProjectTree*>(AWindow->Parts().ProjectManager->Display());
         ASSERT_TRUE(tree);
         TWireAbstractNode* page = nullptr;
-        for (TWirePage* p : AWindow->ProjectManager()->GetDocument()->GetAllPages())
+        for (TWirePage* p : AWindow->Parts().ProjectManager->GetDocument()->GetAllPages())
             if (p->Title() == APageTitle)
                 page = p;
         ASSERT_TRUE(page) << APageTitle.toStdString();
         ASSERT_TRUE(ComeBackTo(AWindow));
-        if (AWindow->PageWorker()->CurrentPage() != page) {
+        if (AWindow->Parts().PageWorker->CurrentPage() != page) {
             TWireTreeViewItem* item = tree->FindTreeViewItem(page);
             ASSERT_TRUE(item);
             const QRect text = tree->ItemLayout(item).Text;
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                               QPoint(text.left() + 4, text.center().y()));
-            ASSERT_TRUE(testsupport::waitUntil([&] { return AWindow->PageWorker()->CurrentPage() == page; }, 10000));
+            ASSERT_TRUE(testsupport::waitUntil([&] { return AWindow->Parts().PageWorker->CurrentPage() == page; }, 10000));
         }
         opened = page;
     }();
@@ -299,7 +299,7 @@ inline QString EditPage(TFrm_Main* AWindow, const QString& APageTitle, const QSt
     QString placedId;
     [&] {
         ASSERT_TRUE(OpenPage(AWindow, APageTitle));
-        TComCatalogList* basic = AWindow->ComCatalog()->BasicList();
+        TComCatalogList* basic = AWindow->Parts().ComCatalog->BasicList();
         QListWidgetItem* label = nullptr;
         for (int i = 0; i < basic->count(); ++i)
             if (TFrame_ComCatalog::TypeIDOfItem(basic->item(i)) == QLatin1String("Label"))
@@ -309,21 +309,21 @@ inline QString EditPage(TFrm_Main* AWindow, const QString& APageTitle, const QSt
         QApplication::processEvents();
         basic->setFocus();
         QTest::mouseDClick(basic->viewport(), Qt::LeftButton, Qt::NoModifier, basic->visualItemRect(label).center());
-        TWireGroup* group = AWindow->PageWorker()->GetActiveGroup();
+        TWireGroup* group = AWindow->Parts().PageWorker->GetActiveGroup();
         ASSERT_TRUE(testsupport::waitUntil([&] { return group->SelItems().size() == 1; }, 10000));
         TWireComponent* placed = group->SelItems().first();
         ASSERT_EQ(placed->TypeID(), "Label");
         QWidget* focus = QApplication::focusWidget();
         ASSERT_TRUE(focus);
         QTest::keyClick(focus, Qt::Key_F2);
-        TWireTextInputer* inputer = AWindow->PageWorker()->TextInputer();
+        TWireTextInputer* inputer = AWindow->Parts().PageWorker->TextInputer();
         ASSERT_TRUE(testsupport::waitUntil([&] { return inputer->isVisible(); }, 5000));
         QTest::keyClicks(inputer->CurrentEditor(), AText);
         QTest::keyClick(inputer->CurrentEditor(), Qt::Key_Return);
         QApplication::processEvents();
         ASSERT_TRUE(ComeBackTo(AWindow));
         QTest::keyClick(AWindow, Qt::Key_S, Qt::ControlModifier);
-        ASSERT_FALSE(AWindow->ProjectManager()->GetDocument()->IsModified());
+        ASSERT_FALSE(AWindow->Parts().ProjectManager->GetDocument()->IsModified());
         placedId = placed->ID();
     }();
     return placedId;
@@ -374,8 +374,8 @@ inline bool OpenTeamProject(TFrm_Main* AWindow, const QString& ATitle)
         });
         QTest::mouseClick(button, Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] {
-            return listed && AWindow->PageWorker() && AWindow->ProjectManager()->GetIsTeamProject()
-                && AWindow->ProjectManager()->GetName() == ATitle;
+            return listed && AWindow->Parts().PageWorker && AWindow->Parts().ProjectManager->GetIsTeamProject()
+                && AWindow->Parts().ProjectManager->GetName() == ATitle;
         }, 30000));
         // The check after opening ends with the badge showing its finding; the page locks
         // it refreshed on the way are in place by then.
@@ -398,7 +398,7 @@ inline bool TakePageLock(TFrm_Main* AWindow, const QString& APageTitle)
         TWireAbstractNode* page = OpenPage(AWindow, APageTitle);
         ASSERT_TRUE(page);
         if (!page->IsLockedEditor()) {
-            TWirePageWorkerLockLayer* layer = AWindow->PageWorkContainer()->LockLayer();
+            TWirePageWorkerLockLayer* layer = AWindow->Parts().PageWorkContainer->LockLayer();
             ASSERT_TRUE(testsupport::waitUntil([layer] { return layer->IsLocked() && layer->IsCanUnLock(); }, 10000))
                 << "the page is covered and free to take";
             const auto click = [AWindow](QWidget* AWidget) {
@@ -451,10 +451,10 @@ inline bool RenameMaster(TFrm_Main* AWindow, const QString& AOld, const QString&
     bool renamed = false;
     [&] {
         ASSERT_TRUE(ComeBackTo(AWindow));
-        QFrame* tab = AWindow->LibButtonBar()->Tab(TLibType::LtMaster);
+        QFrame* tab = AWindow->Parts().LibButtonBar->Tab(TLibType::LtMaster);
         ASSERT_TRUE(tab);
         QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
-        auto* masters = dynamic_cast<TFrame_MasterDisplay*>(AWindow->ProjectManager()->Masters());
+        auto* masters = dynamic_cast<TFrame_MasterDisplay*>(AWindow->Parts().ProjectManager->Masters());
         ASSERT_TRUE(masters);
         TKVListBox* list = masters->List();
         ASSERT_TRUE(testsupport::waitUntil([list] { return list->isVisible(); }, 5000));
@@ -475,7 +475,7 @@ inline bool RenameMaster(TFrm_Main* AWindow, const QString& AOld, const QString&
         ASSERT_TRUE(testsupport::waitUntil([&] { return master->Title() == ANew; }, 10000));
         ASSERT_TRUE(ComeBackTo(AWindow));
         QTest::keyClick(AWindow, Qt::Key_S, Qt::ControlModifier);
-        ASSERT_FALSE(AWindow->ProjectManager()->GetDocument()->IsModified());
+        ASSERT_FALSE(AWindow->Parts().ProjectManager->GetDocument()->IsModified());
         renamed = true;
     }();
     return renamed;
@@ -521,7 +521,7 @@ inline TTeamSyncRun TeamSync(TFrm_Main* AWindow, const QString& AChoice = QStrin
 {
     TTeamSyncRun run;
     [&] {
-        TTeamProjectSync* sync = TTeamProjectSync::Of(AWindow->ProjectManager());
+        TTeamProjectSync* sync = TTeamProjectSync::Of(AWindow->Parts().ProjectManager);
         ASSERT_TRUE(sync);
         QSignalSpy finished(sync, &TTeamProjectSync::SyncFinished);
         auto* poll = testsupport::NewModalWatch();
@@ -595,8 +595,8 @@ inline bool WithContributorsView(TFrm_Main* AWindow, std::function<void(TFrm_Ent
     bool shown = false;
     [&] {
         ASSERT_TRUE(ComeBackTo(AWindow));
-        ASSERT_TRUE(AWindow->ProjectPanel());
-        QToolButton* button = AWindow->ProjectPanel()->Button(QStringLiteral("Btn_Contributors"));
+        ASSERT_TRUE(AWindow->Parts().ProjectPanel);
+        QToolButton* button = AWindow->Parts().ProjectPanel->Button(QStringLiteral("Btn_Contributors"));
         ASSERT_TRUE(button && button->isVisible());
         testsupport::OnModal([&shown, AAction](QDialog* ADialog) {
             auto* view = qobject_cast<TFrm_EnterpriseProjectContributors*>(ADialog);
@@ -674,10 +674,10 @@ inline int ContributorRow(TFrm_EnterpriseProjectContributors* AView, const QStri
 // The "My Libraries" tab of the left panel, opened with a click.
 inline TFrame_UserLibs* OpenMyLibraries(TFrm_Main* AWindow)
 {
-    QFrame* tab = AWindow->LibButtonBar()->Tab(TLibType::LtUserLibs);
+    QFrame* tab = AWindow->Parts().LibButtonBar->Tab(TLibType::LtUserLibs);
     QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
     QApplication::processEvents();
-    return AWindow->UserLibPanel();
+    return AWindow->Parts().UserLibPanel;
 }
 
 // The library's components as the panel's grid lists them, opened with a click on its
@@ -766,7 +766,7 @@ inline QString UseLibraryComponent(TFrm_Main* AWindow, const QString& ALibrary, 
             continue;
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(i)).center());
         QApplication::processEvents();
-        const QList<TWireComponent*> selection = AWindow->PageWorker()->ActiveGroup()->SelItems();
+        const QList<TWireComponent*> selection = AWindow->Parts().PageWorker->ActiveGroup()->SelItems();
         return selection.size() == 1 ? selection.first()->TypeID() : QString();
     }
     return QString();
@@ -786,7 +786,7 @@ inline bool RenameLibraryComponent(TFrm_Main* AWindow, const QString& ALibrary, 
         return false;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
     QTest::keyClick(list, Qt::Key_F2);
-    QLineEdit* edit = AWindow->UserLibPanel()->RenameEdit();
+    QLineEdit* edit = AWindow->Parts().UserLibPanel->RenameEdit();
     if (!edit->isVisible())
         return false;
     QTest::keyClicks(edit, ANew);

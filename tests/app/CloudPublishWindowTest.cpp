@@ -46,7 +46,7 @@ TEST_F(CloudPublishWindowTest, TheCommandsFollowTheProjectAndTheStartPageListsTh
     for (const QString& name : commands) {
         QAction* action = FWindow->findChild<QAction*>(name);
         ASSERT_TRUE(action) << name.toStdString();
-        EXPECT_TRUE(FWindow->Commands()->Contains(name)) << name.toStdString();
+        EXPECT_TRUE(FWindow->Parts().Commands->Contains(name)) << name.toStdString();
     }
     // Without a project only the list of cloud projects can be asked for.
     FWindow->UpdateActionStates();
@@ -55,7 +55,7 @@ TEST_F(CloudPublishWindowTest, TheCommandsFollowTheProjectAndTheStartPageListsTh
     EXPECT_FALSE(FWindow->findChild<QAction*>(commands[2])->isEnabled());
 
     // The start page: "Open" and then "cloud projects..." shows the user's projects.
-    TFrameStartup* page = FWindow->StartPage();
+    TFrameStartup* page = FWindow->Parts().StartPage;
     ASSERT_TRUE(page);
     auto* open = page->findChild<QPushButton*>(QStringLiteral("Btn_OpenPersonal"));
     ASSERT_TRUE(open);

@@ -85,7 +85,7 @@ public:
             } else if (words[0] == QLatin1String("open")) {
                 OpenFromCloudList(window.get());
                 reply[QStringLiteral("file")] =
-                    window->ProjectManager() ? window->ProjectManager()->FileName() : QString();
+                    window->Parts().ProjectManager ? window->Parts().ProjectManager->FileName() : QString();
             } else if (words[0] == QLatin1String("edit") && words.size() == 3) {
                 reply[QStringLiteral("ok")] = !EditPage(window.get(), words[1], words[2]).isEmpty();
             } else if (words[0] == QLatin1String("sync") && words.size() == 2) {
@@ -93,7 +93,7 @@ public:
             } else if (words[0] == QLatin1String("teamopen") && words.size() == 2) {
                 reply[QStringLiteral("ok")] = OpenTeamProject(window.get(), words[1]);
                 reply[QStringLiteral("file")] =
-                    window->ProjectManager() ? window->ProjectManager()->FileName() : QString();
+                    window->Parts().ProjectManager ? window->Parts().ProjectManager->FileName() : QString();
             } else if (words[0] == QLatin1String("lock") && words.size() == 2) {
                 reply[QStringLiteral("ok")] = TakePageLock(window.get(), words[1]);
             } else if (words[0] == QLatin1String("rename") && words.size() == 3) {
@@ -104,7 +104,7 @@ public:
                 reply[QStringLiteral("text")] = SyncInStep(window.get());
             } else if (words[0] == QLatin1String("openfile")) {
                 window->OpenProjectFromFile(folder + QStringLiteral("/Shop.wf"), true);
-                reply[QStringLiteral("ok")] = window->PageWorker() != nullptr;
+                reply[QStringLiteral("ok")] = window->Parts().PageWorker != nullptr;
             } else if (words[0] == QLatin1String("libsync")) {
                 reply = SyncLibraries(window.get());
             } else if (words[0] == QLatin1String("libuse") && words.size() == 3) {
@@ -131,7 +131,7 @@ private:
     // Return and opened with Yes.
     static void OpenFromCloudList(TFrm_Main* AWindow)
     {
-        auto* open = AWindow->StartPage()->findChild<QPushButton*>(QStringLiteral("Btn_OpenPersonal"));
+        auto* open = AWindow->Parts().StartPage->findChild<QPushButton*>(QStringLiteral("Btn_OpenPersonal"));
         ASSERT_TRUE(open);
         bool listed = false;
         testsupport::OnModal([&](QDialog* ADialog) {
@@ -145,7 +145,7 @@ private:
             QTest::keyClick(list->List, Qt::Key_Return);
         });
         ASSERT_TRUE(ChooseFromMenu([&] { QTest::mouseClick(open, Qt::LeftButton); }, QStringLiteral("Mu_Cloud")));
-        ASSERT_TRUE(testsupport::waitUntil([&] { return listed && AWindow->PageWorker(); }, 30000));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return listed && AWindow->Parts().PageWorker; }, 30000));
     }
 };
 
@@ -199,7 +199,7 @@ protected:
     {
         EXPECT_TRUE(ShowActiveWindow(FWindow));
         FWindow->OpenProjectFromFile(FFileA, true);
-        EXPECT_NE(FWindow->PageWorker(), nullptr);
+        EXPECT_NE(FWindow->Parts().PageWorker, nullptr);
         // The check after opening: the project is not in the cloud yet, nothing shows.
         EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
         return FWindow.get();
@@ -233,8 +233,8 @@ protected:
     {
         FFileB = FFiles.file(QStringLiteral("B/Shop.wf"));
         QDir().mkpath(QFileInfo(FFileB).absolutePath());
-        const QString cloudId = TCloudStateManager::I().GetCloudIDBy(FWindow->ProjectManager()->GetID(),
-                                                                     FWindow->ProjectManager()->GetName());
+        const QString cloudId = TCloudStateManager::I().GetCloudIDBy(FWindow->Parts().ProjectManager->GetID(),
+                                                                     FWindow->Parts().ProjectManager->GetName());
         ASSERT_FALSE(cloudId.isEmpty());
         QString url;
         QByteArray data;
@@ -382,7 +382,7 @@ protected:
             || !ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), QStringLiteral("Act_CloudProjectVersion")))
             return false;
         return testsupport::waitUntil([&] { return downloaded && !CloudProjectManager()->IsShown(); }, 30000)
-            && FWindow->ProjectManager() && IsSameFilePath(FWindow->ProjectManager()->FileName(), AFile);
+            && FWindow->Parts().ProjectManager && IsSameFilePath(FWindow->Parts().ProjectManager->FileName(), AFile);
     }
     // The MD5 of an entry in a revision of the cloud copy.
     std::string RevisionEntryMD5(std::int64_t ARev, const QString& AName)
@@ -473,7 +473,7 @@ TEST_F(CloudSyncWindowTest, ChangesOnDifferentPagesReachBothEditors)
     EXPECT_TRUE(pullA->completion.contains(QStringLiteral("backup"))) << "a plain pull keeps a backup too";
     EXPECT_EQ(Entry(FFileA, KHome), homeA);
     EXPECT_EQ(Entry(FFileA, KCart), cartB);
-    EXPECT_NE(FWindow->PageWorker()->CurrentPage(), nullptr);
+    EXPECT_NE(FWindow->Parts().PageWorker->CurrentPage(), nullptr);
 
     // Both in step now: each editor's command says so.
     EXPECT_EQ(SyncInStep(FWindow.get()), MessageTexts[msgCloudProjectNoDiff]);
@@ -528,7 +528,7 @@ TEST_F(CloudSyncWindowTest, AnUploadThatAnotherDeviceOvertookShowsTheConflictIns
     const QByteArray homeA = Entry(FFileA, KHome);
     ASSERT_TRUE(homeA.contains("EditorA1"));
     const QByteArray cartOther = Entry(FFileA, KCart) + "<!-- the other device -->";
-    const std::string localId = FWindow->ProjectManager()->GetID().toStdString();
+    const std::string localId = FWindow->Parts().ProjectManager->GetID().toStdString();
     const std::string token = GetHttpToken().toStdString();
     auto otherDevicePushes = [&] {
         TZipArchive patch;
@@ -656,11 +656,11 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
     TFrm_Main* w = FWindow.get();
     const TCase cases[] = {
         {"close command", "BtnYes", [w] { QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier); },
-         [w] { return !w->PageWorker() && w->StartPage()->isVisible(); }},
+         [w] { return !w->Parts().PageWorker && w->Parts().StartPage->isVisible(); }},
         {"open another file", "BtnNo", [w] { QTest::keyClick(w, Qt::Key_O, Qt::ControlModifier); },
-         [w, other] { return w->ProjectManager() && IsSameFilePath(w->ProjectManager()->FileName(), other); }},
+         [w, other] { return w->Parts().ProjectManager && IsSameFilePath(w->Parts().ProjectManager->FileName(), other); }},
         {"new project", "BtnYes", [w] { QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier); },
-         [w] { return w->PageWorker() && w->ProjectManager() && w->ProjectManager()->FileName().isEmpty(); }},
+         [w] { return w->Parts().PageWorker && w->Parts().ProjectManager && w->Parts().ProjectManager->FileName().isEmpty(); }},
         {"exit", "BtnNo", [w] { ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_Exit"))); },
          [w] { return !w->isVisible(); }},
     };
@@ -669,12 +669,12 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         // The linked project open, with a change saved.
-        if (!w->ProjectManager() || !IsSameFilePath(w->ProjectManager()->FileName(), FFileA)) {
+        if (!w->Parts().ProjectManager || !IsSameFilePath(w->Parts().ProjectManager->FileName(), FFileA)) {
             // The new project of the case before is left unsaved.
-            if (w->ProjectManager() && w->ProjectManager()->FileName().isEmpty())
+            if (w->Parts().ProjectManager && w->Parts().ProjectManager->FileName().isEmpty())
                 AnswerNextBox(nullptr, "BtnNo");
             w->OpenProjectFromFile(FFileA, true);
-            ASSERT_TRUE(w->PageWorker());
+            ASSERT_TRUE(w->Parts().PageWorker);
             ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
         }
         ASSERT_FALSE(EditPage(w, QStringLiteral("Cart"), QStringLiteral("Change%1").arg(++n)).isEmpty());
@@ -731,7 +731,7 @@ TEST_F(CloudSyncWindowTest, TheCloudMenusHoldTheCommandsAndTheBadgeLetsClicksThr
     EXPECT_FALSE(enabled[QStringLiteral("Act_CloudProjectVersion")]);
 
     FWindow->OpenProjectFromFile(FFileA, true);
-    ASSERT_TRUE(FWindow->PageWorker());
+    ASSERT_TRUE(FWindow->Parts().PageWorker);
     ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
     ASSERT_TRUE(ComeBackTo(FWindow.get()));
     enabled.clear();
@@ -782,11 +782,11 @@ TEST_F(CloudSyncWindowTest, ARevisionFromTheHistoryReloadsTheOpenProjectOrOpensI
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.target.toStdString());
         ASSERT_TRUE(OpenRevisionFromHistory(1, c.target));
-        EXPECT_TRUE(IsSameFilePath(FWindow->ProjectManager()->FileName(), c.expectedOpen));
+        EXPECT_TRUE(IsSameFilePath(FWindow->Parts().ProjectManager->FileName(), c.expectedOpen));
         EXPECT_EQ(Entry(c.target, KHome), homeFirst);
         // The window shows the revision: the label of the later one is gone.
-        ASSERT_TRUE(FWindow->PageWorker() && FWindow->PageWorker()->CurrentPage());
-        EXPECT_EQ(FWindow->PageWorker()->GetActiveGroup()->GetComByID(label, true), nullptr);
+        ASSERT_TRUE(FWindow->Parts().PageWorker && FWindow->Parts().PageWorker->CurrentPage());
+        EXPECT_EQ(FWindow->Parts().PageWorker->GetActiveGroup()->GetComByID(label, true), nullptr);
     }
 }
 
@@ -824,10 +824,10 @@ TEST_F(CloudSyncWindowTest, AnEarlierRevisionOpensAsItIsAndBecomesTheNewestOnlyW
     watch.stop();
     EXPECT_EQ(offered, 0) << "no download over the revision is offered";
     EXPECT_EQ(Entry(copy, KHome), homeFirst);
-    EXPECT_FALSE(FWindow->ProjectManager()->GetDocument()->IsModified());
+    EXPECT_FALSE(FWindow->Parts().ProjectManager->GetDocument()->IsModified());
     EXPECT_FALSE(FWindow->PersonalCloud()->PersonalCloudManager()->NeedsSyncBeforeClose()) << "nothing changed, nothing to sync on close";
 
-    const QString question = FillPercent(MessageTexts[msgCloudRevisionMakeNewestQuery], { FWindow->ProjectManager()->GetName() });
+    const QString question = FillPercent(MessageTexts[msgCloudRevisionMakeNewestQuery], { FWindow->Parts().ProjectManager->GetName() });
     auto cancelled = SyncA("BtnCancelSync");
     ASSERT_TRUE(cancelled->shown);
     EXPECT_EQ(cancelled->message, question);
@@ -925,20 +925,20 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
     ASSERT_TRUE(testsupport::waitUntil([texts] { return texts->size() == 2; }, 10000));
     ASSERT_EQ(texts->at(1), MessageTexts[msgEnterpriseProjectHelperProjectUpdateSucceedHint]);
-    ASSERT_TRUE(FWindow->ProjectManager()->GetIsTeamProject());
-    QString fileA = FWindow->ProjectManager()->FileName();
-    const QString title = FWindow->ProjectManager()->GetName();
+    ASSERT_TRUE(FWindow->Parts().ProjectManager->GetIsTeamProject());
+    QString fileA = FWindow->Parts().ProjectManager->FileName();
+    const QString title = FWindow->Parts().ProjectManager->GetName();
 
     // The first upload: the sync dialog's button.
     const TTeamSyncRun upload = TeamSync(FWindow.get());
     ASSERT_TRUE(upload.asked);
     ASSERT_TRUE(upload.ok) << upload.message.toStdString();
-    const QString syncID = TProjectHelper::SyncID(FWindow->ProjectManager());
+    const QString syncID = TProjectHelper::SyncID(FWindow->Parts().ProjectManager);
     ASSERT_FALSE(syncID.isEmpty());
     // Bob contributes to it; the uploader's hold on the cart page is let go on the service
     // so that Bob may take it.
     QString cartID;
-    for (TWirePage* p : FWindow->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* p : FWindow->Parts().ProjectManager->GetDocument()->GetAllPages())
         if (p->Title() == QLatin1String("Cart"))
             cartID = p->ID();
     ASSERT_FALSE(cartID.isEmpty());
@@ -985,7 +985,7 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     EXPECT_GE(againA.toastMs, 60 * int(againA.message.size()));
     EXPECT_GT(againA.toastMs, syncA.toastMs);
     // The first upload moved A's file into the store under the project's service ID.
-    fileA = FWindow->ProjectManager()->FileName();
+    fileA = FWindow->Parts().ProjectManager->FileName();
     for (const QString& file : { fileA, fileB }) {
         EXPECT_TRUE(Entry(file, KHome).contains("EditorA1")) << file.toStdString();
         EXPECT_TRUE(Entry(file, KCart).contains("EditorB1")) << file.toStdString();
@@ -1072,10 +1072,10 @@ TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
     });
     ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
     ASSERT_TRUE(testsupport::waitUntil([texts] { return texts->size() == 2; }, 10000)) << texts->join(QLatin1Char('|')).toStdString();
-    const QString title = FWindow->ProjectManager()->GetName();
+    const QString title = FWindow->Parts().ProjectManager->GetName();
     const TTeamSyncRun upload = TeamSync(FWindow.get());
     ASSERT_TRUE(upload.ok) << upload.message.toStdString();
-    const std::string syncID = TProjectHelper::SyncID(FWindow->ProjectManager()).toStdString();
+    const std::string syncID = TProjectHelper::SyncID(FWindow->Parts().ProjectManager).toStdString();
     ASSERT_FALSE(syncID.empty());
     const auto contributes = [&] {
         bool found = false;
@@ -1088,7 +1088,7 @@ TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
     };
     // The uploader holds every page; the cart page is let go so that Bob may take it.
     QString cartID;
-    for (TWirePage* p : FWindow->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* p : FWindow->Parts().ProjectManager->GetDocument()->GetAllPages())
         if (p->Title() == QLatin1String("Cart"))
             cartID = p->ID();
     ASSERT_FALSE(cartID.isEmpty());
@@ -1141,7 +1141,7 @@ TEST_F(CloudSyncWindowTest, TheOwnerAddsAMemberToAProjectAndRemovesThemAgain)
     EXPECT_FALSE(ownRemovable);
     EXPECT_TRUE(otherRemovable);
     QStringList documentList;
-    for (const TEnterpriseMemberInfo& m : FWindow->ProjectManager()->GetDocument()->EnterpriseParams()->FMemberList)
+    for (const TEnterpriseMemberInfo& m : FWindow->Parts().ProjectManager->GetDocument()->EnterpriseParams()->FMemberList)
         documentList << m.FEmail;
     documentList.sort();
     EXPECT_EQ(documentList, (QStringList{QStringLiteral("bob@example.com"), QStringLiteral("sam@example.com")}));

@@ -31,7 +31,7 @@ protected:
         Outline()->Load();
         QApplication::processEvents();
     }
-    TOutlineTreeView* Outline() const { return W()->Outline(); }
+    TOutlineTreeView* Outline() const { return W()->Parts().Outline; }
     void ClickRow(const QString& AID)
     {
         QTreeWidget* tree = Outline()->Tree();
@@ -104,10 +104,10 @@ TEST_F(CommandStatesTest, EachEditLeavesTheNextKeyItsCommandsState)
 // panel's buttons: moving up and down follow the row's place at once.
 TEST_F(CommandStatesTest, TheProjectPanelsButtonsFollowTheRowChosenInThePageTree)
 {
-    TFrame_ProjectPanel* panel = W()->ProjectPanel();
-    auto* tree = dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display());
+    TFrame_ProjectPanel* panel = W()->Parts().ProjectPanel;
+    auto* tree = dynamic_cast<TWireProjectTree*>(W()->Parts().ProjectManager->Display());
     ASSERT_TRUE(panel && tree);
-    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    TWireAbstractDocument* doc = W()->Parts().ProjectManager->GetDocument();
     QTest::mouseClick(panel->Button(QStringLiteral("BtnNewFolder")), Qt::LeftButton);
     QApplication::processEvents();
     TWireAbstractNode* folder = nullptr;

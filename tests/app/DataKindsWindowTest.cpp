@@ -35,7 +35,7 @@ protected:
         FocusPage();
     }
     TWireTextInputer* Inputer() const { return Worker()->TextInputer(); }
-    TWirePropPanelContainer* Inspector() const { return W()->PropContainer(); }
+    TWirePropPanelContainer* Inspector() const { return W()->Parts().PropContainer; }
     // Replaces a component's text in the canvas's editor: double click, select all, type
     // the lines, then a click on the empty page.
     void TypeData(const QString& AID, const QStringList& ALines)

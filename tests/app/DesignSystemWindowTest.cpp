@@ -360,8 +360,8 @@ TEST_F(DesignSystemWindowTest, TheToolBarsDesignButtonsShowTheirHintsAndOpenNoth
     // The panel comes from the logo menu's entry; the tool bar's two design buttons only
     // name the service.
     WidenForWholeToolbar();
-    auto* design = W()->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_Design"));
-    auto* helper = W()->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_DesignHelper"));
+    auto* design = W()->Parts().ToolBar->findChild<QToolButton*>(QStringLiteral("Btn_Design"));
+    auto* helper = W()->Parts().ToolBar->findChild<QToolButton*>(QStringLiteral("Btn_DesignHelper"));
     ASSERT_TRUE(design && design->isVisible() && helper && helper->isVisible());
     EXPECT_EQ(design->toolTip(), MessageTexts[msgDesignSystem]);
     EXPECT_EQ(helper->toolTip(), MessageTexts[msgDesignSystemAbout]);

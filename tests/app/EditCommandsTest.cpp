@@ -189,7 +189,7 @@ TEST_F(EditCommandsTest, PasteIntoAnotherPageAndRefusedSheets)
     Click({150, 175});
     Key(Qt::Key_C, Qt::ControlModifier);
     TWirePage* second = nullptr;
-    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
         if (p->Title() == "Second")
             second = p;
     ASSERT_TRUE(second);
@@ -327,7 +327,7 @@ TEST_F(EditCommandsTest, CatalogueShortcutsAndStatesFollowTheRules)
 
 TEST_F(EditCommandsTest, LayoutToolBarFollowsTheSelectionAndActs)
 {
-    TLayoutPanel* panel = W()->LayoutPanel();
+    TLayoutPanel* panel = W()->Parts().LayoutPanel;
     ASSERT_TRUE(panel);
     const QStringList all = {"Spd_Left", "Spd_Center", "Spd_Right", "Spd_EqualSpaceHori", "Spd_Top", "Spd_Bottom",
                              "Spd_EqualSpaceVert", "Spd_Middle", "Spd_BringtoFront", "Spd_SendToBack",
@@ -380,7 +380,7 @@ TEST_F(EditCommandsTest, ReturnEntersAGroupAndATextEditTakesTheEditingKeys)
 
     // While a text edit has the keyboard, Del, the arrows, Ctrl+C and Ctrl+V are its own.
     Root()->SelOneItem(Root()->Items().first());
-    auto* edit = new QLineEdit(W()->RightPanel());
+    auto* edit = new QLineEdit(W()->Parts().RightPanel);
     edit->show();
     edit->setFocus();
     QApplication::processEvents();
@@ -401,7 +401,7 @@ TEST_F(EditCommandsTest, ReturnEntersAGroupAndATextEditTakesTheEditingKeys)
 
 TEST_F(EditCommandsTest, SetAsMasterAndBreakAwayFromTheComponentMenu)
 {
-    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    TWireAbstractDocument* doc = W()->Parts().ProjectManager->GetDocument();
     // The component menu opens at the pointer on a right click, as on the page.
     const auto choose = [&](const QPointF& AAt, const char* AAction) {
         // Through the window, as the system delivers a click: only then does the right
@@ -442,7 +442,7 @@ TEST_F(EditCommandsTest, SetAsMasterAndBreakAwayFromTheComponentMenu)
     ASSERT_TRUE(W()->Projects()->CloseProject(false));
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
-    doc = W()->ProjectManager()->GetDocument();
+    doc = W()->Parts().ProjectManager->GetDocument();
     instance = nullptr;
     for (TWireComponent* c : Root()->Items())
         if (c->TypeID() == QLatin1String("Master"))
@@ -480,7 +480,7 @@ TEST_F(EditCommandsTest, SetAsMasterAndBreakAwayFromTheComponentMenu)
 
 TEST_F(EditCommandsTest, EnteringAMasterOtherPagesPlaceAsksAndLeavingItMakesItsContentTheMasters)
 {
-    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    TWireAbstractDocument* doc = W()->Parts().ProjectManager->GetDocument();
     TWirePage* first = Worker()->CurrentPage();
     TWirePage* second = nullptr;
     for (TWirePage* p : doc->GetAllPages())
@@ -904,7 +904,7 @@ TEST_F(EditCommandsTest, ConvertToImageFromTheComponentMenu)
     record.Target->AssignParam(QStringLiteral("Show"), QStringLiteral("Visible"), QString(), true);
     record.Target->AssignParam(QStringLiteral("Set Color"), QStringLiteral("Color"), QString(), 0xFF00FF00u);
     QString second;
-    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
         if (p->Title() == "Second")
             second = p->ID();
     ASSERT_FALSE(second.isEmpty());
@@ -1039,9 +1039,9 @@ TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
     StopPreviewRun();
 
     // A team project: saved on the team's side, without mind map or upgrade.
-    W()->ProjectManager()->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
+    W()->Parts().ProjectManager->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
     check(Team, "a team project");
-    W()->ProjectManager()->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptPersonalProject;
+    W()->Parts().ProjectManager->GetDocument()->ProjectParam()->ProjectType = TWireProjectType::ptPersonalProject;
 
     ASSERT_TRUE(W()->Projects()->CloseProject(false));
     check(NoProject, "no project");
@@ -1049,7 +1049,7 @@ TEST_F(EditCommandsTest, ProjectAndTeamRulesShowAndEnableTheProjectCommands)
     QTest::keyClick(W()->windowHandle(), Qt::Key_W, Qt::ControlModifier);
     QTest::keyClick(W()->windowHandle(), Qt::Key_V, Qt::ControlModifier);
     QApplication::processEvents();
-    EXPECT_EQ(W()->PageWorker(), nullptr);
+    EXPECT_EQ(W()->Parts().PageWorker, nullptr);
 }
 
 namespace {

@@ -180,40 +180,40 @@ protected:
         // The dialogs held the commands; the window takes them back when it is active.
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-        EXPECT_FALSE(w->IsActionListSuspended());
+        EXPECT_FALSE(w->Parts().ActionListSuspended);
         w->Action(QStringLiteral("Act_ProjectNew"))->trigger();
-        EXPECT_NE(w->PageWorker(), nullptr);
-        if (!w->PageWorker())
+        EXPECT_NE(w->Parts().PageWorker, nullptr);
+        if (!w->Parts().PageWorker)
             return QString();
         // Pages are added in the page tree; a new page opens on the canvas.
-        IProjectDisplay* tree = w->ProjectManager()->Display();
-        EXPECT_TRUE(w->TreeContainer()->isAncestorOf(tree->GetControl()));
+        IProjectDisplay* tree = w->Parts().ProjectManager->Display();
+        EXPECT_TRUE(w->Parts().TreeContainer->isAncestorOf(tree->GetControl()));
         EXPECT_TRUE(tree->CanExecuteAction(TProjectAction::paNewPage));
         auto* second = dynamic_cast<TWirePage*>(tree->ExecuteAction(TProjectAction::paNewPage));
         EXPECT_NE(second, nullptr);
-        EXPECT_EQ(w->PageWorker()->CurrentPage(), second) << "a new page opens";
+        EXPECT_EQ(w->Parts().PageWorker->CurrentPage(), second) << "a new page opens";
         // The tree's own key adds the third page, as a user types it.
         QTest::keyClick(tree->GetControl(), Qt::Key_Return, Qt::ControlModifier);
-        EXPECT_EQ(w->ProjectManager()->GetDocument()->GetAllPageCount(), 3);
-        EXPECT_NE(w->PageWorker()->CurrentPage(), second);
+        EXPECT_EQ(w->Parts().ProjectManager->GetDocument()->GetAllPageCount(), 3);
+        EXPECT_NE(w->Parts().PageWorker->CurrentPage(), second);
         tree->OpenPage(second);
-        EXPECT_EQ(w->PageWorker()->CurrentPage(), second);
+        EXPECT_EQ(w->Parts().PageWorker->CurrentPage(), second);
         FLabelPage = second ? second->Title() : QString();
-        for (TWirePage* page : w->ProjectManager()->GetDocument()->GetAllPages())
+        for (TWirePage* page : w->Parts().ProjectManager->GetDocument()->GetAllPages())
             FTitles << page->Title();
         QList<TWireComponent*> created;
-        w->PageWorker()->CreateComInSpecifiedGroup(QString(),
+        w->Parts().PageWorker->CreateComInSpecifiedGroup(QString(),
             QStringLiteral(R"(<control controlID="L1" controlTypeID="Label" x="40" y="40" w="160" h="30" zOrder="0"/>)"),
             &created);
         EXPECT_EQ(created.size(), 1);
         if (!created.isEmpty())
             FLabelPos = created.front()->pos();
-        EXPECT_EQ(w->PageWorker()->GetActiveGroup()->Items().size(), 1);
+        EXPECT_EQ(w->Parts().PageWorker->GetActiveGroup()->Items().size(), 1);
 
         w->Action(QStringLiteral("Act_ProjectSave"))->trigger();
         const QString file = FFiles.file(QStringLiteral("Road.wf"));
         EXPECT_TRUE(QFileInfo::exists(file));
-        EXPECT_EQ(w->ProjectManager()->FileName(), file);
+        EXPECT_EQ(w->Parts().ProjectManager->FileName(), file);
         EXPECT_EQ(w->windowTitle(), "Road");
         EXPECT_TRUE(w->Action(QStringLiteral("Act_ProjectSave"))->isEnabled());
         return file;
@@ -234,7 +234,7 @@ TEST_F(EditorRoadTest, ANewUserRegistersCreatesAProjectAddsPagesAndSaves)
     ASSERT_FALSE(file.isEmpty());
     EXPECT_TRUE(FResponder->Steps.contains("register")) << FResponder->Steps.join(", ").toStdString();
     EXPECT_EQ(FProposed, "Project.wf");
-    EXPECT_FALSE(FWindow->ProjectManager()->GetDocument()->IsModified());
+    EXPECT_FALSE(FWindow->Parts().ProjectManager->GetDocument()->IsModified());
     // What is saved is what the window showed (the window lets go of the file first).
     ASSERT_TRUE(FWindow->Projects()->CloseProject(true));
     TProjectManager reread;
@@ -262,8 +262,8 @@ TEST_F(EditorRoadTest, ASecondStartReopensTheProjectAndFindsEveryPage)
     ASSERT_NE(UserManager()->CurrentUser(), nullptr);
     EXPECT_EQ(UserManager()->CurrentUser()->Email(), "road@example.com");
     w->OpenProjectFromFile(file, true);
-    ASSERT_NE(w->ProjectManager(), nullptr);
-    TWireDocument* document = w->ProjectManager()->GetDocument();
+    ASSERT_NE(w->Parts().ProjectManager, nullptr);
+    TWireDocument* document = w->Parts().ProjectManager->GetDocument();
     QStringList titles;
     for (TWirePage* page : document->GetAllPages())
         titles << page->Title();
@@ -271,7 +271,7 @@ TEST_F(EditorRoadTest, ASecondStartReopensTheProjectAndFindsEveryPage)
     // Every page loads; the label is back on its page.
     for (TWirePage* page : document->GetAllPages()) {
         ASSERT_TRUE(OpenPageFromTree(w, page)) << page->Title().toStdString();
-        const QList<TWireComponent*> coms = w->PageWorker()->GetActiveGroup()->Items();
+        const QList<TWireComponent*> coms = w->Parts().PageWorker->GetActiveGroup()->Items();
         if (page->Title() == FLabelPage) {
             ASSERT_EQ(coms.size(), 1);
             EXPECT_EQ(coms.front()->TypeID(), "Label");

@@ -41,7 +41,7 @@ protected:
         MainWindowTest::SetUp();
         StartSignedInWindow();
     }
-    TWireDocument* Document() const { return W()->ProjectManager()->GetDocument(); }
+    TWireDocument* Document() const { return W()->Parts().ProjectManager->GetDocument(); }
     // The page of each type identifier, by its title.
     QHash<QString, TWirePage*> PagesByTitle() const
     {
@@ -59,7 +59,7 @@ protected:
     {
         ASSERT_TRUE(W()->Projects()->CloseProject(true));
         W()->OpenProjectFromFile(AFile, true);
-        ASSERT_NE(W()->ProjectManager(), nullptr);
+        ASSERT_NE(W()->Parts().ProjectManager, nullptr);
         ASSERT_NE(Worker(), nullptr);
     }
 };

@@ -82,7 +82,7 @@ TEST_F(ExportTreeWindowTest, ExportsEachKindFromTheDialogAndKeepsTheChoices)
     const QString project = WriteProject("Tree.wf", {"R&D <team>", "Caf\u00e9, \"menu\""});
     ASSERT_FALSE(project.isEmpty());
     FWindow->OpenProjectFromFile(project, true);
-    ASSERT_TRUE(FWindow->ProjectManager()->GetDocument());
+    ASSERT_TRUE(FWindow->Parts().ProjectManager->GetDocument());
     TExportData* options = GetAppOption()->GetExportData();
     options->IsTreeAfterOpenFolder = false;
     options->IsTreeAfterOpenFile = true;
@@ -172,9 +172,9 @@ TEST_F(ExportTreeWindowTest, SelectionScopeTakesTheSelectedPageOrNothing)
     const QString project = WriteProject("Scope.wf", {"Alpha", "Beta"});
     ASSERT_FALSE(project.isEmpty());
     FWindow->OpenProjectFromFile(project, true);
-    TWireAbstractDocument* doc = FWindow->ProjectManager()->GetDocument();
+    TWireAbstractDocument* doc = FWindow->Parts().ProjectManager->GetDocument();
     ASSERT_TRUE(doc);
-    auto* tree = dynamic_cast<TWireProjectTree*>(FWindow->ProjectManager()->Display());
+    auto* tree = dynamic_cast<TWireProjectTree*>(FWindow->Parts().ProjectManager->Display());
     ASSERT_TRUE(tree);
     TWireAbstractNode* beta = nullptr;
     for (TWirePage* page : doc->GetAllPages())

@@ -131,7 +131,7 @@ protected:
         if (!button)
             return nullptr;
         QTest::mouseClick(button, Qt::LeftButton);
-        TFlowChartPanel* panel = FWindow->FlowChart();
+        TFlowChartPanel* panel = FWindow->Parts().FlowChart;
         if (!panel)
             return nullptr;
         for (int i = 0; i < 400 && !panel->Content()->IsPagesLoadDone(); ++i)
@@ -162,7 +162,7 @@ TEST_F(FlowChartWindowTest, FiftyPagesRouteAroundTheCardsAndExportAPicture)
     const QString file = WriteLinkedProject("Flow.wf", 50);
     ASSERT_FALSE(file.isEmpty());
     FWindow->OpenProjectFromFile(file, true);
-    ASSERT_TRUE(FWindow->PageWorker());
+    ASSERT_TRUE(FWindow->Parts().PageWorker);
     TFlowChartPanel* panel = OpenChart();
     ASSERT_TRUE(panel);
     TPageFlowChartContent* content = panel->Content();
@@ -217,10 +217,10 @@ TEST_F(FlowChartWindowTest, FiftyPagesRouteAroundTheCardsAndExportAPicture)
     TWirePage* page = fifth->Page();
     QTest::mouseDClick(panel->ScrollView()->viewport(), Qt::LeftButton, {},
                        ViewPoint(panel, fifth->ContentBoundRect().bottomLeft() + QPointF(6, -6)));
-    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+    for (int i = 0; i < 100 && FWindow->Parts().FlowChart; ++i)
         QTest::qWait(10);
-    EXPECT_FALSE(FWindow->FlowChart());
-    EXPECT_EQ(FWindow->PageWorker()->CurrentPage(), page);
+    EXPECT_FALSE(FWindow->Parts().FlowChart);
+    EXPECT_EQ(FWindow->Parts().PageWorker->CurrentPage(), page);
 }
 
 TEST_F(FlowChartWindowTest, EscClosesAndZoomKeysScaleTheCards)
@@ -246,9 +246,9 @@ TEST_F(FlowChartWindowTest, EscClosesAndZoomKeysScaleTheCards)
     EXPECT_NEAR(panel->Content()->Params().PageScale(), up, 0.001);
     panel->ScrollView()->setFocus();
     QTest::keyClick(panel->ScrollView()->viewport(), Qt::Key_Escape);
-    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+    for (int i = 0; i < 100 && FWindow->Parts().FlowChart; ++i)
         QTest::qWait(10);
-    EXPECT_FALSE(FWindow->FlowChart());
+    EXPECT_FALSE(FWindow->Parts().FlowChart);
     // The scale chosen is kept for the next opening.
     EXPECT_NEAR(GetAppOption()->GetFlowChart()->PageScale, up, 0.001);
 }
@@ -262,7 +262,7 @@ TEST_F(FlowChartWindowTest, SettingsDialogAppliesItsChoicesToTheOpenChart)
     const QString file = WriteLinkedProject("Settings.wf", 5);
     ASSERT_FALSE(file.isEmpty());
     FWindow->OpenProjectFromFile(file, true);
-    TWireAbstractDocument* doc = FWindow->ProjectManager()->GetDocument();
+    TWireAbstractDocument* doc = FWindow->Parts().ProjectManager->GetDocument();
     ASSERT_TRUE(doc);
     // Page 2 is hidden and has a child page.
     QList<TWirePage*> pages = doc->GetAllPages();
@@ -338,9 +338,9 @@ TEST_F(FlowChartWindowTest, SettingsDialogAppliesItsChoicesToTheOpenChart)
         QTest::qWait(10);
     const TAlphaColor chosen = content->Params().BackgroundColor();
     QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Close")), Qt::LeftButton);
-    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+    for (int i = 0; i < 100 && FWindow->Parts().FlowChart; ++i)
         QTest::qWait(10);
-    EXPECT_FALSE(FWindow->FlowChart());
+    EXPECT_FALSE(FWindow->Parts().FlowChart);
     const TFlowChartData* o = GetAppOption()->GetFlowChart();
     EXPECT_EQ(o->BackgroundColor, chosen);
     EXPECT_FALSE(o->IsShowHideNode);
@@ -404,7 +404,7 @@ TEST_F(FlowChartWindowTest, RemarkPanelEditsTheSelectedPagesRemark)
     EXPECT_TRUE(remarkArea->isVisible());
     // Its visibility is kept in the options with the chart.
     QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_Close")), Qt::LeftButton);
-    for (int i = 0; i < 100 && FWindow->FlowChart(); ++i)
+    for (int i = 0; i < 100 && FWindow->Parts().FlowChart; ++i)
         QTest::qWait(10);
     EXPECT_TRUE(GetAppOption()->GetFlowChart()->IsShowPageRamarkPanel);
 }
@@ -530,7 +530,7 @@ TEST_F(FlowChartWindowTest, ToolBarControlsChangeTheLayoutLinesAndZoom)
     QTest::keyClick(scaleEdit, Qt::Key_Escape);
     EXPECT_FALSE(scaleEdit->isVisible());
     EXPECT_NEAR(content->Params().PageScale(), 1.0f, 0.001);
-    EXPECT_TRUE(FWindow->FlowChart());
+    EXPECT_TRUE(FWindow->Parts().FlowChart);
 }
 
 // Only the cards in or near the view hold pictures: End and the mouse wheel scroll the chart,
@@ -609,7 +609,7 @@ TEST_F(FlowChartWindowTest, FailedExportShowsTheFailureMessage)
     QTest::mouseClick(panel->findChild<QToolButton*>(QStringLiteral("Btn_ExportBitmap")), Qt::LeftButton);
     EXPECT_EQ(text, MessageTexts[msgFlowChartExportFailure]);
     EXPECT_TRUE(FShown.isEmpty());
-    EXPECT_TRUE(FWindow->FlowChart());
+    EXPECT_TRUE(FWindow->Parts().FlowChart);
 }
 
 } // namespace

@@ -36,7 +36,7 @@ protected:
         GetAppOption()->GetWorker()->IsSelectComIntersect = false;
         Com("a")->SetComponentPropValue(QStringLiteral("Color"), kRed);
     }
-    TFormatPainterLayer* Layer() const { return W()->FormatPainterLayer(); }
+    TFormatPainterLayer* Layer() const { return W()->Parts().FormatPainterLayer; }
     quint32 ColorOf(const QString& AID) const
     {
         return Com(AID)->GetComponentPropValue(QStringLiteral("Color")).toUInt();
@@ -44,12 +44,12 @@ protected:
     int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
     TWireProjectTree* Tree() const
     {
-        return dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display());
+        return dynamic_cast<TWireProjectTree*>(W()->Parts().ProjectManager->Display());
     }
     // The tool bar's button, with the prompt answered (and, when asked, not to come again).
     void StartPainter(bool ADontAskAgain = false)
     {
-        auto* button = W()->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_formatPainter"));
+        auto* button = W()->Parts().ToolBar->findChild<QToolButton*>(QStringLiteral("Btn_formatPainter"));
         ASSERT_NE(button, nullptr);
         W()->UpdateActionStates();
         ASSERT_TRUE(button->isEnabled());
@@ -208,7 +208,7 @@ TEST_F(FormatPainterTest, ARightClickAClickOffTheCanvasOrResizingTheWindowEndsIt
         {"right click on a component", [this] { PaintClick({150, 175}, Qt::RightButton); }},
         {"left click on the tool bar",
          [this] {
-             const QPoint p = Layer()->mapFromGlobal(W()->ToolBar()->mapToGlobal(QPoint(300, 10)));
+             const QPoint p = Layer()->mapFromGlobal(W()->Parts().ToolBar->mapToGlobal(QPoint(300, 10)));
              QTest::mouseClick(Layer(), Qt::LeftButton, Qt::NoModifier, p);
          }},
         {"the window resized", [this] { W()->resize(W()->size() + QSize(40, 20)); }},

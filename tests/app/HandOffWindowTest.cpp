@@ -177,9 +177,9 @@ TEST_F(HandOffWindowTest, TheOpenProjectGoesUpOnceAndAgainOnlyAfterAChange)
     EXPECT_EQ(Calls("/app/prototype/shouldUpdate/"), 1u);
 
     // A page added in the page tree: the upload saves the project and sends a new version.
-    const int pages = W()->ProjectManager()->GetDocument()->GetAllPageCount();
-    QTest::keyClick(W()->ProjectManager()->Display()->GetControl(), Qt::Key_Return, Qt::ControlModifier);
-    ASSERT_EQ(W()->ProjectManager()->GetDocument()->GetAllPageCount(), pages + 1);
+    const int pages = W()->Parts().ProjectManager->GetDocument()->GetAllPageCount();
+    QTest::keyClick(W()->Parts().ProjectManager->Display()->GetControl(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_EQ(W()->Parts().ProjectManager->GetDocument()->GetAllPageCount(), pages + 1);
     WithDialog([&](TForm_UploadVexo* d) {
         ASSERT_TRUE(Idle(d));
         Upload(d);
@@ -187,7 +187,7 @@ TEST_F(HandOffWindowTest, TheOpenProjectGoesUpOnceAndAgainOnlyAfterAChange)
         message = d->LabMsg()->text();
     });
     EXPECT_EQ(message, MessageTexts[msgVexoUploadSuccess]);
-    EXPECT_FALSE(W()->ProjectManager()->CanSave()) << "saved before it went";
+    EXPECT_FALSE(W()->Parts().ProjectManager->CanSave()) << "saved before it went";
     EXPECT_EQ(handoff::VersionCount(a, shop, "Shop"), 2);
     EXPECT_EQ(Calls("/wirefold/prototype/update-wirefold/"), 1u);
 }

@@ -112,7 +112,7 @@ protected:
         FWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
         FWindow->OpenProjectFromFile(FFile, true);
-        ASSERT_NE(FWindow->PageWorker(), nullptr);
+        ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
         ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
     }
 
@@ -212,7 +212,7 @@ TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheW
         EXPECT_EQ(ReadFile(FFile), before) << "the project file stays byte for byte";
         EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs) << "the window kept running its events";
         testsupport::StopModalWatches();
-        ASSERT_TRUE(FWindow->ProjectManager() && FWindow->ProjectManager()->GetDocument());
+        ASSERT_TRUE(FWindow->Parts().ProjectManager && FWindow->Parts().ProjectManager->GetDocument());
     }
 }
 

@@ -45,7 +45,7 @@ protected:
         });
         ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_Export"), QStringLiteral("Act_ExportHtml")));
     }
-    QString Package() const { return FOut.file(FWindow->ProjectManager()->GetName() + QStringLiteral(".zip")); }
+    QString Package() const { return FOut.file(FWindow->Parts().ProjectManager->GetName() + QStringLiteral(".zip")); }
 
     testsupport::TempFolder FOut;
 };
@@ -80,7 +80,7 @@ TEST_F(HtmlExportWindowTest, AnExistingPackageIsReplacedOnlyAfterYes)
     StartSignedInWindow();
     ASSERT_FALSE(OpenNewProject(QStringLiteral("Shop.wf")).isEmpty());
     GetAppOption()->GetExportData()->HtmlTargetDir = FOut.path();
-    FOut.write(FWindow->ProjectManager()->GetName() + QStringLiteral(".zip"), "the previous package");
+    FOut.write(FWindow->Parts().ProjectManager->GetName() + QStringLiteral(".zip"), "the previous package");
     QString question;
     RunExport([&question](TFrm_ExportHtml* ADialog) {
         // No keeps the dialog open and the old file; then the dialog is cancelled by Escape.
@@ -89,7 +89,7 @@ TEST_F(HtmlExportWindowTest, AnExistingPackageIsReplacedOnlyAfterYes)
         EXPECT_TRUE(ADialog->isVisible());
         QTest::mouseClick(ADialog->ButtonCancel(), Qt::LeftButton);
     });
-    EXPECT_TRUE(question.contains(FWindow->ProjectManager()->GetName() + QStringLiteral(".zip")))
+    EXPECT_TRUE(question.contains(FWindow->Parts().ProjectManager->GetName() + QStringLiteral(".zip")))
         << question.toStdString();
     EXPECT_EQ(testsupport::readFile(Package()), QByteArray("the previous package"));
 
@@ -148,7 +148,7 @@ TEST_F(HtmlExportWindowTest, ATypedFolderIsCheckedThenTakenAndTheLogoIsAPicture)
     EXPECT_TRUE(refusals[1].contains(typed.file(QStringLiteral("missing")))) << refusals[1].toStdString();
     EXPECT_TRUE(refusals[2].contains(file)) << refusals[2].toStdString();
     EXPECT_EQ(note, MessageTexts[msgExportHtmlSuccess]);
-    const QString package = typed.file(FWindow->ProjectManager()->GetName() + QStringLiteral(".zip"));
+    const QString package = typed.file(FWindow->Parts().ProjectManager->GetName() + QStringLiteral(".zip"));
     ASSERT_TRUE(QFile::exists(package)) << package.toStdString();
     EXPECT_EQ(GetAppOption()->GetExportData()->HtmlTargetDir, QDir::cleanPath(typed.path()));
     TZipArchive zip(testsupport::readFile(package), false);

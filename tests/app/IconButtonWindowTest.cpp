@@ -1,6 +1,7 @@
 // The icon and label in the window: its text typed in place after a double click, one
 // undo step, the component growing with its text.
 #include "CanvasWindowFixture.h"
+#include "app/UPageInserter.h"
 
 #include "components/kinds/UWireIconButtons.h"
 #include "components/kinds/UWireLabels.h"
@@ -13,7 +14,7 @@ protected:
 
 TEST_F(IconButtonWindowTest, ItsTextIsTypedInPlaceAsOneStep)
 {
-    auto* label = qobject_cast<TWireIconLabel2*>(W()->InsertComponentAt(QStringLiteral("IconLabel2"), false, 100, 100));
+    auto* label = qobject_cast<TWireIconLabel2*>(W()->Parts().Inserter->InsertComponentAt(QStringLiteral("IconLabel2"), false, 100, 100));
     ASSERT_NE(label, nullptr);
     ASSERT_EQ(label->Count(), 4);
     const QString old = label->Text();

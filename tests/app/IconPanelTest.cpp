@@ -60,8 +60,8 @@ protected:
         GetIconManager()->SetCheckFonts(true);
     }
     TFrm_Main* W() const { return FWindow.get(); }
-    TWirePageWorker* Worker() const { return W()->PageWorker(); }
-    TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
+    TWirePageWorker* Worker() const { return W()->Parts().PageWorker; }
+    TWirePageWorkScrollArea* Area() const { return W()->Parts().PageWorkArea; }
     int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
     TFrame_IconPanel* Panel() const { return W()->LibraryPanel(TLibType::LtIcon)->findChild<TFrame_IconPanel*>(); }
     TWireIcon* SelectedIcon() const
@@ -71,7 +71,7 @@ protected:
     }
     void OpenIconTab()
     {
-        QFrame* tab = W()->LibButtonBar()->Tab(TLibType::LtIcon);
+        QFrame* tab = W()->Parts().LibButtonBar->Tab(TLibType::LtIcon);
         QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
         QApplication::processEvents();
     }
@@ -122,7 +122,7 @@ TEST_F(IconPanelTest, IconsDraggedOntoThePageBecomeIconComponentsAsOneUndoStep)
     ASSERT_NE(icon, nullptr);
 
     // Recoloured in the inspector: one more step, and the glyph is drawn in the new colour.
-    auto* colour = qobject_cast<TKvComboColorBox*>(W()->PropContainer()->EditorOf(QStringLiteral("Color")));
+    auto* colour = qobject_cast<TKvComboColorBox*>(W()->Parts().PropContainer->EditorOf(QStringLiteral("Color")));
     ASSERT_NE(colour, nullptr);
     ChooseColour(colour, RGBColor(255, 0, 0));
     EXPECT_EQ(icon->GetColor(), 0xFFFF0000u);
@@ -169,7 +169,7 @@ TEST_F(IconPanelTest, ThePanelIsMadeWhenItsTabIsFirstChosenAndWorksAtOnce)
     EXPECT_EQ(SelectedIcon()->SvgData().GetIconFontCode(), 0xE901);
     EXPECT_EQ(Steps(), before + 1);
     // Chosen again, the tab shows the same panel.
-    QFrame* components = W()->LibButtonBar()->Tab(TLibType::LtCom);
+    QFrame* components = W()->Parts().LibButtonBar->Tab(TLibType::LtCom);
     QTest::mouseClick(components, Qt::LeftButton, Qt::NoModifier, components->rect().center());
     OpenIconTab();
     EXPECT_EQ(Panel(), panel);

@@ -210,7 +210,7 @@ TEST_F(ImageCropTest, EscCancelsCtrlWEndsTheToolAndOnlyTheToolGetsKeysMeanwhile)
     EXPECT_FALSE(Running());
     EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
     EXPECT_EQ(Worker()->ActiveGroup()->SelItems(), QList<TWireComponent*>{Com("i")}) << "the image is selected again";
-    EXPECT_FALSE(W()->IsActionListSuspended());
+    EXPECT_FALSE(W()->Parts().ActionListSuspended);
 
     // Ctrl+W ends the tool without closing the project.
     ASSERT_TRUE(ChooseOn(QPointF(200, 150), "Act_BreakImage"));

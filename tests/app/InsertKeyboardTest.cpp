@@ -13,7 +13,7 @@ namespace {
 class InsertKeyboardTest : public CanvasWindowTest {
 protected:
     void SetUp() override { OpenPageWith(QString()); }
-    TComCatalogList* Basic() const { return W()->ComCatalog()->BasicList(); }
+    TComCatalogList* Basic() const { return W()->Parts().ComCatalog->BasicList(); }
     QListWidgetItem* Entry(const QString& AType) const
     {
         for (int i = 0; i < Basic()->count(); ++i)

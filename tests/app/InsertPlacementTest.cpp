@@ -56,7 +56,7 @@ protected:
     // arrow keys and Return, as the user does; the component placed, or none.
     TWireComponent* InsertBySearch(const QString& ATypeID)
     {
-        TKvSearchEdit* search = W()->ComCatalog()->SearchEdit();
+        TKvSearchEdit* search = W()->Parts().ComCatalog->SearchEdit();
         QTest::mouseClick(search, Qt::LeftButton);
         search->selectAll();
         QTest::keyClick(search, Qt::Key_Backspace);

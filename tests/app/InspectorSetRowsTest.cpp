@@ -39,7 +39,7 @@ protected:
     template <class T>
     T* Editor(const QString& AProp) const
     {
-        return qobject_cast<T*>(W()->PropContainer()->EditorOf(AProp));
+        return qobject_cast<T*>(W()->Parts().PropContainer->EditorOf(AProp));
     }
 };
 

@@ -72,10 +72,10 @@ protected:
         QApplication::processEvents();
     }
     TFrm_Main* W() const { return FWindow.get(); }
-    TWirePageWorker* Worker() const { return W()->PageWorker(); }
-    TWirePageWorkScrollArea* Area() const { return W()->PageWorkArea(); }
+    TWirePageWorker* Worker() const { return W()->Parts().PageWorker; }
+    TWirePageWorkScrollArea* Area() const { return W()->Parts().PageWorkArea; }
     TWireGroup* Root() const { return Worker()->RootGroup(); }
-    TWirePropPanelContainer* Inspector() const { return W()->PropContainer(); }
+    TWirePropPanelContainer* Inspector() const { return W()->Parts().PropContainer; }
     TWireComponent* Com(const QString& AID) const { return Root()->GetComByID(AID, true); }
     int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
     QPoint ViewOf(const QPointF& AContent) const
@@ -555,15 +555,15 @@ TEST_F(InspectorTest, WithNothingSelectedThePageViewAppliesToThisPageOrAllAndKee
     frame->Rbt_All->click();
     EXPECT_TRUE(frame->Btn_Apply->isEnabled());
     // Every page changes with no undo step: the user is asked, and No changes no page.
-    const int defaultFontSize = W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultFontSize;
+    const int defaultFontSize = W()->Parts().ProjectManager->GetDocument()->ProjectParam()->Params.FDefaultFontSize;
     ASSERT_NE(defaultFontSize, 20);
     QString asked;
     AnswerNextBox(&asked, "BtnNo");
     QTest::mouseClick(frame->Btn_Apply, Qt::LeftButton);
     EXPECT_TRUE(asked.contains("apply to all pages of this project")) << asked.toStdString();
-    EXPECT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultFontSize, defaultFontSize);
+    EXPECT_EQ(W()->Parts().ProjectManager->GetDocument()->ProjectParam()->Params.FDefaultFontSize, defaultFontSize);
     int untouched = 0;
-    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
         untouched += p->PageDocument()->FontSize() != 20 ? 1 : 0;
     EXPECT_GT(untouched, 0) << "the other pages keep their font size";
     TypeIntoEdit(frame->Sb_FontSize->Edit(), "20");
@@ -573,9 +573,9 @@ TEST_F(InspectorTest, WithNothingSelectedThePageViewAppliesToThisPageOrAllAndKee
     // The boxes took the activation: the window has it back, as after any box.
     W()->activateWindow();
     QApplication::setActiveWindow(W());
-    for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
         EXPECT_EQ(p->PageDocument()->FontSize(), 20);
-    EXPECT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultFontSize, 20);
+    EXPECT_EQ(W()->Parts().ProjectManager->GetDocument()->ProjectParam()->Params.FDefaultFontSize, 20);
 
     // The remark is stored when the memo is left, and only when it changed.
     page = Worker()->CurrentPage();
@@ -655,7 +655,7 @@ QStringList RowIDs(TOutlineTreeView* AOutline)
 
 TEST_F(InspectorTest, TheOutlineListsSelectsRenamesHidesAndUnlocksInStepWithTheCanvas)
 {
-    TOutlineTreeView* outline = W()->Outline();
+    TOutlineTreeView* outline = W()->Parts().Outline;
     ASSERT_NE(outline, nullptr);
     QTreeWidget* tree = outline->Tree();
     EXPECT_EQ(RowIDs(outline), (QStringList{"n", "t", "k", "l", "b", "a"})) << "the top-most first";
@@ -732,7 +732,7 @@ TEST_F(InspectorTest, TheOutlineListsSelectsRenamesHidesAndUnlocksInStepWithTheC
 
 TEST_F(InspectorTest, DraggingAnOutlineRowReordersItAmongItsSiblingsInOneStep)
 {
-    TOutlineTreeView* outline = W()->Outline();
+    TOutlineTreeView* outline = W()->Parts().Outline;
     QTreeWidget* tree = outline->Tree();
     QWidget* vp = tree->viewport();
     const auto point = [&](const QString& AID, double AFraction) {
@@ -766,7 +766,7 @@ TEST_F(InspectorTest, DraggingAnOutlineRowReordersItAmongItsSiblingsInOneStep)
 
 TEST_F(InspectorTest, F2GoesToTheOutlinesRenameOrTheCanvasTextEditorByFocus)
 {
-    TOutlineTreeView* outline = W()->Outline();
+    TOutlineTreeView* outline = W()->Parts().Outline;
     ASSERT_NE(outline, nullptr);
     QTreeWidget* tree = outline->Tree();
     TWireTextInputer* inputer = Worker()->TextInputer();

@@ -50,7 +50,7 @@ protected:
         FWindow->resize(1400, 900);
         QApplication::processEvents();
     }
-    TWirePropPanelContainer* Inspector() const { return W()->PropContainer(); }
+    TWirePropPanelContainer* Inspector() const { return W()->Parts().PropContainer; }
     TWirePage* PageTitled(const QString& ATitle) const
     {
         TWireAbstractDocument* doc = Worker()->CurrentPage()->GetDocument();

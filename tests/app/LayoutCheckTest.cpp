@@ -264,7 +264,7 @@ QWidget* PageView(LayoutCheckTest& T)
 {
     T.Click(QPointF(160, 300));
     QApplication::processEvents();
-    return T.W()->RightPanel();
+    return T.W()->Parts().RightPanel;
 }
 
 // A button selected: the component inspector.
@@ -272,7 +272,7 @@ QWidget* ComponentView(LayoutCheckTest& T)
 {
     T.Click(T.Bounds(QStringLiteral("B1")).center());
     QApplication::processEvents();
-    return T.W()->RightPanel();
+    return T.W()->Parts().RightPanel;
 }
 
 // A label selected: the position and size boxes, its Caption row and the style library's
@@ -286,7 +286,7 @@ QWidget* LabelView(LayoutCheckTest& T)
             nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
     T.Click(T.Bounds(QStringLiteral("L1")).center());
     QApplication::processEvents();
-    return T.W()->RightPanel();
+    return T.W()->Parts().RightPanel;
 }
 
 // The style panel used (a style saved from the selected button), then another selected.
@@ -294,7 +294,7 @@ QWidget* AfterStylePanel(LayoutCheckTest& T)
 {
     T.Click(T.Bounds(QStringLiteral("B1")).center());
     QApplication::processEvents();
-    auto* panel = dynamic_cast<TFrameComStyleLibrary*>(T.W()->PropContainer()->ComStylePanel());
+    auto* panel = dynamic_cast<TFrameComStyleLibrary*>(T.W()->Parts().PropContainer->ComStylePanel());
     if (!panel || !panel->AddItem())
         return nullptr;
     QListWidget* list = panel->StyleList();
@@ -303,7 +303,7 @@ QWidget* AfterStylePanel(LayoutCheckTest& T)
     QApplication::processEvents();
     T.Click(T.Bounds(QStringLiteral("B2")).center());
     QApplication::processEvents();
-    return T.W()->RightPanel();
+    return T.W()->Parts().RightPanel;
 }
 
 // A page holding a component of every kind the catalogue offers, in rows.
@@ -327,9 +327,9 @@ QWidget* EveryKindPage(LayoutCheckTest& T)
         T.Root()->CreateComItemsByXMLStr("<c>" + controls + "</c>", nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
                                          false);
     }
-    T.W()->PageWorker()->ActiveGroup()->SelNone(true);
+    T.W()->Parts().PageWorker->ActiveGroup()->SelNone(true);
     QApplication::processEvents();
-    return T.W()->WorkMain();
+    return T.W()->Parts().WorkMain;
 }
 
 // A message box with a link, configured as the program's alerts are.
@@ -437,7 +437,7 @@ const TLayoutCase KCases[] = {
     {"ExportTree", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportTree>(T.W()); }},
     {"ExportImages", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportImage>(T.W()); }},
     {"ExportApp", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmExportApp>(T.W()); }},
-    {"PublishAndShare", [](LayoutCheckTest& T) { return Shown(NewPublishAndShare(T.W(), T.W()->ProjectManager())); }},
+    {"PublishAndShare", [](LayoutCheckTest& T) { return Shown(NewPublishAndShare(T.W(), T.W()->Parts().ProjectManager)); }},
     {"FirstUpload", [](LayoutCheckTest& T) { return Shown(NewFirstUpload(T.W(), T.File())); }},
     {"TeamFirstUpload", [](LayoutCheckTest& T) { return Shown(NewTeamFirstUpload(T.W())); }},
 };
@@ -530,7 +530,7 @@ TEST_F(PublishDialogRoomTest, ControlsKeepRoomFromTheDialogsEdges)
     for (const bool longer : {false, true}) {
         std::unique_ptr<TLongTexts> texts = longer ? std::make_unique<TLongTexts>() : nullptr;
         const std::pair<const char*, std::unique_ptr<TFrm_Dialog>> dialogs[] = {
-            {"Publish and share", std::unique_ptr<TFrm_Dialog>(NewPublishAndShare(W(), W()->ProjectManager()))},
+            {"Publish and share", std::unique_ptr<TFrm_Dialog>(NewPublishAndShare(W(), W()->Parts().ProjectManager))},
             {"first upload", std::unique_ptr<TFrm_Dialog>(NewFirstUpload(W(), FFile))},
             {"team first upload", std::unique_ptr<TFrm_Dialog>(NewTeamFirstUpload(W()))}};
         for (const auto& [name, d] : dialogs) {

@@ -2,6 +2,8 @@
 // button and drags the rubber line onto a page of the page tree, onto nothing, or lets the
 // pointer rest on the bar to see where its link points.
 #include "CanvasWindowFixture.h"
+#include "app/UPageInserter.h"
+#include "app/UPageLinkBinding.h"
 
 #include "PCommon/PageTree/UWireTreeView.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -50,7 +52,7 @@ protected:
     TWireLink* Link() const { return Com(QStringLiteral("B1"))->Links()->Item(0); }
     TWirePage* Second() const
     {
-        TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+        TWireAbstractDocument* doc = W()->Parts().ProjectManager->GetDocument();
         for (TWirePage* page : doc->GetAllPages())
             if (page->Title() == QLatin1String("Second"))
                 return page;
@@ -59,7 +61,7 @@ protected:
     // The arrows shown that point at a page of the page tree.
     int PageIndicators() const
     {
-        TWireLinkDragManager* manager = W()->LinkDragManager();
+        TWireLinkDragManager* manager = W()->Parts().Links->Manager();
         TWireLinkTargetIndicatorLayer* layer = manager ? manager->IndicatorLayer() : nullptr;
         int n = 0;
         if (layer && layer->isVisible())
@@ -69,7 +71,7 @@ protected:
     }
     TWireTreeView* Tree() const
     {
-        return qobject_cast<TWireTreeView*>(W()->ProjectManager()->Display()->GetControl());
+        return qobject_cast<TWireTreeView*>(W()->Parts().ProjectManager->Display()->GetControl());
     }
     // The centre of the page's row, in window coordinates.
     QPoint RowCenter(TWirePage* APage) const
@@ -112,7 +114,7 @@ TEST_F(LinkDragWindowTest, DraggingTheBarOntoAPageLinksItAsOneUndoStep)
     MovePointer(W(), start);
     QTest::mousePress(Win(), Qt::LeftButton, Qt::NoModifier, start);
     QTest::mouseMove(Win(), (start + row) / 2);
-    manager = W()->LinkDragManager();
+    manager = W()->Parts().Links->Manager();
     ASSERT_TRUE(manager && manager->Sniffer());
     EXPECT_TRUE(manager->Sniffer()->isVisible());
     EXPECT_TRUE(TAppRuntimeOptions::IsTrue(QStringLiteral("isLinkDraging")));
@@ -128,7 +130,7 @@ TEST_F(LinkDragWindowTest, DraggingTheBarOntoAPageLinksItAsOneUndoStep)
     EXPECT_EQ(Link()->TargetPageID(), second->ID());
     EXPECT_EQ(Link()->FTitle, second->Title());
     EXPECT_EQ(Steps(), before + 1);
-    EXPECT_TRUE(W()->PageWorker()->CurrentPage()->IsModified());
+    EXPECT_TRUE(W()->Parts().PageWorker->CurrentPage()->IsModified());
     // The target page knows the link that points at it.
     ASSERT_TRUE(second->LinkSources());
     EXPECT_TRUE(second->LinkSources()->FindComLinkSource(Worker()->CurrentPage()->ID(), QStringLiteral("B1")));
@@ -149,7 +151,7 @@ TEST_F(LinkDragWindowTest, TheInspectorsLinkRowHandleDragsTheLinkOntoAPage)
 {
     TWirePage* second = Second();
     ASSERT_TRUE(second);
-    TWirePropPanelContainer* inspector = W()->PropContainer();
+    TWirePropPanelContainer* inspector = W()->Parts().PropContainer;
     QTest::mouseClick(inspector->SwitchBar()->Tab(TWireComPropPanelType::PtLink), Qt::LeftButton);
     QApplication::processEvents();
     const QList<TWireLinkDragButton*> handles = inspector->LinkDragBtnItems();
@@ -163,13 +165,13 @@ TEST_F(LinkDragWindowTest, TheInspectorsLinkRowHandleDragsTheLinkOntoAPage)
     const QPoint start = handle->WindowCenter().toPoint();
     const QPoint row = RowCenter(second);
     QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, handle->rect().center());
-    ASSERT_TRUE(W()->LinkDragManager()->Sniffer() && W()->LinkDragManager()->Sniffer()->isVisible());
+    ASSERT_TRUE(W()->Parts().Links->Manager()->Sniffer() && W()->Parts().Links->Manager()->Sniffer()->isVisible());
     for (const QPoint& p : {start + QPoint(-40, 10), row + QPoint(10, 0), row}) {
         QMouseEvent move(QEvent::MouseMove, QPointF(handle->mapFrom(W(), p)), QPointF(W()->mapToGlobal(p)),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(handle, &move);
     }
-    EXPECT_EQ(W()->LinkDragManager()->Sniffer()->ActiveItem().PageID, second->ID());
+    EXPECT_EQ(W()->Parts().Links->Manager()->Sniffer()->ActiveItem().PageID, second->ID());
     QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFrom(W(), row));
     QApplication::processEvents();
     QApplication::processEvents();
@@ -230,7 +232,7 @@ TEST_F(LinkDragWindowTest, RestingOnTheBarShowsWhereItsLinkPoints)
     hoverBar();
     EXPECT_EQ(pageIndicators(), 1);
     // The arrow ends at the page's row.
-    const TLinkTargetIndicatorRec rec = W()->LinkDragManager()->IndicatorLayer()->Indicators().first();
+    const TLinkTargetIndicatorRec rec = W()->Parts().Links->Manager()->IndicatorLayer()->Indicators().first();
     const QRect row = Tree()->visualItemRect(Tree()->FindTreeViewItem(second));
     EXPECT_EQ(rec.TargetBound.toRect(), QRect(Tree()->viewport()->mapTo(W(), row.topLeft()), row.size()));
 
@@ -263,7 +265,7 @@ TEST_F(LinkDragWindowTest, PassingOverALinkedComponentShowsWhereItsLinkPoints)
     MovePointer(W(), away);
     MovePointer(W(), WindowPointOf(Bounds(QStringLiteral("B1")).center()));
     EXPECT_EQ(pageIndicators(), 1);
-    const TLinkTargetIndicatorRec rec = W()->LinkDragManager()->IndicatorLayer()->Indicators().first();
+    const TLinkTargetIndicatorRec rec = W()->Parts().Links->Manager()->IndicatorLayer()->Indicators().first();
     const QRect row = Tree()->visualItemRect(Tree()->FindTreeViewItem(second));
     EXPECT_EQ(rec.TargetBound.toRect(), QRect(Tree()->viewport()->mapTo(W(), row.topLeft()), row.size()));
     // Leaving it hides the arrow.
@@ -307,7 +309,7 @@ protected:
         GetAppOption()->GetWorker()->IsShowComInteractiveTargetFlag = true;
         Click(Bounds(QStringLiteral("B1")).center());
         // The interaction dialog's answer: the first command on a click.
-        W()->SetInteractiveTargetSelector([this](TWireComponent* ASource, TInteractiveEntry* AEntry,
+        W()->Parts().Links->SetTargetSelector([this](TWireComponent* ASource, TInteractiveEntry* AEntry,
                                                  const QString& ATargetID, const QString& AParamName,
                                                  const QVariant& AValue, TInteractiveRecord& ARecord) {
             ++FAsked;
@@ -361,7 +363,7 @@ TEST_F(LinkDragTargetTest, DroppingOnAComponentAsksForTheInteractionAsOneUndoSte
     Click(Bounds(QStringLiteral("B1")).center());
     ASSERT_TRUE(Bar());
     MovePointer(W(), Bar()->WindowCenter().toPoint());
-    TWireLinkTargetIndicatorLayer* layer = W()->LinkDragManager()->IndicatorLayer();
+    TWireLinkTargetIndicatorLayer* layer = W()->Parts().Links->Manager()->IndicatorLayer();
     ASSERT_TRUE(layer && layer->isVisible());
     QList<TLinkTargetIndicatorRec> coms;
     for (const TLinkTargetIndicatorRec& r : layer->Indicators())
@@ -406,7 +408,7 @@ TEST(ContentPanelDropRows, RowsKeepTheirPlaceAndWidth)
 
 TEST_F(LinkDragTargetTest, ADropOnAContentPanelRowNamesTheItem)
 {
-    TWireComponent* panel = W()->InsertComponentByType(QStringLiteral("ContentPanel"), QPointF(60, 240), false);
+    TWireComponent* panel = W()->Parts().Inserter->InsertComponentByType(QStringLiteral("ContentPanel"), QPointF(60, 240), false);
     ASSERT_TRUE(panel);
     auto* group = qobject_cast<TWireGroup*>(panel);
     ASSERT_TRUE(group && group->Count() > 0);
@@ -428,7 +430,7 @@ TEST_F(LinkDragTargetTest, ADropOnAContentPanelRowNamesTheItem)
 TEST_F(LinkDragTargetTest, AStackPanelShowsTheItemOfTheSquareUnderTheLinkAndTakesItsNumber)
 {
     auto* stack = qobject_cast<TWireStackPanel*>(
-        W()->InsertComponentByType(QStringLiteral("StackPanel"), QPointF(60, 260), false));
+        W()->Parts().Inserter->InsertComponentByType(QStringLiteral("StackPanel"), QPointF(60, 260), false));
     ASSERT_TRUE(stack);
     stack->SetItemCount(3);
     stack->SetItemIndex(0);
@@ -448,8 +450,8 @@ TEST_F(LinkDragTargetTest, AStackPanelShowsTheItemOfTheSquareUnderTheLinkAndTake
     QTest::mouseMove(Win(), third + QPoint(-40, 0));
     QTest::mouseMove(Win(), third);
     EXPECT_EQ(stack->ItemIndex(), 2);
-    EXPECT_TRUE(W()->LinkDragManager()->Sniffer()->ActiveItem().SubSquares);
-    EXPECT_EQ(W()->LinkDragManager()->Sniffer()->ActiveItem().SubIndex, 2);
+    EXPECT_TRUE(W()->Parts().Links->Manager()->Sniffer()->ActiveItem().SubSquares);
+    EXPECT_EQ(W()->Parts().Links->Manager()->Sniffer()->ActiveItem().SubIndex, 2);
     QTest::mouseMove(Win(), gap);
     EXPECT_EQ(stack->ItemIndex(), shown);
     // Dropped beside the squares: nothing is asked and the panel keeps its item.
@@ -493,7 +495,7 @@ TEST_F(LinkDragWindowTest, TheTargetPageCardOpensThePageWhenClicked)
     DragBarTo({RowCenter(second)});
     ASSERT_EQ(Link()->TargetPageID(), second->ID());
     // The page-link tab asks for the card while the pointer rests on the link's row.
-    W()->OnPageLinkPanelShowTargetPageThumb(Link(), QPointF(200, 200), true);
+    W()->Parts().Links->ShowTargetPageThumb(Link(), QPointF(200, 200), true);
     TWireLinkTargetPageThumbPanel* card = Worker()->LinkTargetPageThumbPanel();
     ASSERT_TRUE(card && card->isVisible());
     EXPECT_EQ(card->TargetPageID(), second->ID());
@@ -501,7 +503,7 @@ TEST_F(LinkDragWindowTest, TheTargetPageCardOpensThePageWhenClicked)
     QApplication::processEvents();
     EXPECT_EQ(Worker()->CurrentPage(), second);
     // Hiding it again.
-    W()->OnPageLinkPanelShowTargetPageThumb(nullptr, QPointF(), false);
+    W()->Parts().Links->ShowTargetPageThumb(nullptr, QPointF(), false);
     if (TWireLinkTargetPageThumbPanel* again = Worker()->LinkTargetPageThumbPanel()) {
         EXPECT_FALSE(again->isVisible());
     }

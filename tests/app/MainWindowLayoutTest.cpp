@@ -2,6 +2,8 @@
 // and in a language of longer words, the columns and the right column's split that the
 // user drags (kept for the next window), and the columns around runs of the prototype.
 #include "WindowTestSupport.h"
+#include "app/UMainToolbar.h"
+#include "app/UWindowPreview.h"
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "app/FrameLibButtonBar.h"
@@ -77,7 +79,7 @@ protected:
             AnswerSaveAs(QString());
         }
         w->OpenProjectFromFile(FFile, true);
-        EXPECT_TRUE(w->PageWorker());
+        EXPECT_TRUE(w->Parts().PageWorker);
         Resize(w, AWidth, AHeight);
         return w;
     }
@@ -108,14 +110,14 @@ protected:
     // F5, the run under way; Esc, the run over and the next one allowed.
     void RunPreviewOnce()
     {
-        FWindow->PageWorkArea()->viewport()->setFocus();
-        QTest::keyClick(FWindow->PageWorkArea()->viewport(), Qt::Key_F5);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->PreviewController() && FWindow->PageWorker()->IsPreview(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->PreviewController()->Prompt(); }, 5000));
+        FWindow->Parts().PageWorkArea->viewport()->setFocus();
+        QTest::keyClick(FWindow->Parts().PageWorkArea->viewport(), Qt::Key_F5);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Parts().Preview->Controller() && FWindow->Parts().PageWorker->IsPreview(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->Parts().Preview->Controller()->Prompt(); }, 5000));
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : FWindow.get();
         QTest::keyClick(focus, Qt::Key_Escape);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->PreviewController() && !FWindow->PageWorker()->IsPreview(); }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->CanStartPreview(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FWindow->Parts().Preview->Controller() && !FWindow->Parts().PageWorker->IsPreview(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return FWindow->Parts().Preview->CanStart(); }, 10000));
         QApplication::processEvents();
     }
 
@@ -128,7 +130,7 @@ protected:
 // (ANoneFolded: the bar has room for every button).
 void CheckToolbar(TFrm_Main* AWindow, const std::string& ACase, bool ANoneFolded)
 {
-    QWidget* bar = AWindow->ToolBar();
+    QWidget* bar = AWindow->Parts().ToolBar;
     QList<QToolButton*> shown;
     for (QToolButton* b : bar->findChildren<QToolButton*>())
         if (b->isVisible())
@@ -151,7 +153,7 @@ void CheckToolbar(TFrm_Main* AWindow, const std::string& ACase, bool ANoneFolded
         EXPECT_GE(b->width(), b->sizeHint().width()) << name;
         EXPECT_EQ(b->text(), whole) << name;
     }
-    const QList<QToolButton*> folded = AWindow->FoldedToolButtons();
+    const QList<QToolButton*> folded = AWindow->Parts().Toolbar->FoldedButtons();
     auto* more = bar->findChild<QToolButton*>(QStringLiteral("Btn_ToolbarMore"));
     ASSERT_TRUE(more) << ACase;
     EXPECT_EQ(more->isVisible(), !folded.isEmpty()) << ACase;
@@ -197,7 +199,7 @@ TEST_F(MainWindowLayoutTest, SplitterHandlesShowTheSplitterColourAndThePanelsKee
 TEST_F(MainWindowLayoutTest, ToolbarButtonsNeverOverlapAtAnySizeOrLanguage)
 {
     TFrm_Main* w = OpenAt(1280, 800);
-    ASSERT_TRUE(w->PageWorker());
+    ASSERT_TRUE(w->Parts().PageWorker);
     const struct {
         int Width, Height;
         bool Whole;   // every button of the shipped labels has room at this size
@@ -207,8 +209,8 @@ TEST_F(MainWindowLayoutTest, ToolbarButtonsNeverOverlapAtAnySizeOrLanguage)
         CheckToolbar(w, std::to_string(size.Width) + "x" + std::to_string(size.Height), size.Whole);
     }
     // At full width the run group sits centred over the work area.
-    QWidget* run = w->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_Run"))->parentWidget();
-    QWidget* work = w->WorkMain();
+    QWidget* run = w->Parts().ToolBar->findChild<QToolButton*>(QStringLiteral("Btn_Run"))->parentWidget();
+    QWidget* work = w->Parts().WorkMain;
     const int runCentre = run->mapTo(w, run->rect().center()).x();
     const int workCentre = work->mapTo(w, work->rect().center()).x();
     EXPECT_NEAR(runCentre, workCentre, 1);
@@ -227,7 +229,7 @@ TEST_F(MainWindowLayoutTest, ToolbarButtonsNeverOverlapAtAnySizeOrLanguage)
                                              {msgCloudProjectSync, QStringLiteral("Projekt synchronisieren")}});
         emit GetLanguageNotifier()->LanguageChanged();
         QApplication::processEvents();
-        EXPECT_EQ(w->ToolBar()->findChild<QToolButton*>(QStringLiteral("Btn_Undo"))->property("fullText").toString(),
+        EXPECT_EQ(w->Parts().ToolBar->findChild<QToolButton*>(QStringLiteral("Btn_Undo"))->property("fullText").toString(),
                   QStringLiteral("Rückgängig machen"));
         for (const auto& size : sizes) {
             Resize(w, size.Width, size.Height);
@@ -249,22 +251,22 @@ TEST_F(MainWindowLayoutTest, TheInspectorStartsWithTheLargerShareOfTheRightColum
     ASSERT_TRUE(split);
     const QList<int> heights = split->sizes();
     ASSERT_EQ(heights.size(), 2);
-    const int column = w->RightPanel()->height();
+    const int column = w->Parts().RightPanel->height();
     // The outline takes its default 30 % (at least 200 px); the properties the rest.
     EXPECT_NEAR(heights[1], qMax(200, qRound(column * 0.3)), 1) << "column " << column;
     EXPECT_GT(heights[0], heights[1]);
     // The column is as wide as the options say (280 px on a first run).
-    EXPECT_EQ(w->RightPanel()->width(), GetAppOption()->RightPanelExpandWidth);
+    EXPECT_EQ(w->Parts().RightPanel->width(), GetAppOption()->RightPanelExpandWidth);
     // A taller window keeps the outline's share.
     Resize(w, 1280, 1000);
-    EXPECT_NEAR(split->sizes()[1], qRound(w->RightPanel()->height() * 0.3), 1);
+    EXPECT_NEAR(split->sizes()[1], qRound(w->Parts().RightPanel->height() * 0.3), 1);
 }
 
 TEST_F(MainWindowLayoutTest, TheLeftColumnHoldsItsBarsAtItsNarrowestAndWidest)
 {
     TFrm_Main* w = OpenAt(1280, 800);
     ASSERT_TRUE(Columns());
-    TFrame_LibButtonBar* bar = w->LibButtonBar();
+    TFrame_LibButtonBar* bar = w->Parts().LibButtonBar;
     QWidget* pageButtons = w->findChild<QWidget*>(QStringLiteral("KvPanel1"));
     ASSERT_TRUE(pageButtons);
     // Dragged as far as it goes each way: the column stops at its narrowest and its widest.
@@ -323,7 +325,7 @@ TEST_F(MainWindowLayoutTest, DraggedSplittersAreKeptForTheNextWindow)
     EXPECT_EQ(dragged[0], before[0] + 40);
     EXPECT_EQ(dragged[2], before[2] + 70);
     const int outline = RightSplit()->sizes()[1];
-    const int column = w->RightPanel()->height();
+    const int column = w->Parts().RightPanel->height();
 
     // Closed (nothing to save, so nothing asks): the options file holds the sizes.
     ASSERT_TRUE(w->close());
@@ -341,7 +343,7 @@ TEST_F(MainWindowLayoutTest, DraggedSplittersAreKeptForTheNextWindow)
     SignIn();
     TFrm_Main* next = StartWindow();
     next->OpenProjectFromFile(FFile, true);
-    ASSERT_TRUE(next->PageWorker());
+    ASSERT_TRUE(next->Parts().PageWorker);
     Resize(next, 1280, 800);
     EXPECT_EQ(Columns()->sizes()[0], dragged[0]);
     EXPECT_EQ(Columns()->sizes()[2], dragged[2]);
@@ -354,11 +356,11 @@ TEST_F(MainWindowLayoutTest, PreviewRunsLeaveTheColumnsAsTheyWere)
     // folded away so that the screen leaves the work area room beside the right column.
     GetAppOption()->IsLeftPanelVisible = false;
     TFrm_Main* w = OpenAt(1280, 800, QSize(200, 150));
-    ASSERT_TRUE(w->PageWorker());
+    ASSERT_TRUE(w->Parts().PageWorker);
     w->showFullScreen();
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->isFullScreen() && w->size() == w->screen()->size(); }, 5000));
     QApplication::processEvents();
-    ASSERT_EQ(w->RightPanel()->width(), GetAppOption()->RightPanelExpandWidth);
+    ASSERT_EQ(w->Parts().RightPanel->width(), GetAppOption()->RightPanelExpandWidth);
     const QList<int> before = Columns()->sizes();
     ASSERT_EQ(before.size(), 3);
     for (int run = 1; run <= 2; ++run) {
@@ -377,17 +379,17 @@ TEST_F(MainWindowLayoutTest, TheRunningPageSitsCentredOnTheRoomColour)
 {
     // A page narrower than the run's room (the run fills the screen).
     TFrm_Main* w = OpenAt(1280, 800, QSize(300, 400));
-    ASSERT_TRUE(w->PageWorker());
-    w->PageWorkArea()->viewport()->setFocus();
-    QTest::keyClick(w->PageWorkArea()->viewport(), Qt::Key_F5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w->PreviewController() && !w->PreviewController()->Prompt(); }, 5000));
-    TWirePreviewController* run = w->PreviewController();
-    TWirePageWorkScrollArea* area = w->PageWorkArea();
-    const QSizeF page = w->PageWorker()->SmSize();
+    ASSERT_TRUE(w->Parts().PageWorker);
+    w->Parts().PageWorkArea->viewport()->setFocus();
+    QTest::keyClick(w->Parts().PageWorkArea->viewport(), Qt::Key_F5);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Parts().Preview->Controller() && !w->Parts().Preview->Controller()->Prompt(); }, 5000));
+    TWirePreviewController* run = w->Parts().Preview->Controller();
+    TWirePageWorkScrollArea* area = w->Parts().PageWorkArea;
+    const QSizeF page = w->Parts().PageWorker->SmSize();
     // The page's rectangle in the window, and the room: right of the controller panel.
     const auto pageRect = [&] {
-        const QPointF topLeft = area->SceneToView(w->PageWorker()->ContentToScene(QPointF(0, 0)));
-        const QPointF bottomRight = area->SceneToView(w->PageWorker()->ContentToScene(QPointF(page.width(), page.height())));
+        const QPointF topLeft = area->SceneToView(w->Parts().PageWorker->ContentToScene(QPointF(0, 0)));
+        const QPointF bottomRight = area->SceneToView(w->Parts().PageWorker->ContentToScene(QPointF(page.width(), page.height())));
         return QRect(area->viewport()->mapTo(w, topLeft.toPoint()), area->viewport()->mapTo(w, bottomRight.toPoint()));
     };
     const auto roomLeft = [&] {
@@ -419,7 +421,7 @@ TEST_F(MainWindowLayoutTest, TheRunningPageSitsCentredOnTheRoomColour)
         }
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w;
     QTest::keyClick(focus, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->PreviewController(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Parts().Preview->Controller(); }, 10000));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main window's life: the layout of its regions, the first show with and without a
 // signed-in user, activation and the idle backups, closing with unsaved changes.
 #include "WindowTestSupport.h"
+#include "app/UWindowPreview.h"
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -71,12 +72,12 @@ TEST_F(MainWindowLifeTest, FirstShowLaysOutTheRegionsWithoutAProject)
     TFrm_Main* w = StartWindow();
     EXPECT_TRUE(IsFirstShowDone());
     EXPECT_EQ(w->windowTitle(), "Wirefold");
-    EXPECT_TRUE(w->ToolBar()->isVisible());
-    EXPECT_EQ(w->ToolBar()->height(), 36);
-    EXPECT_TRUE(w->WorkMain()->isVisible());
-    EXPECT_FALSE(w->LeftPanel()->isVisible()) << "the left panel waits for a project";
-    EXPECT_EQ(w->ProjectManager(), nullptr);
-    EXPECT_EQ(w->PageWorker(), nullptr);
+    EXPECT_TRUE(w->Parts().ToolBar->isVisible());
+    EXPECT_EQ(w->Parts().ToolBar->height(), 36);
+    EXPECT_TRUE(w->Parts().WorkMain->isVisible());
+    EXPECT_FALSE(w->Parts().LeftPanel->isVisible()) << "the left panel waits for a project";
+    EXPECT_EQ(w->Parts().ProjectManager, nullptr);
+    EXPECT_EQ(w->Parts().PageWorker, nullptr);
     EXPECT_FALSE(w->Action("Act_ProjectSave")->isEnabled());
     EXPECT_TRUE(w->Action("Act_ProjectNew")->isEnabled());
     // Regions that later panels fill are there, labelled and empty (the property area
@@ -93,8 +94,8 @@ TEST_F(MainWindowLifeTest, FirstShowLaysOutTheRegionsWithoutAProject)
         EXPECT_EQ(title->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), r.widgets)
             << r.region;
     }
-    EXPECT_NE(w->TreeContainer(), nullptr);
-    EXPECT_NE(w->MasterContainer(), nullptr);
+    EXPECT_NE(w->Parts().TreeContainer, nullptr);
+    EXPECT_NE(w->Parts().MasterContainer, nullptr);
 }
 
 TEST_F(MainWindowLifeTest, WithoutASignedInUserTheWindowCloses)
@@ -106,7 +107,7 @@ TEST_F(MainWindowLifeTest, WithoutASignedInUserTheWindowCloses)
     TFrm_Main* w = StartWindow();
     EXPECT_EQ(TRefusingDisplay::Welcomes, 1);
     ASSERT_TRUE(testsupport::waitUntil([w] { return !w->isVisible(); }));
-    EXPECT_EQ(w->ProjectManager(), nullptr);
+    EXPECT_EQ(w->Parts().ProjectManager, nullptr);
     FWindow.reset();
 
     // Beside another instance: a message instead of the dialog, then the window closes.
@@ -152,26 +153,26 @@ TEST_F(MainWindowLifeTest, AnIdleWindowSwitchesBackupsOffUntilItIsActiveAgain)
     TWireProjectParams params;
     params.Create(TWirePlatform::WtWeb, QSizeF());
     w->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
-    ASSERT_NE(w->ProjectManager(), nullptr);
+    ASSERT_NE(w->Parts().ProjectManager, nullptr);
     ASSERT_TRUE(TRecordingBackups::Running);
 
     w->FormDeactivate();
-    EXPECT_TRUE(w->IdleTimer()->isActive());
-    EXPECT_EQ(w->IdleTimer()->interval(), 660000) << "AutoBackupInternal 10 minutes plus one";
-    EXPECT_TRUE(w->IsActionListSuspended());
+    EXPECT_TRUE(w->Parts().IdleTimer->isActive());
+    EXPECT_EQ(w->Parts().IdleTimer->interval(), 660000) << "AutoBackupInternal 10 minutes plus one";
+    EXPECT_TRUE(w->Parts().ActionListSuspended);
     // Activated before the timer fired: nothing changed.
     w->FormActivate();
-    EXPECT_FALSE(w->IdleTimer()->isActive());
+    EXPECT_FALSE(w->Parts().IdleTimer->isActive());
     EXPECT_TRUE(TRecordingBackups::Running);
-    EXPECT_FALSE(w->IsActionListSuspended());
+    EXPECT_FALSE(w->Parts().ActionListSuspended);
 
     w->FormDeactivate();
     w->Timer_IdelTimer();
     EXPECT_FALSE(TRecordingBackups::Running);
-    EXPECT_EQ(w->IdleTimerTag(), "Disable");
+    EXPECT_EQ(w->Parts().IdleTimerTag, "Disable");
     w->FormActivate();
     EXPECT_TRUE(TRecordingBackups::Running);
-    EXPECT_TRUE(w->IdleTimerTag().isEmpty());
+    EXPECT_TRUE(w->Parts().IdleTimerTag.isEmpty());
     FWindow.reset();
     TBackupManager::RegisterFactory();
 }
@@ -182,8 +183,8 @@ TEST_F(MainWindowLifeTest, ClosingWithUnsavedChangesAsksAndCancelKeepsEverything
     TFrm_Main* w = StartWindow();
     const QString file = WriteProject("kept.wf", {"Second"});
     w->OpenProjectFromFile(file, true);
-    ASSERT_NE(w->PageWorker(), nullptr);
-    TWireDocument* document = w->ProjectManager()->GetDocument();
+    ASSERT_NE(w->Parts().PageWorker, nullptr);
+    TWireDocument* document = w->Parts().ProjectManager->GetDocument();
     document->AddPage(document->MainModule(), "Unsaved");
     ASSERT_TRUE(document->IsModified());
 
@@ -192,15 +193,15 @@ TEST_F(MainWindowLifeTest, ClosingWithUnsavedChangesAsksAndCancelKeepsEverything
     EXPECT_FALSE(w->close());
     EXPECT_EQ(question, MessageTexts[msgMainSaveProjectQuery]);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->ProjectManager()->GetDocument(), document);
-    EXPECT_NE(w->PageWorker(), nullptr);
+    EXPECT_EQ(w->Parts().ProjectManager->GetDocument(), document);
+    EXPECT_NE(w->Parts().PageWorker, nullptr);
     EXPECT_EQ(document->GetAllPageCount(), 3);
     EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asNormal);
 
     // "No" closes without saving: the file keeps its two pages.
     AnswerNextBox(nullptr, "BtnNo");
     EXPECT_TRUE(w->close());
-    EXPECT_EQ(w->ProjectManager(), nullptr);
+    EXPECT_EQ(w->Parts().ProjectManager, nullptr);
     EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asQuitApp);
     TProjectManager reread;
     ASSERT_TRUE(reread.OpenProject(nullptr, nullptr, file, false));
@@ -212,16 +213,16 @@ TEST_F(MainWindowLifeTest, ADialogOwnedByTheWindowHoldsTheCommands)
     SignIn();
     TFrm_Main* w = StartWindow();
     w->FormActivate();
-    ASSERT_FALSE(w->IsActionListSuspended());
+    ASSERT_FALSE(w->Parts().ActionListSuspended);
     auto* dialog = new QDialog(w);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(w->IsActionListSuspended());
+    EXPECT_TRUE(w->Parts().ActionListSuspended);
     // A suspended list runs no command.
     w->Action("Act_ProjectNew")->trigger();
-    EXPECT_EQ(w->ProjectManager(), nullptr);
+    EXPECT_EQ(w->Parts().ProjectManager, nullptr);
     delete dialog;
     w->FormActivate();
-    EXPECT_FALSE(w->IsActionListSuspended());
+    EXPECT_FALSE(w->Parts().ActionListSuspended);
     // The new-project dialog comes up; Return creates the project it proposes.
     bool asked = false;
     testsupport::OnModal([&](QDialog* ADialog) {
@@ -230,7 +231,7 @@ TEST_F(MainWindowLifeTest, ADialogOwnedByTheWindowHoldsTheCommands)
     });
     w->Action("Act_ProjectNew")->trigger();
     EXPECT_TRUE(asked);
-    EXPECT_NE(w->ProjectManager(), nullptr);
+    EXPECT_NE(w->Parts().ProjectManager, nullptr);
 }
 
 TEST_F(MainWindowLifeTest, TheLibraryBarRaisesItsEvents)
@@ -274,7 +275,7 @@ TEST_F(MainWindowLifeTest, APlayerShowsItsCoverThenRunsItsPrototypeAtOnceAndEnds
     FWindow = std::make_unique<TFrm_Main>();
     FWindow->Initialize();
     // Until the run begins the player shows the run's background, never an empty editor.
-    QWidget* cover = FWindow->PreviewCover();
+    QWidget* cover = FWindow->Parts().Preview->Cover();
     ASSERT_TRUE(cover);
     EXPECT_TRUE(cover->isVisibleTo(FWindow.get()));
     EXPECT_EQ(cover->palette().color(QPalette::Window).rgba(), GetAppOption()->GetPreview()->PreviewBackgroundColor);
@@ -285,16 +286,16 @@ TEST_F(MainWindowLifeTest, APlayerShowsItsCoverThenRunsItsPrototypeAtOnceAndEnds
     ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 5000));
 
     // No editor step needed: the prototype runs, and the cover is gone once it does.
-    ASSERT_TRUE(FWindow->PreviewController());
-    ASSERT_TRUE(FWindow->PageWorker());
-    EXPECT_TRUE(FWindow->PageWorker()->IsPreview());
+    ASSERT_TRUE(FWindow->Parts().Preview->Controller());
+    ASSERT_TRUE(FWindow->Parts().PageWorker);
+    EXPECT_TRUE(FWindow->Parts().PageWorker->IsPreview());
     EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asPreview);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->PreviewCover(); }, 5000));
-    EXPECT_FALSE(FWindow->ToolBar()->isVisible());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->Parts().Preview->Cover(); }, 5000));
+    EXPECT_FALSE(FWindow->Parts().ToolBar->isVisible());
 
     // Escape ends the run, and the player with it.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->PreviewController()->Prompt(); }, 5000));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->PreviewController()->IsLoadingFirstPage(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->Parts().Preview->Controller()->Prompt(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !FWindow->Parts().Preview->Controller()->IsLoadingFirstPage(); }, 10000));
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FWindow.get(), Qt::Key_Escape);
     EXPECT_TRUE(testsupport::waitUntil([&] { return !FWindow->isVisible(); }, 5000));
 }

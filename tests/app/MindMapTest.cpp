@@ -522,11 +522,11 @@ protected:
     {
         EXPECT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_MindMap")));
         QApplication::processEvents();
-        return FWindow->MindMap();
+        return FWindow->Parts().MindMap;
     }
     TWireAbstractNode* PageTitled(const QString& ATitle) const
     {
-        for (TWireAbstractNode* n : FWindow->ProjectManager()->GetDocument()->GetAllNodes(
+        for (TWireAbstractNode* n : FWindow->Parts().ProjectManager->GetDocument()->GetAllNodes(
                  {TNodeDataType::ndtPageData, TNodeDataType::ndtModuleData}))
             if (n->Title() == ATitle)
                 return n;
@@ -540,7 +540,7 @@ TEST_F(MindMapWindowTest, EditCloseSaveAndReopen)
     const QString file = WriteProject("Map.wf", {"Shop", "Cart", "Pay", "About"});
     ASSERT_FALSE(file.isEmpty());
     FWindow->OpenProjectFromFile(file, true);
-    TWireAbstractDocument* doc = FWindow->ProjectManager()->GetDocument();
+    TWireAbstractDocument* doc = FWindow->Parts().ProjectManager->GetDocument();
     ASSERT_TRUE(doc);
     // Cart and Pay hang below Shop.
     doc->FindNodeByID(PageTitled("Cart")->ID())->MoveToParent(PageTitled("Shop"));
@@ -555,7 +555,7 @@ TEST_F(MindMapWindowTest, EditCloseSaveAndReopen)
     doc->SetIsModified(false);
     Click(w, w->RootNode());
     Key(w, Qt::Key_Escape);
-    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->MindMap(); }));
+    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->Parts().MindMap; }));
     EXPECT_FALSE(doc->IsModified());
 
     // Rename About with F2, delete Shop with its two pages, close with Esc.
@@ -596,7 +596,7 @@ TEST_F(MindMapWindowTest, EditCloseSaveAndReopen)
 
     Click(w, Find(w, "Team"));
     Key(w, Qt::Key_Escape);
-    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->MindMap(); }));
+    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->Parts().MindMap; }));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(PageTitled("Team"));
     EXPECT_FALSE(PageTitled("About"));
@@ -621,9 +621,9 @@ TEST_F(MindMapWindowTest, EditCloseSaveAndReopen)
     // Closing asks to save the changed project; Yes writes the map's edit too.
     AnswerNextBox(nullptr, "BtnYes");
     ASSERT_TRUE(FWindow->Projects()->CloseProject(true));
-    EXPECT_FALSE(FWindow->MindMap());
+    EXPECT_FALSE(FWindow->Parts().MindMap);
     FWindow->OpenProjectFromFile(file, true);
-    doc = FWindow->ProjectManager()->GetDocument();
+    doc = FWindow->Parts().ProjectManager->GetDocument();
     ASSERT_TRUE(doc);
     ASSERT_TRUE(PageTitled("Team"));
     ASSERT_EQ(PageTitled("Team")->NodeItems().size(), 1);
@@ -650,9 +650,9 @@ TEST_F(MindMapWindowTest, DoubleClickOnAPageClosesTheMapAndOpensIt)
     TNode* second = Find(w, "Second");
     ASSERT_TRUE(second);
     QTest::mouseDClick(w->viewport(), Qt::LeftButton, {}, At(w, second));
-    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->MindMap(); }));
-    ASSERT_TRUE(FWindow->PageWorker()->CurrentPage());
-    EXPECT_EQ(FWindow->PageWorker()->CurrentPage()->Title(), "Second");
+    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->Parts().MindMap; }));
+    ASSERT_TRUE(FWindow->Parts().PageWorker->CurrentPage());
+    EXPECT_EQ(FWindow->Parts().PageWorker->CurrentPage()->Title(), "Second");
 }
 
 TEST_F(MindMapWindowTest, PasteMakesANewPageAndAnUnknownNodeChangesNothing)
@@ -661,7 +661,7 @@ TEST_F(MindMapWindowTest, PasteMakesANewPageAndAnUnknownNodeChangesNothing)
     const QString file = WriteProject("Paste.wf", {"One", "Two"});
     ASSERT_FALSE(file.isEmpty());
     FWindow->OpenProjectFromFile(file, true);
-    TWireAbstractDocument* doc = FWindow->ProjectManager()->GetDocument();
+    TWireAbstractDocument* doc = FWindow->Parts().ProjectManager->GetDocument();
     TMindMapPresenter* map = OpenMap();
     ASSERT_TRUE(map);
     TDiagramWorker* w = map->MindMapContent();
@@ -689,7 +689,7 @@ TEST_F(MindMapWindowTest, PasteMakesANewPageAndAnUnknownNodeChangesNothing)
     Key(w, Qt::Key_Delete);
     Click(w, Find(w, "Two"));
     Key(w, Qt::Key_Escape);
-    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->MindMap(); }));
+    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->Parts().MindMap; }));
     TWireAbstractNode* two = PageTitled("Two");
     ASSERT_TRUE(two);
     ASSERT_EQ(two->NodeItems().size(), 1);

@@ -107,7 +107,7 @@ protected:
         ASeen.NameRow = D->LayTitle()->isVisible();
         ASeen.Device = D->CmbMobilePageSize()->currentText();
     }
-    const TWireProjectParams& Made() const { return W()->PageWorker()->ProjectParams(); }
+    const TWireProjectParams& Made() const { return W()->Parts().PageWorker->ProjectParams(); }
 };
 
 TEST_F(NewProjectDialogTest, EachPlatformIsCreatedAtItsSizeOrientationAndDevice)
@@ -172,7 +172,7 @@ TEST_F(NewProjectDialogTest, EachPlatformIsCreatedAtItsSizeOrientationAndDevice)
             QTest::keyClick(focus && focus->window() == d ? focus : static_cast<QWidget*>(d), Qt::Key_Return);
         });
         EXPECT_EQ(seen.Title, QStringLiteral("New project"));
-        ASSERT_NE(W()->PageWorker(), nullptr);
+        ASSERT_NE(W()->Parts().PageWorker, nullptr);
         EXPECT_EQ(Made().WirePlatform, c.Platform);
         EXPECT_EQ(Made().FDefaultPageSize, c.Size);
         EXPECT_EQ(Made().ScreenOrientation, c.Orientation);
@@ -217,7 +217,7 @@ TEST_F(NewProjectDialogTest, EachTileShowsItsControlsAndTheSizeStoredForIt)
     EXPECT_EQ(phone.Boxes, QSize(375, 667));
     EXPECT_FALSE(desktop.PageSize);
     EXPECT_EQ(custom.Boxes, QSize(640, 480));
-    EXPECT_EQ(W()->ProjectManager(), nullptr) << "Escape creates nothing";
+    EXPECT_EQ(W()->Parts().ProjectManager, nullptr) << "Escape creates nothing";
     // Leaving the web tile stored what its boxes held; the custom size was left by Escape.
     EXPECT_EQ(GetAppOption()->GetProject()->WebDefaultSize, QSize(1100, 6000));
     EXPECT_EQ(GetAppOption()->GetProject()->CustomDefaultSize, QSize(0, 0));
@@ -274,7 +274,7 @@ TEST_F(NewProjectDialogTest, OthersPutsItsSizeInTheBoxesAndTheDeviceStays)
     EXPECT_EQ(boxes, QSize(800, 1280));
     EXPECT_EQ(device, QStringLiteral("Custom"));
     EXPECT_EQ(type, TWireMobileType::wmtAndroid);
-    ASSERT_NE(W()->PageWorker(), nullptr);
+    ASSERT_NE(W()->Parts().PageWorker, nullptr);
     EXPECT_EQ(Made().FDefaultPageSize, QSize(800, 1280));
 }
 
@@ -310,7 +310,7 @@ TEST_F(NewProjectDialogTest, TheTemplatePageOffersTheBlankProjectAndSaysNoTempla
               QStringLiteral("No templates are available from the service: start from the blank project."));
     EXPECT_EQ(back, QStringLiteral("Select template"));
     EXPECT_EQ(titleBack, QStringLiteral("New project"));
-    ASSERT_NE(W()->PageWorker(), nullptr);
+    ASSERT_NE(W()->Parts().PageWorker, nullptr);
     EXPECT_EQ(Made().WirePlatform, TWirePlatform::WtDesktop);
     EXPECT_EQ(Made().FDefaultPageSize, QSize(800, 600));
 }

@@ -41,13 +41,13 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
         });
         ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_ProjectNew")));
         ASSERT_TRUE(asked);
-        ASSERT_NE(w->PageWorker(), nullptr);
-        ASSERT_NE(w->PageWorker()->CurrentPage(), nullptr);
-        EXPECT_EQ(w->PageWorker()->GetContentSize(), QSizeF(c.size));
+        ASSERT_NE(w->Parts().PageWorker, nullptr);
+        ASSERT_NE(w->Parts().PageWorker->CurrentPage(), nullptr);
+        EXPECT_EQ(w->Parts().PageWorker->GetContentSize(), QSizeF(c.size));
         auto* status = w->findChild<QLabel*>(QStringLiteral("Lab_PageWokeStatus"));
         ASSERT_NE(status, nullptr);
         // The project, the page's path and its size; a phone's is the device's, with a times sign.
-        const QString head = w->ProjectManager()->GetName() + " - " + w->PageWorker()->CurrentPage()->GetTreePath(" - ");
+        const QString head = w->Parts().ProjectManager->GetName() + " - " + w->Parts().PageWorker->CurrentPage()->GetTreePath(" - ");
         const QString times = c.platform == TWirePlatform::WtMobile ? QStringLiteral("\u00D7") : QStringLiteral("x");
         EXPECT_EQ(status->text().toStdString(),
                   (c.platform == TWirePlatform::WtBlank
@@ -58,10 +58,10 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
         // Drawn: inside the page its white, just beyond its right edge something else (the
         // device's frame; the work area around it is white as well).
         QTest::qWait(50);
-        TWirePageWorkScrollArea* area = w->PageWorkArea();
+        TWirePageWorkScrollArea* area = w->Parts().PageWorkArea;
         const QImage shot = area->viewport()->grab().toImage();
         const auto pixel = [&](QPointF AContent) {
-            const QPoint at = area->SceneToView(w->PageWorker()->ContentToScene(AContent)).toPoint();
+            const QPoint at = area->SceneToView(w->Parts().PageWorker->ContentToScene(AContent)).toPoint();
             return shot.pixelColor(at * shot.devicePixelRatio()).rgb() & 0xFFFFFF;
         };
         EXPECT_EQ(pixel(QPointF(20, 20)), 0xFFFFFFu);
@@ -72,10 +72,10 @@ TEST_F(NewProjectRoadTest, ANewProjectShowsItsFirstPageAtThePlatformSizeAtOnce)
         // Saved with Ctrl+S: the file holds the size, not a size of nothing.
         AnswerSaveAs(FFiles.file(QString::fromLatin1(c.name)));
         ASSERT_TRUE(ActivateAnew(w));
-        ASSERT_FALSE(w->IsActionListSuspended());
+        ASSERT_FALSE(w->Parts().ActionListSuspended);
         QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier);
-        ASSERT_EQ(w->ProjectManager()->FileName(), FFiles.file(QString::fromLatin1(c.name)));
-        const QByteArray index = TZipArchive(testsupport::readFile(w->ProjectManager()->FileName()), false).Read(IndexEntryName);
+        ASSERT_EQ(w->Parts().ProjectManager->FileName(), FFiles.file(QString::fromLatin1(c.name)));
+        const QByteArray index = TZipArchive(testsupport::readFile(w->Parts().ProjectManager->FileName()), false).Read(IndexEntryName);
         EXPECT_TRUE(index.contains(QStringLiteral("pageSize=\"(%1,%2)\"").arg(c.size.width()).arg(c.size.height()).toUtf8()))
             << index.left(600).toStdString();
         ASSERT_TRUE(w->Projects()->CloseProject(true));

@@ -76,7 +76,7 @@ TEST_F(OtherMenuEntriesTest, TheSampleTextEntriesShowOnlyForASingleTextArea)
         ASSERT_TRUE(testsupport::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }))
             << c.What;
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        EXPECT_EQ(menu, W()->ComponentMenu()) << c.What;
+        EXPECT_EQ(menu, W()->Parts().ComponentMenu) << c.What;
         for (const char* name : {"Mu_AutoFill", "Mu_Sp_AutoFill"})
             EXPECT_EQ(menu->findChild<QAction*>(QLatin1String(name))->isVisible(), c.Shown) << c.What << ": " << name;
         menu->close();
@@ -120,7 +120,7 @@ TEST_F(OtherMenuEntriesTest, NewWindowStartsTheProgramsOwnExecutableAndSaysWhenI
     testsupport::waitUntil([&] { return !said.isEmpty(); });
     EXPECT_EQ(said, QStringLiteral("A new window could not be started."));
     EXPECT_EQ(started.size(), 2);
-    EXPECT_TRUE(W()->ProjectManager()->GetDocument()) << "the open project stays";
+    EXPECT_TRUE(W()->Parts().ProjectManager->GetDocument()) << "the open project stays";
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
         Outline()->Load();
         QApplication::processEvents();
     }
-    TOutlineTreeView* Outline() const { return W()->Outline(); }
+    TOutlineTreeView* Outline() const { return W()->Parts().Outline; }
     QTreeWidget* Tree() const { return Outline()->Tree(); }
     QWidget* List() const { return Tree()->viewport(); }
     QTreeWidgetItem* Row(const QString& AID) const { return Outline()->ItemOf(Com(AID)); }

@@ -38,7 +38,7 @@ protected:
         QApplication::processEvents();
         Outline()->Clock = [this] { return FNow; };
     }
-    TOutlineTreeView* Outline() const { return W()->Outline(); }
+    TOutlineTreeView* Outline() const { return W()->Parts().Outline; }
     QTreeWidget* Tree() const { return Outline()->Tree(); }
     QWidget* List() const { return Tree()->viewport(); }
     QTreeWidgetItem* Row(const QString& AID) const { return Outline()->ItemOf(Com(AID)); }
@@ -320,16 +320,16 @@ protected:
                             .arg(20 + (i % 10) * 40)
                             .arg(100 + (i / 10) * 30);
         OpenPageWith(controls);
-        W()->Outline()->Load();
+        W()->Parts().Outline->Load();
         QApplication::processEvents();
     }
 };
 
 TEST_F(OutlineScrollTest, ACanvasPickScrollsItsRowIntoView)
 {
-    QTreeWidget* tree = W()->Outline()->Tree();
+    QTreeWidget* tree = W()->Parts().Outline->Tree();
     const auto inView = [&](const QString& AID) {
-        const QRect r = tree->visualItemRect(W()->Outline()->ItemOf(Com(AID)));
+        const QRect r = tree->visualItemRect(W()->Parts().Outline->ItemOf(Com(AID)));
         return tree->viewport()->rect().contains(r);
     };
     ASSERT_FALSE(inView("r0")) << "the bottom row starts out of view";

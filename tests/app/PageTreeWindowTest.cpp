@@ -31,8 +31,8 @@ protected:
             R"(<control controlID="b" controlTypeID="Shape" x="120" y="160" w="60" h="30" zOrder="1"/>)"
             R"(<control controlID="lab" controlTypeID="Label" x="40" y="220" w="160" h="30" zOrder="2"/>)"));
     }
-    TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display()); }
-    TWireAbstractDocument* Doc() const { return W()->ProjectManager()->GetDocument(); }
+    TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->Parts().ProjectManager->Display()); }
+    TWireAbstractDocument* Doc() const { return W()->Parts().ProjectManager->GetDocument(); }
     TWireAbstractNode* Page(const QString& ATitle) const
     {
         for (TWirePage* page : Doc()->GetAllPages())
@@ -218,7 +218,7 @@ TEST_F(PageTreeWindowTest, TheTreesMenuFollowsTheSelectionAndRunsItsEntries)
     rightClick(Doc()->MainModule());
     ASSERT_TRUE(testsupport::waitUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    EXPECT_EQ(menu, W()->ProjectTreeMenu());
+    EXPECT_EQ(menu, W()->Parts().ProjectTreeMenu);
     auto entry = [menu](const char* AName) { return menu->findChild<QAction*>(QLatin1String(AName)); };
     EXPECT_FALSE(entry("Mu_ProjectDelete")->isEnabled());
     EXPECT_FALSE(entry("Mu_ProjectClone")->isEnabled());
@@ -259,7 +259,7 @@ TEST_F(PageTreeWindowTest, TheTreesMenuShowsShortcutsTeamEntriesCuttingAndTheHis
 
     // The keys in the right-hand column are texts only: the tree keeps its own keys.
     QMenu* menu = OpenTreeMenuOn(home);
-    ASSERT_EQ(menu, W()->ProjectTreeMenu());
+    ASSERT_EQ(menu, W()->Parts().ProjectTreeMenu);
     const std::pair<const char*, const char*> shortcuts[] = {
         {"Mu_ProjectNewPage", "Ctrl+Enter"}, {"Mu_ProjectNewModule", "Ctrl+Shift+Enter"}, {"Mu_ProjectRename", "F2"},
         {"Mu_ProjectDelete", "Del"},         {"Mu_ProjectClone", "Ctrl+D"},               {"Mu_ProjectCopy", "Ctrl+C"},

@@ -4,6 +4,7 @@
 // the close icon stops the server and returns the port. The logo menu's demo-package
 // command writes the Linux package, and a missing template fails without a package.
 #include "app/WindowTestSupport.h"
+#include "app/UWindowPreview.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UKvQRCode.h"
@@ -85,7 +86,7 @@ protected:
             ASSERT_TRUE(manager.Save());
         }
         FWindow->OpenProjectFromFile(FFile, true);
-        ASSERT_TRUE(FWindow->PageWorker());
+        ASSERT_TRUE(FWindow->Parts().PageWorker);
     }
     // The user comes back to the window after the boxes (a dialog of the window holds
     // its commands until then) and clicks the button, not so soon that it would count
@@ -149,7 +150,7 @@ TEST_F(PhonePreviewWindowTest, TheQRButtonShowsTheCodeOfTheServedCopyAndCloseSto
     ASSERT_TRUE(testsupport::waitUntil([panel] { return panel->pos() == panel->RestingPos(); }));
 
     // A change saved with Ctrl+S: the panel offers a refresh, which copies the new file.
-    FWindow->PageWorker()->SetCurrentPageModified();
+    FWindow->Parts().PageWorker->SetCurrentPageModified();
     FocusPage();
     QTest::keyClick(FWindow.get(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitUntil([panel] { return panel->Btn_OK->isVisible(); }));
@@ -272,7 +273,7 @@ protected:
 TEST_F(DemoPackageWindowTest, TheLinuxPackageCarriesThePlayerTheIconsAndTheProject)
 {
     OpenProject(TWirePlatform::WtWeb);
-    const QString name = FWindow->ProjectManager()->GetName();
+    const QString name = FWindow->Parts().ProjectManager->GetName();
     QString note;
     RunExport([&note](TFrmExportApp* ADialog) {
         EXPECT_TRUE(ADialog->ButtonOK()->isEnabled());
@@ -315,7 +316,7 @@ TEST_F(DemoPackageWindowTest, TheLinuxPackageCarriesThePlayerTheIconsAndTheProje
 TEST_F(DemoPackageWindowTest, AMissingTemplateFailsAndLeavesThePreviousPackageAsItWas)
 {
     OpenProject(TWirePlatform::WtWeb);
-    const QString name = FWindow->ProjectManager()->GetName();
+    const QString name = FWindow->Parts().ProjectManager->GetName();
     const QString previous = FOut.write(name + QStringLiteral("-Win.zip"), "the previous package");
     QString overwrite, failure;
     RunExport([&](TFrmExportApp* ADialog) {
@@ -351,23 +352,23 @@ TEST_F(PhonePreviewWindowTest, ThePreviewsDeviceIsKeptWithThePhoneProject)
     options->IsPreviewSwitchPanel = false;
     const auto run = [&] {
         FocusPage();
-        QTest::keyClick(FWindow->PageWorkArea()->viewport(), Qt::Key_F5);
-        TWirePreviewController* preview = FWindow->PreviewController();
+        QTest::keyClick(FWindow->Parts().PageWorkArea->viewport(), Qt::Key_F5);
+        TWirePreviewController* preview = FWindow->Parts().Preview->Controller();
         EXPECT_TRUE(preview && QTest::qWaitFor([&] { return !preview->Prompt(); }, 5000));
         return preview;
     };
     const auto stop = [&] {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : FWindow.get(), Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !FWindow->PreviewController(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !FWindow->Parts().Preview->Controller(); }, 5000));
     };
     TWirePreviewController* preview = run();
     ASSERT_TRUE(preview);
     {
         // The phone sits centred in the room the panel leaves, across and down.
-        TWirePageWorkScrollArea* area = FWindow->PageWorkArea();
+        TWirePageWorkScrollArea* area = FWindow->Parts().PageWorkArea;
         QWidget* room = area->parentWidget();
-        const QRect page(area->viewport()->mapTo(room, area->SceneToView(FWindow->PageWorker()->mapToScene(QPointF(0, 0))).toPoint()),
-                         (FWindow->PageWorker()->SmSize() * FWindow->PageWorker()->ScaleValue()).toSize());
+        const QRect page(area->viewport()->mapTo(room, area->SceneToView(FWindow->Parts().PageWorker->mapToScene(QPointF(0, 0))).toPoint()),
+                         (FWindow->Parts().PageWorker->SmSize() * FWindow->Parts().PageWorker->ScaleValue()).toSize());
         const QRect free = room->layout()->contentsRect();
         if (page.height() < free.height()) {
             EXPECT_LE(std::abs((page.top() - free.top()) - (free.bottom() - page.bottom())), 2)
@@ -383,9 +384,9 @@ TEST_F(PhonePreviewWindowTest, ThePreviewsDeviceIsKeptWithThePhoneProject)
     EXPECT_EQ(os->currentIndex(), int(TShellOS::SoIOS));
     QTest::keyClick(os, Qt::Key_Down);
     EXPECT_EQ(os->currentIndex(), int(TShellOS::SoAndroid));
-    EXPECT_EQ(FWindow->PageWorker()->ShellFrame()->OS(), TShellOS::SoAndroid);
+    EXPECT_EQ(FWindow->Parts().PageWorker->ShellFrame()->OS(), TShellOS::SoAndroid);
     stop();
-    TWireDocument* doc = FWindow->ProjectManager()->GetDocument();
+    TWireDocument* doc = FWindow->Parts().ProjectManager->GetDocument();
     EXPECT_EQ(doc->PreviewParam()->ShellOS(), TShellOS::SoAndroid);
     EXPECT_TRUE(doc->IsModified()) << "the project keeps the choice";
 

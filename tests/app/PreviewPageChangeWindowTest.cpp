@@ -2,6 +2,7 @@
 // page the run is on and nothing of the pages left before, and the stop gives the editor's
 // canvas back as it was, pixel for pixel.
 #include "CanvasWindowFixture.h"
+#include "app/UWindowPreview.h"
 
 #include "PCommon/PageTree/UWireSimpleProject.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -66,7 +67,7 @@ protected:
         if (HasFatalFailure())
             return;
         FHome = Worker()->CurrentPage();
-        for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
             if (p->Title() == "Second")
                 FDetails = p;
         ASSERT_TRUE(FHome && FDetails);
@@ -90,7 +91,7 @@ protected:
         GetAppOption()->GetPreview()->PreviewScale = 1.0f;
         FocusPage();
     }
-    TWirePreviewController* Preview() const { return W()->PreviewController(); }
+    TWirePreviewController* Preview() const { return W()->Parts().Preview->Controller(); }
     QString CurrentPageID() const { return Worker()->CurrentPage() ? Worker()->CurrentPage()->ID() : QString(); }
     // The canvas as the user sees it, with the pointer resting off the page.
     QImage Canvas()

@@ -2,6 +2,7 @@
 // input takes typing, the navigate bar goes back, Esc stops; the page in the editor, its
 // undo history and the project's modified flag are what they were before.
 #include "CanvasWindowFixture.h"
+#include "app/UWindowPreview.h"
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
@@ -52,7 +53,7 @@ protected:
         SetPreviewPauses(TPreviewPauses{});
         if (HasFatalFailure())
             return;
-        for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
             if (p->Title() == "Second")
                 FSecond = p;
         FFirst = Worker()->CurrentPage();
@@ -72,14 +73,14 @@ protected:
         while (entries->Count() < btn->Links()->Count())
             entries->Add(std::make_unique<TInteractiveEntry>());
     }
-    TWirePreviewController* Preview() const { return W()->PreviewController(); }
+    TWirePreviewController* Preview() const { return W()->Parts().Preview->Controller(); }
     // F5, then the start's "Loading..." is over and the page takes the pointer.
     void StartRun() { StartPreviewRun(); }
     void StopRunWithEscape()
     {
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : W(), Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview(); }, 5000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->Parts().Preview->Controller(); }, 5000));
     }
     QString CurrentPageID() const { return Worker()->CurrentPage() ? Worker()->CurrentPage()->ID() : QString(); }
 
@@ -92,16 +93,16 @@ TEST_F(PreviewRoadTest, ClickLinkTypeGoBackAndStopLeaveTheEditorAsItWas)
     LinkButtonTo(FSecond->ID());
     // The page as saved: the run may change nothing of it.
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_FALSE(W()->ProjectManager()->GetDocument()->IsModified());
+    ASSERT_FALSE(W()->Parts().ProjectManager->GetDocument()->IsModified());
     Click({100, 300});
     const QString before = PageDom(Worker());
     const bool couldUndo = Worker()->GetUndoManager()->CanUndo();
 
     Key(Qt::Key_R, Qt::ControlModifier);
-    ASSERT_TRUE(W()->PageWorkContainer()->IsShowRuler());
+    ASSERT_TRUE(W()->Parts().PageWorkContainer->IsShowRuler());
     StartRun();
-    EXPECT_FALSE(W()->ToolBar()->isVisible()) << "the run takes the window";
-    EXPECT_FALSE(W()->PageWorkContainer()->IsShowRuler());
+    EXPECT_FALSE(W()->Parts().ToolBar->isVisible()) << "the run takes the window";
+    EXPECT_FALSE(W()->Parts().PageWorkContainer->IsShowRuler());
     EXPECT_TRUE(W()->isFullScreen());
     // Editing commands rest while the prototype runs.
     EXPECT_FALSE(W()->Action("Act_Undo")->isEnabled());
@@ -137,10 +138,10 @@ TEST_F(PreviewRoadTest, ClickLinkTypeGoBackAndStopLeaveTheEditorAsItWas)
     EXPECT_EQ(CurrentPageID(), FFirst->ID());
     EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
     EXPECT_EQ(Worker()->GetUndoManager()->CanUndo(), couldUndo);
-    EXPECT_FALSE(W()->ProjectManager()->GetDocument()->IsModified());
-    EXPECT_TRUE(W()->ToolBar()->isVisible());
+    EXPECT_FALSE(W()->Parts().ProjectManager->GetDocument()->IsModified());
+    EXPECT_TRUE(W()->Parts().ToolBar->isVisible());
     EXPECT_FALSE(W()->isFullScreen());
-    EXPECT_TRUE(W()->PageWorkContainer()->IsShowRuler()) << "the rulers come back";
+    EXPECT_TRUE(W()->Parts().PageWorkContainer->IsShowRuler()) << "the rulers come back";
     EXPECT_TRUE(GetAppOption()->GetWorker()->IsShowRuler);
     EXPECT_EQ(qobject_cast<TWireTextComponent*>(Com("inp"))->GetText(), "") << "typing is not written to the page";
     // The editor edits again: a click selects.
@@ -173,11 +174,11 @@ TEST_F(PreviewRoadTest, NavigateBarHistoryAndRefusals)
     if (Preview())
         QTest::mouseRelease(Preview()->NavigateBar()->Button("Btn_Exit"), Qt::LeftButton);
     EXPECT_EQ(CurrentPageID(), FFirst->ID());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->Parts().Preview->Controller(); }, 5000));
     // A second run right after the first waits its 1.5 s.
     Key(Qt::Key_F5);
-    EXPECT_FALSE(W()->PreviewController());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->CanStartPreview(); }, 5000));
+    EXPECT_FALSE(W()->Parts().Preview->Controller());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->Parts().Preview->CanStart(); }, 5000));
 }
 
 TEST_F(PreviewRoadTest, LinkToDeletedPageSaysSoAndForgetsTheLink)
@@ -281,10 +282,10 @@ TEST_F(PreviewRoadTest, ClosingTheWindowDuringARunEndsOnlyTheRun)
     // As the window manager's close button asks: the run ends, the editor stays.
     EXPECT_FALSE(W()->close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Worker()->IsPreview(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->PreviewController(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->Parts().Preview->Controller(); }, 5000));
     EXPECT_TRUE(W()->isVisible());
     EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asNormal);
-    EXPECT_TRUE(W()->ToolBar()->isVisible());
+    EXPECT_TRUE(W()->Parts().ToolBar->isVisible());
 }
 
 TEST_F(PreviewRoadTest, EndlessAndBrokenInteractionsStopCleanly)
@@ -505,7 +506,7 @@ TEST_F(PreviewRoadTest, TheNextRunReusesItsOverlaysAsIfBuiltAnew)
 
 TEST_F(PreviewRoadTest, RunButtonStartsAndEscapeStopsOnThePageOpenBefore)
 {
-    auto* run = W()->ToolbarCenter()->findChild<QToolButton*>("Btn_Run");
+    auto* run = W()->Parts().ToolbarCenter->findChild<QToolButton*>("Btn_Run");
     ASSERT_TRUE(run && run->isEnabled());
     QTest::mouseClick(run, Qt::LeftButton);
     ASSERT_TRUE(Preview());

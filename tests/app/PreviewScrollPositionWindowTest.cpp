@@ -3,6 +3,7 @@
 // page its height only, starting at the left again); a zoom from the run's panel takes
 // the page back to its top.
 #include "CanvasWindowFixture.h"
+#include "app/UWindowPreview.h"
 
 #include "PCommon/Pages/UWireDocument.h"
 #include "editor/interaction/UWireInteractiveData.h"
@@ -60,7 +61,7 @@ protected:
         W()->OpenProjectFromFile(file, true);
         ASSERT_TRUE(Worker());
         FHome = Worker()->CurrentPage();
-        for (TWirePage* p : W()->ProjectManager()->GetDocument()->GetAllPages())
+        for (TWirePage* p : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
             if (p->Title() == QLatin1String("Second"))
                 FSecond = p;
         ASSERT_TRUE(FHome && FSecond);
@@ -142,7 +143,7 @@ TEST_P(PreviewScrollPositionTest, APageComesBackWhereItWasLeft)
     Wheel(false);
     const QPointF moved = Area()->PosValue();
     ASSERT_NE(moved, back);
-    TFrame_PreviewControllerPanel* panel = W()->PreviewController()->ControllerPanel();
+    TFrame_PreviewControllerPanel* panel = W()->Parts().Preview->Controller()->ControllerPanel();
     ASSERT_TRUE(panel && panel->isVisible());
     QTest::mouseClick(panel->Check("Chk_ShowLinks"), Qt::LeftButton);
     QApplication::processEvents();

@@ -87,7 +87,7 @@ TEST_F(ProjectCommandsWindowTest, ReopenListsTheOtherExistingFilesNumberedAndOpe
     bool enabled = true;
     EXPECT_TRUE(RecentTexts(&enabled).isEmpty());
     EXPECT_FALSE(enabled);
-    EXPECT_FALSE(FWindow->RecentMenu()->menuAction()->isEnabled());
+    EXPECT_FALSE(FWindow->Parts().RecentMenu->menuAction()->isEnabled());
 
     // Another project, eleven more files, a team project and a file that has gone since.
     const QString other = Canonical(WriteProject(QStringLiteral("Other.wf"), {}));
@@ -120,9 +120,9 @@ TEST_F(ProjectCommandsWindowTest, ReopenListsTheOtherExistingFilesNumberedAndOpe
     ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QString::fromLatin1(KRecentMenu),
                                       [&](QAction* A) { return A->text().endsWith(other); }));
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        return FWindow->ProjectManager() && Canonical(FWindow->ProjectManager()->FileName()) == other;
+        return FWindow->Parts().ProjectManager && Canonical(FWindow->Parts().ProjectManager->FileName()) == other;
     }));
-    EXPECT_TRUE(FWindow->PageWorker());
+    EXPECT_TRUE(FWindow->Parts().PageWorker);
 }
 
 TEST_F(ProjectCommandsWindowTest, ClearAllEmptiesTheListAndTheMenu)
@@ -142,7 +142,7 @@ TEST_F(ProjectCommandsWindowTest, ClearAllEmptiesTheListAndTheMenu)
     RecentTexts(&enabled);
     EXPECT_FALSE(enabled);
     // The open project stays open.
-    EXPECT_EQ(Canonical(FWindow->ProjectManager()->FileName()), open);
+    EXPECT_EQ(Canonical(FWindow->Parts().ProjectManager->FileName()), open);
 }
 
 TEST_F(ProjectCommandsWindowTest, TheHelpEntriesOpenTheirPagesOfTheLanguagesRegion)
@@ -200,7 +200,7 @@ TEST_F(ProjectCommandsWindowTest, TheHelpEntriesOpenTheirPagesOfTheLanguagesRegi
     QAction* update = FWindow->Action(QStringLiteral("Act_CheckForUpdate"));
     ASSERT_TRUE(update);
     EXPECT_TRUE(update->isEnabled());
-    EXPECT_TRUE(FWindow->Commands()->Contains(update->objectName()));
+    EXPECT_TRUE(FWindow->Parts().Commands->Contains(update->objectName()));
 }
 
 // ---- the export hub ----------------------------------------------------------------------
@@ -236,8 +236,8 @@ TEST_F(ProjectCommandsWindowTest, ThePhonePreviewOfANeverSavedProjectOnlyAsksFor
     params.Create(TWirePlatform::WtMobile, QSizeF());
     params.FDefaultPageSize = QSize(375, 667);
     FWindow->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
-    ASSERT_TRUE(FWindow->PageWorker());
-    ASSERT_TRUE(FWindow->ProjectManager()->CanSaveAs());
+    ASSERT_TRUE(FWindow->Parts().PageWorker);
+    ASSERT_TRUE(FWindow->Parts().ProjectManager->CanSaveAs());
     auto* qr = FWindow->findChild<QToolButton*>(QStringLiteral("Btn_QRCode"));
     ASSERT_TRUE(qr);
     ASSERT_TRUE(testsupport::waitUntil([qr] { return qr->isEnabled(); }));
@@ -265,20 +265,20 @@ TEST_F(ProjectCommandsWindowTest, TheLogNamesTheFileEverySaveWrites)
     TWireProjectParams params;
     params.Create(TWirePlatform::WtWeb, QSizeF());
     FWindow->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
-    ASSERT_TRUE(FWindow->PageWorker());
-    ASSERT_TRUE(FWindow->ProjectManager()->CanSaveAs());
+    ASSERT_TRUE(FWindow->Parts().PageWorker);
+    ASSERT_TRUE(FWindow->Parts().ProjectManager->CanSaveAs());
     FSaveAsName = FFiles.file(QStringLiteral("First.wf"));
     FocusPage();
     TLogCapture log;
     const auto saveLines = [&] { return log.Messages().filter(QStringLiteral("project Save. ")); };
-    QTest::keyClick(FWindow->PageWorkArea()->viewport(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(FWindow->Parts().PageWorkArea->viewport(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(FSaveAsName); }));
     EXPECT_EQ(saveLines(), QStringList{QStringLiteral("project Save. Filename: ") + FSaveAsName});
     EXPECT_EQ(log.Messages().filter(QStringLiteral("project SaveAs. ")),
               QStringList{QStringLiteral("project SaveAs. Filename: ") + FSaveAsName});
 
-    FWindow->PageWorker()->SetCurrentPageModified();
-    QTest::keyClick(FWindow->PageWorkArea()->viewport(), Qt::Key_S, Qt::ControlModifier);
+    FWindow->Parts().PageWorker->SetCurrentPageModified();
+    QTest::keyClick(FWindow->Parts().PageWorkArea->viewport(), Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitUntil([&] { return saveLines().size() == 2; }));
     EXPECT_EQ(saveLines().last(), QStringLiteral("project Save. Filename: ") + FSaveAsName);
 }
@@ -299,8 +299,8 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
     params.Create(TWirePlatform::WtWeb, QSizeF());
     params.FDefaultPageSize = QSize(800, 600);
     FWindow->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptTeamProject);
-    ASSERT_TRUE(FWindow->PageWorker());
-    ASSERT_TRUE(FWindow->ProjectManager()->GetIsTeamProject());
+    ASSERT_TRUE(FWindow->Parts().PageWorker);
+    ASSERT_TRUE(FWindow->Parts().ProjectManager->GetIsTeamProject());
 
     // Never saved: the save comes first, and no file dialog shows.
     QString note;
@@ -324,8 +324,8 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
     const QString teamFile = FFiles.write(QStringLiteral("Plan.wft"), team.Commit());
     FWindow->Projects()->CloseProject(false);
     FWindow->OpenProjectFromFile(teamFile, true);
-    ASSERT_TRUE(FWindow->PageWorker());
-    ASSERT_TRUE(FWindow->ProjectManager()->GetIsTeamProject());
+    ASSERT_TRUE(FWindow->Parts().PageWorker);
+    ASSERT_TRUE(FWindow->Parts().ProjectManager->GetIsTeamProject());
     const QString teamIndex = indexOf(teamFile);
     const struct {
         const char* Answer;
@@ -356,7 +356,7 @@ TEST_F(ProjectCommandsWindowTest, ATeamProjectIsSavedAsAPersonalProjectFileOfIts
     // A personal project made next is no team project for the page and document layers
     // either (a new document takes its type from them).
     FWindow->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
-    ASSERT_TRUE(FWindow->PageWorker());
+    ASSERT_TRUE(FWindow->Parts().PageWorker);
     EXPECT_FALSE(IsTeamProject());
     TProjectManager other;
     ASSERT_TRUE(other.CreateNew(nullptr, nullptr, params));
@@ -440,7 +440,7 @@ TEST_F(HubFailureWindowTest, AFailedExportShowsItsMessageAndLeavesNoPackage)
         EXPECT_TRUE(QDir(FOut.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())
             << QDir(FOut.path()).entryList(QDir::Files).join(u',').toStdString();
         // The project is as it was and the window takes commands again.
-        EXPECT_TRUE(FWindow->PageWorker());
+        EXPECT_TRUE(FWindow->Parts().PageWorker);
         EXPECT_TRUE(FunctionModules()->ModalForms().isEmpty());
     }
 }

@@ -36,11 +36,11 @@ protected:
     {
         OpenPageWith(QStringLiteral(R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"));
     }
-    TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display()); }
-    TWireAbstractDocument* Doc() const { return W()->ProjectManager()->GetDocument(); }
-    TFrame_ProjectPanel* Panel() const { return W()->ProjectPanel(); }
-    TFrame_TrashDisplay* Trash() const { return dynamic_cast<TFrame_TrashDisplay*>(W()->ProjectManager()->TrashDisplay()); }
-    TFrame_MasterDisplay* Masters() const { return dynamic_cast<TFrame_MasterDisplay*>(W()->ProjectManager()->Masters()); }
+    TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->Parts().ProjectManager->Display()); }
+    TWireAbstractDocument* Doc() const { return W()->Parts().ProjectManager->GetDocument(); }
+    TFrame_ProjectPanel* Panel() const { return W()->Parts().ProjectPanel; }
+    TFrame_TrashDisplay* Trash() const { return dynamic_cast<TFrame_TrashDisplay*>(W()->Parts().ProjectManager->TrashDisplay()); }
+    TFrame_MasterDisplay* Masters() const { return dynamic_cast<TFrame_MasterDisplay*>(W()->Parts().ProjectManager->Masters()); }
     int Steps() const { return Worker()->GetUndoManager()->CurrentPage()->Header(); }
     TWireAbstractNode* Page(const QString& ATitle) const
     {
@@ -214,7 +214,7 @@ TEST_F(ProjectPanelTest, TheBinsHandleKeepsItsHeightWithinItsLimitsAndRefreshesO
 TEST_F(ProjectPanelTest, MastersArePlacedRenamedAndDeletedOnlyWhileUnused)
 {
     ASSERT_NE(Masters(), nullptr);
-    QFrame* tab = W()->LibButtonBar()->Tab(TLibType::LtMaster);
+    QFrame* tab = W()->Parts().LibButtonBar->Tab(TLibType::LtMaster);
     QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
     TWireMasterPage* header = AddMaster("Header");
     TWireMasterPage* footer = AddMaster("Footer");

@@ -25,7 +25,7 @@ protected:
     TFrm_Main* W() const { return FWindow.get(); }
     QString OpenTitle() const
     {
-        return W()->PageWorker() && W()->PageWorker()->CurrentPage() ? W()->PageWorker()->CurrentPage()->Title()
+        return W()->Parts().PageWorker && W()->Parts().PageWorker->CurrentPage() ? W()->Parts().PageWorker->CurrentPage()->Title()
                                                                      : QString();
     }
 };
@@ -44,7 +44,7 @@ TEST_F(ProjectRoutesTest, OnlyNamesEndingInWfOrWftAreProjects)
     AnswerNextBox(&text, "BtnOk");
     W()->Projects()->DoOpenProjectFromFile(file, true);
     EXPECT_EQ(text, "Oops! Wirefold is incompatible with this file. Only the file with extension name\" .wf\" can be opened.");
-    EXPECT_EQ(W()->ProjectManager(), nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager, nullptr);
 }
 
 TEST_F(ProjectRoutesTest, OpeningAFileShowsItsFirstPageAndRecordsIt)
@@ -52,13 +52,13 @@ TEST_F(ProjectRoutesTest, OpeningAFileShowsItsFirstPageAndRecordsIt)
     const QString file = WriteProject("Plan.wf", {"Second", "Third"});
     ASSERT_FALSE(file.isEmpty());
     W()->OpenProjectFromFile(file, true);
-    ASSERT_NE(W()->ProjectManager(), nullptr);
-    EXPECT_EQ(W()->ProjectManager()->FileName(), file);
-    EXPECT_EQ(W()->ProjectManager()->GetDocument()->GetAllPageCount(), 3);
-    EXPECT_EQ(W()->PageWorker()->CurrentPage(), W()->ProjectManager()->GetDocument()->GetFirstPage());
-    EXPECT_TRUE(W()->PageWorker()->isVisible());
+    ASSERT_NE(W()->Parts().ProjectManager, nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager->FileName(), file);
+    EXPECT_EQ(W()->Parts().ProjectManager->GetDocument()->GetAllPageCount(), 3);
+    EXPECT_EQ(W()->Parts().PageWorker->CurrentPage(), W()->Parts().ProjectManager->GetDocument()->GetFirstPage());
+    EXPECT_TRUE(W()->Parts().PageWorker->isVisible());
     EXPECT_EQ(W()->windowTitle(), "Plan");
-    EXPECT_TRUE(W()->LeftPanel()->isVisible());
+    EXPECT_TRUE(W()->Parts().LeftPanel->isVisible());
     EXPECT_TRUE(W()->Action("Act_ProjectSave")->isEnabled());
     EXPECT_EQ(GetAppOption()->OpenProjectFilename, file);
     EXPECT_EQ(FInstances->Opened, QStringList{file});
@@ -66,15 +66,15 @@ TEST_F(ProjectRoutesTest, OpeningAFileShowsItsFirstPageAndRecordsIt)
     EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asNormal);
 
     // The same file again: nothing happens, no prompt.
-    TProjectManager* manager = W()->ProjectManager();
+    TProjectManager* manager = W()->Parts().ProjectManager;
     W()->OpenProjectFromFile(file, true);
-    EXPECT_EQ(W()->ProjectManager(), manager);
+    EXPECT_EQ(W()->Parts().ProjectManager, manager);
     EXPECT_EQ(FInstances->Opened.size(), 1);
 
     // Closing forgets it everywhere.
     EXPECT_TRUE(W()->Projects()->CloseProject(true));
-    EXPECT_EQ(W()->ProjectManager(), nullptr);
-    EXPECT_EQ(W()->PageWorker(), nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager, nullptr);
+    EXPECT_EQ(W()->Parts().PageWorker, nullptr);
     EXPECT_EQ(W()->windowTitle(), "Wirefold");
     EXPECT_TRUE(GetAppOption()->OpenProjectFilename.isEmpty());
     EXPECT_EQ(FInstances->Closed, QStringList{file});
@@ -94,8 +94,8 @@ TEST_F(ProjectRoutesTest, AnotherSpellingOfTheOpenFileIsTheOpenFile)
     SetMainFormDialogs(dialogs);
     ASSERT_TRUE(ActivateAnew(W()));
     QTest::keyClick(W(), Qt::Key_O, Qt::ControlModifier);
-    ASSERT_NE(W()->ProjectManager(), nullptr);
-    TProjectManager* manager = W()->ProjectManager();
+    ASSERT_NE(W()->Parts().ProjectManager, nullptr);
+    TProjectManager* manager = W()->Parts().ProjectManager;
     ASSERT_EQ(FInstances->Opened, QStringList{file});
 
     const QStringList spellings = {
@@ -107,7 +107,7 @@ TEST_F(ProjectRoutesTest, AnotherSpellingOfTheOpenFileIsTheOpenFile)
     for (const QString& spelling : spellings) {
         typed = spelling;
         QTest::keyClick(W(), Qt::Key_O, Qt::ControlModifier);
-        EXPECT_EQ(W()->ProjectManager(), manager) << spelling.toStdString();
+        EXPECT_EQ(W()->Parts().ProjectManager, manager) << spelling.toStdString();
         EXPECT_EQ(FInstances->Opened.size(), 1) << spelling.toStdString();
         EXPECT_TRUE(FInstances->Closed.isEmpty()) << spelling.toStdString();
     }
@@ -134,7 +134,7 @@ TEST_F(ProjectRoutesTest, RefusedOpensTellWhyAndChangeNothing)
             AnswerNextBox(&text, "BtnOk");
         W()->OpenProjectFromFile(c.file, c.alert);
         EXPECT_EQ(text, c.message) << c.file.toStdString();
-        EXPECT_EQ(W()->ProjectManager(), nullptr);
+        EXPECT_EQ(W()->Parts().ProjectManager, nullptr);
         EXPECT_TRUE(FInstances->Opened.isEmpty());
     }
 }
@@ -143,15 +143,15 @@ TEST_F(ProjectRoutesTest, AFileThatFailsToOpenLeavesTheWindowUsable)
 {
     const QString good = WriteProject("Good.wf", {"Second"});
     W()->OpenProjectFromFile(good, true);
-    ASSERT_NE(W()->PageWorker(), nullptr);
+    ASSERT_NE(W()->Parts().PageWorker, nullptr);
     const QString broken = FFiles.write("Broken.wf", "this is no archive");
 
     QString text;
     AnswerNextBox(&text, "BtnOk");
     W()->OpenProjectFromFile(broken, true);
     EXPECT_EQ(text, MessageTexts[msgProjectFileFormatInvalid]);
-    EXPECT_EQ(W()->ProjectManager(), nullptr) << "the previous project was closed first";
-    EXPECT_EQ(W()->PageWorker(), nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager, nullptr) << "the previous project was closed first";
+    EXPECT_EQ(W()->Parts().PageWorker, nullptr);
     EXPECT_EQ(W()->windowTitle(), "Wirefold");
     EXPECT_EQ(AppStatusManager()->AppStatus(), TWireAppStatus::asNormal);
     EXPECT_FALSE(FInstances->Opened.contains(broken));
@@ -159,8 +159,8 @@ TEST_F(ProjectRoutesTest, AFileThatFailsToOpenLeavesTheWindowUsable)
 
     // And it still opens the next file.
     W()->OpenProjectFromFile(good, true);
-    EXPECT_NE(W()->PageWorker(), nullptr);
-    EXPECT_EQ(OpenTitle(), W()->ProjectManager()->GetDocument()->GetFirstPage()->Title());
+    EXPECT_NE(W()->Parts().PageWorker, nullptr);
+    EXPECT_EQ(OpenTitle(), W()->Parts().ProjectManager->GetDocument()->GetFirstPage()->Title());
 }
 
 TEST_F(ProjectRoutesTest, ARequestDuringAnOpenWaitsAndTheLastOneWins)
@@ -170,10 +170,10 @@ TEST_F(ProjectRoutesTest, ARequestDuringAnOpenWaitsAndTheLastOneWins)
     SetAppStatus(TWireAppStatus::asOpeningProject);
     W()->Projects()->DoOpenProjectFromFile(b, true);
     W()->Projects()->DoOpenProjectFromFile(c, true);
-    EXPECT_EQ(W()->ProjectManager(), nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager, nullptr);
     RestoreAppStatus(TWireAppStatus::asOpeningProject);
-    ASSERT_NE(W()->ProjectManager(), nullptr);
-    EXPECT_EQ(W()->ProjectManager()->FileName(), c);
+    ASSERT_NE(W()->Parts().ProjectManager, nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager->FileName(), c);
     EXPECT_EQ(FInstances->Opened, QStringList{c});
 }
 
@@ -182,11 +182,11 @@ TEST_F(ProjectRoutesTest, AKeptProjectIsNotRecordedUnderTheRequestedName)
     const QString first = WriteProject("First.wf", {});
     const QString second = WriteProject("Second.wf", {});
     W()->OpenProjectFromFile(first, true);
-    TWireDocument* document = W()->ProjectManager()->GetDocument();
+    TWireDocument* document = W()->Parts().ProjectManager->GetDocument();
     document->AddPage(document->MainModule(), "Unsaved");
     AnswerNextBox(nullptr, "BtnCancel");
     W()->OpenProjectFromFile(second, true);
-    EXPECT_EQ(W()->ProjectManager()->FileName(), first);
+    EXPECT_EQ(W()->Parts().ProjectManager->FileName(), first);
     EXPECT_EQ(GetAppOption()->OpenProjectFilename, first);
     EXPECT_EQ(FInstances->Opened, QStringList{first});
 }
@@ -200,11 +200,11 @@ TEST_F(ProjectRoutesTest, TheOpenMessageOfAnotherInstanceOpensItsFile)
     EXPECT_EQ(ProjectOpenMessageFileName(ProjectOpenMessageText(file)), file);
 
     W()->Projects()->HandleOpenMessage(ProjectOpenMessageText(file));
-    ASSERT_NE(W()->ProjectManager(), nullptr);
-    EXPECT_EQ(W()->ProjectManager()->FileName(), file);
+    ASSERT_NE(W()->Parts().ProjectManager, nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager->FileName(), file);
     // A missing file from a message opens nothing and asks nothing.
     W()->Projects()->HandleOpenMessage(ProjectOpenMessageText(FFiles.file("Nothing.wf")));
-    EXPECT_EQ(W()->ProjectManager()->FileName(), file);
+    EXPECT_EQ(W()->Parts().ProjectManager->FileName(), file);
 }
 
 TEST_F(ProjectRoutesTest, TheOpenDialogAndTheExampleRoutes)
@@ -216,15 +216,15 @@ TEST_F(ProjectRoutesTest, TheOpenDialogAndTheExampleRoutes)
     SetMainFormDialogs(dialogs);
     W()->Action("Act_ProjectOpen")->trigger();
     EXPECT_EQ(filter, "Wirefold Project (*.wf)");
-    ASSERT_NE(W()->ProjectManager(), nullptr);
-    EXPECT_EQ(W()->ProjectManager()->FileName(), chosen);
+    ASSERT_NE(W()->Parts().ProjectManager, nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager->FileName(), chosen);
 
     // A sample opens as a new, unnamed personal project, held by nobody.
     const QString sample = WriteProject("Sample.wf", {"Two"});
     W()->Projects()->OpenProjectFromExample(sample, true);
-    ASSERT_NE(W()->ProjectManager(), nullptr);
-    EXPECT_TRUE(W()->ProjectManager()->FileName().isEmpty());
-    EXPECT_EQ(W()->ProjectManager()->GetDocument()->GetAllPageCount(), 2);
+    ASSERT_NE(W()->Parts().ProjectManager, nullptr);
+    EXPECT_TRUE(W()->Parts().ProjectManager->FileName().isEmpty());
+    EXPECT_EQ(W()->Parts().ProjectManager->GetDocument()->GetAllPageCount(), 2);
     EXPECT_TRUE(FInstances->Closed.contains(sample));
     EXPECT_EQ(CurrentProjectType(), TWireProjectType::ptPersonalProject);
 }
@@ -242,26 +242,26 @@ TEST_F(ProjectRoutesTest, ANewProjectFromTheDialogOrFromATemplate)
     };
     SetMainFormDialogs(dialogs);
     W()->Projects()->CreateNewProject(TWireProjectType::ptPersonalProject);
-    ASSERT_NE(W()->PageWorker(), nullptr);
-    EXPECT_EQ(W()->ProjectManager()->GetDocument()->GetAllPageCount(), 1);
-    EXPECT_EQ(W()->PageWorker()->ProjectParams().FDefaultPageSize, QSize(1100, 6000));
+    ASSERT_NE(W()->Parts().PageWorker, nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager->GetDocument()->GetAllPageCount(), 1);
+    EXPECT_EQ(W()->Parts().PageWorker->ProjectParams().FDefaultPageSize, QSize(1100, 6000));
     EXPECT_EQ(GetAppOption()->GetProject()->LastChoosedPlatform, TWirePlatform::WtWeb);
-    EXPECT_NE(W()->PageWorker()->CurrentPage(), nullptr);
+    EXPECT_NE(W()->Parts().PageWorker->CurrentPage(), nullptr);
 
     answer = 11;
     QString question;
     AnswerNextBox(&question, "BtnNo");   // the new project is not kept
     W()->Projects()->CreateNewProject(TWireProjectType::ptPersonalProject);
     EXPECT_EQ(question, MessageTexts[msgMainSaveProjectQuery]);
-    ASSERT_NE(W()->ProjectManager(), nullptr);
-    EXPECT_EQ(W()->ProjectManager()->GetDocument()->GetAllPageCount(), 3);
-    EXPECT_TRUE(W()->ProjectManager()->FileName().isEmpty()) << "a template becomes a new unnamed project";
+    ASSERT_NE(W()->Parts().ProjectManager, nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager->GetDocument()->GetAllPageCount(), 3);
+    EXPECT_TRUE(W()->Parts().ProjectManager->FileName().isEmpty()) << "a template becomes a new unnamed project";
     EXPECT_TRUE(FInstances->Closed.contains(templ));
 
     answer = 2;
-    TProjectManager* kept = W()->ProjectManager();
+    TProjectManager* kept = W()->Parts().ProjectManager;
     W()->Projects()->CreateNewProject(TWireProjectType::ptPersonalProject);
-    EXPECT_EQ(W()->ProjectManager(), kept);
+    EXPECT_EQ(W()->Parts().ProjectManager, kept);
 }
 
 TEST_F(ProjectRoutesTest, AStartWithAProjectHeldElsewhereHandsItOver)

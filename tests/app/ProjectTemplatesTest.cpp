@@ -81,8 +81,8 @@ protected:
         MainWindowTest::TearDown();
     }
     TFrm_Main* W() const { return FWindow.get(); }
-    TWireAbstractDocument* Doc() const { return W()->ProjectManager()->GetDocument(); }
-    TFrame_ProjectPanel* Panel() const { return W()->ProjectPanel(); }
+    TWireAbstractDocument* Doc() const { return W()->Parts().ProjectManager->GetDocument(); }
+    TFrame_ProjectPanel* Panel() const { return W()->Parts().ProjectPanel; }
     QStringList PageTitles() const
     {
         QStringList out;
@@ -162,14 +162,14 @@ TEST_F(ProjectTemplatesTest, TheTemplatePageMakesTheProjectFromTheChosenTemplate
         EXPECT_EQ(categories, c.Categories) << c.Name;
         EXPECT_EQ(listed, c.Listed) << c.Name;
         EXPECT_EQ(tip, QStringList({"Author: Wirefold", "Category: " + c.Categories.last()})) << c.Name;
-        ASSERT_NE(W()->PageWorker(), nullptr) << c.Name;
+        ASSERT_NE(W()->Parts().PageWorker, nullptr) << c.Name;
         EXPECT_EQ(PageTitles(), c.Pages) << c.Name;
         EXPECT_EQ(Doc()->ProjectParam()->Params.WirePlatform, c.Platform) << c.Name;
         EXPECT_EQ(Doc()->ProjectParam()->Params.FDefaultPageSize, c.Size) << c.Name;
         // A new project: saved under a name the user gives, never over the template.
-        EXPECT_TRUE(W()->ProjectManager()->FileName().isEmpty()) << c.Name;
+        EXPECT_TRUE(W()->Parts().ProjectManager->FileName().isEmpty()) << c.Name;
         // The first page shows what the template drew on it.
-        EXPECT_GT(W()->PageWorker()->RootGroup()->Count(), 2) << c.Name;
+        EXPECT_GT(W()->Parts().PageWorker->RootGroup()->Count(), 2) << c.Name;
     }
     // A desktop project has no template: the blank entry and the note only.
     QStringList listed;
@@ -207,7 +207,7 @@ TEST_F(ProjectTemplatesTest, ATemplateThatCannotBeWrittenSaysSoAndTheDialogStays
     QFile::remove(GetTemplatesFolder());
     EXPECT_EQ(alert, QStringLiteral("The template could not be written to the templates folder."));
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(W()->PageWorker(), nullptr) << "nothing was created";
+    EXPECT_EQ(W()->Parts().PageWorker, nullptr) << "nothing was created";
 }
 
 TEST_F(ProjectTemplatesTest, ThePageTemplateButtonOffersTheTemplatesThatFitAPhoneProject)
@@ -217,7 +217,7 @@ TEST_F(ProjectTemplatesTest, ThePageTemplateButtonOffersTheTemplatesThatFitAPhon
         QTest::keyClick(d->CmbMobilePageSize(), Qt::Key_Home);
         QTest::keyClick(d->CmbMobilePageSize(), Qt::Key_Return);
     }));
-    ASSERT_NE(W()->PageWorker(), nullptr);
+    ASSERT_NE(W()->Parts().PageWorker, nullptr);
     ASSERT_EQ(Doc()->ProjectParam()->Params.FDefaultPageSize.width(), 375);
     W()->UpdateActionStates();
     QToolButton* button = Panel()->Button(QStringLiteral("Btn_PageTemplate"));
@@ -370,12 +370,12 @@ TEST_F(ProjectTemplatesTest, TheHelpFrameTakesTheRightColumnAndOpensTheHelpAddre
     }));
     // The user comes back to the window from the dialog: its commands are theirs again.
     ASSERT_TRUE(ActivateAnew(W()));
-    TFrame_Help* help = W()->HelpFrame();
+    TFrame_Help* help = W()->Parts().HelpFrame;
     ASSERT_NE(help, nullptr);
-    EXPECT_FALSE(W()->HelpPanel()->isVisible());
+    EXPECT_FALSE(W()->Parts().HelpPanel->isVisible());
 
     ASSERT_TRUE(ChooseFromLogoMenu(W(), QStringLiteral("Act_Display_Help")));
-    EXPECT_TRUE(W()->HelpPanel()->isVisible());
+    EXPECT_TRUE(W()->Parts().HelpPanel->isVisible());
     EXPECT_FALSE(W()->findChild<QWidget*>(QStringLiteral("Pnl_Props"))->isVisible());
     EXPECT_EQ(help->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Help"));
 
@@ -408,7 +408,7 @@ TEST_F(ProjectTemplatesTest, TheHelpFrameTakesTheRightColumnAndOpensTheHelpAddre
     // The links opened the browser: the user comes back to the window.
     ASSERT_TRUE(ActivateAnew(W()));
     ASSERT_TRUE(ChooseFromLogoMenu(W(), QStringLiteral("Act_Display_Help")));
-    EXPECT_FALSE(W()->HelpPanel()->isVisible());
+    EXPECT_FALSE(W()->Parts().HelpPanel->isVisible());
     EXPECT_TRUE(W()->findChild<QWidget*>(QStringLiteral("Pnl_Props"))->isVisible());
 }
 

@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(testsupport::WriteFixtureProject(file));
         ASSERT_TRUE(ShowActiveWindow(FWindow));
         FWindow->OpenProjectFromFile(file, true);
-        ASSERT_NE(FWindow->PageWorker(), nullptr);
+        ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
         ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
     }
     void TearDown() override
@@ -99,7 +99,7 @@ TEST_F(PublicLibrarySeedWindowTest, ANewUserFindsOurPublicLibrariesAndPlacesThei
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualItemRect(form).center());
     QApplication::processEvents();
     QStringList placed;
-    for (TWireComponent* com : FWindow->PageWorker()->ActiveGroup()->SelItems()) {
+    for (TWireComponent* com : FWindow->Parts().PageWorker->ActiveGroup()->SelItems()) {
         QString text;
         for (const char* name : {"PlaceHolder", "Text", "MultilineText"})
             if (text.isEmpty() && com->HasPublishedProperty(QString::fromLatin1(name)))

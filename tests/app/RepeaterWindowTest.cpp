@@ -344,7 +344,7 @@ TEST_F(RepeaterWindowTest, AStateValueSetInACellIsRepeatedInOneStep)
     const QString before = PageDom(Worker());
     const int steps = Steps();
     // The colour's state button in the inspector, and the first state's switch in its panel.
-    auto* flag = W()->PropContainer()->findChild<TStateButton*>(QStringLiteral("State_Color"));
+    auto* flag = W()->Parts().PropContainer->findChild<TStateButton*>(QStringLiteral("State_Color"));
     ASSERT_NE(flag, nullptr);
     QTest::mouseClick(flag, Qt::LeftButton);
     QApplication::processEvents();

@@ -116,7 +116,7 @@ TEST_F(ReplaceTextTest, CurrentPageScopeReplacesTheOpenPagesTexts)
 
 TEST_F(ReplaceTextTest, AllPagesScopeReplacesStoredPagesToo)
 {
-    TWireDocument* document = W()->ProjectManager()->GetDocument();
+    TWireDocument* document = W()->Parts().ProjectManager->GetDocument();
     TWirePage* second = document->AddPage(document->MainModule(), QStringLiteral("Second"));
     pugi::xml_document add;
     add.load_string(R"(<control controlID="c" controlTypeID="Label"><text>Button%20and%20Button</text></control>)");

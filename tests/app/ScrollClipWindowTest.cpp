@@ -51,7 +51,7 @@ protected:
         Worker()->SetScaleValue(0.5f);
         FocusPage();
     }
-    TScrollClipManager* Manager() const { return W()->ScrollClipManager(); }
+    TScrollClipManager* Manager() const { return W()->Parts().ScrollClipManager; }
     TClipScrollControlPoint* Top() const { return Manager()->ClipScrollWorker()->TopCtrlPoint(); }
     TClipScrollControlPoint* Bottom() const { return Manager()->ClipScrollWorker()->BottomCtrlPoint(); }
     QPointF MarkerPoint(TClipScrollControlPoint* AMarker) const
@@ -196,9 +196,9 @@ TEST_F(ScrollClipWindowTest, APageGrownByItsEdgeKeepsItsHeightAcrossPagesAndInTh
     // Another page and back: the page loads at the size it was given.
     // The tree's own key adds the page, as a user types it; it is given its size while
     // the home page is shown again.
-    TWireAbstractDocument* doc = W()->ProjectManager()->GetDocument();
+    TWireAbstractDocument* doc = W()->Parts().ProjectManager->GetDocument();
     const QList<TWirePage*> before = doc->GetAllPages();
-    QWidget* tree = W()->ProjectManager()->Display()->GetControl();
+    QWidget* tree = W()->Parts().ProjectManager->Display()->GetControl();
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Return, Qt::ControlModifier);
     TWirePage* second = nullptr;

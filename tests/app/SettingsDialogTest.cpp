@@ -175,7 +175,7 @@ TEST_F(SettingsDialogTest, MarqueeSelectsTouchedComponentsOnlyWhileTheBoxIsCheck
 
 TEST_F(SettingsDialogTest, LinkMarksAndBackupsFollowTheSystemPage)
 {
-    auto* backups = dynamic_cast<TBackupManager*>(W()->ProjectManager()->BackupManager());
+    auto* backups = dynamic_cast<TBackupManager*>(W()->Parts().ProjectManager->BackupManager());
     ASSERT_NE(backups, nullptr);
     auto* linkButton = W()->findChild<QToolButton*>(QStringLiteral("Btn_ShowComLinksFlag"));
     ASSERT_NE(linkButton, nullptr);
@@ -233,7 +233,7 @@ TEST_F(SettingsDialogTest, RestoringTheDefaultsAsksAndResetsTheOpenPageToo)
         QTest::mouseClick(d->LabRestoreDefault(), Qt::LeftButton);
         seen.SizeAfterYes = Worker()->Params().SnapGridSize();
         seen.ListAfterYes = d->Combo("Cmb_Page_GridSize")->currentText().toInt();
-        seen.GuideColour = W()->PageWorkContainer()->GuideLineColor();
+        seen.GuideColour = W()->Parts().PageWorkContainer->GuideLineColor();
     }));
     EXPECT_EQ(seen.Question, QStringLiteral("Sure to restore the default settings?"));
     EXPECT_EQ(seen.SizeAfterNo, 50);
@@ -293,8 +293,8 @@ TEST_F(SettingsDialogTest, APhoneProjectsDeviceFrameColoursReachItsShell)
     phone.FDefaultPageSize = QSize(375, 667);
     phone.FMobileType = TWireMobileType::wmtIOS;
     W()->Projects()->CreateProjectFromParams(phone, false, TWireProjectType::ptPersonalProject);
-    ASSERT_NE(W()->PageWorker(), nullptr);
-    ASSERT_EQ(W()->PageWorker()->ProjectParams().WirePlatform, TWirePlatform::WtMobile);
+    ASSERT_NE(W()->Parts().PageWorker, nullptr);
+    ASSERT_EQ(W()->Parts().PageWorker->ProjectParams().WirePlatform, TWirePlatform::WtMobile);
     struct {
         bool Shown = false, ColoursBefore = true, ColoursAfter = false;
         QString Title;
@@ -313,8 +313,8 @@ TEST_F(SettingsDialogTest, APhoneProjectsDeviceFrameColoursReachItsShell)
     EXPECT_EQ(seen.Title, QStringLiteral("Device frame"));
     EXPECT_FALSE(seen.ColoursBefore) << "the default drawing takes no colours";
     EXPECT_TRUE(seen.ColoursAfter);
-    EXPECT_FALSE(W()->PageWorker()->Params().IsShellFrameDrawDefault());
-    EXPECT_EQ(W()->PageWorker()->Params().ShellFillColor(), seen.Fill);
+    EXPECT_FALSE(W()->Parts().PageWorker->Params().IsShellFrameDrawDefault());
+    EXPECT_EQ(W()->Parts().PageWorker->Params().ShellFillColor(), seen.Fill);
     EXPECT_EQ(GetAppOption()->GetWorker()->PageWorkerShellFrameFillColor, seen.Fill);
     EXPECT_NE(seen.Fill, 0xFF666666u);
 }

@@ -139,10 +139,10 @@ TEST_F(SmallDialogsTest, APageThatCannotBeLoadedShowsTheHintWithTheSupportAddres
         ASSERT_TRUE(manager.Save());
     }
     W()->OpenProjectFromFile(path, true);
-    auto* tree = dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display());
+    auto* tree = dynamic_cast<TWireProjectTree*>(W()->Parts().ProjectManager->Display());
     ASSERT_NE(tree, nullptr);
     TWireAbstractNode* broken = nullptr;
-    for (TWirePage* page : W()->ProjectManager()->GetDocument()->GetAllPages())
+    for (TWirePage* page : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
         if (page->Title() == QLatin1String("Broken"))
             broken = page;
     ASSERT_NE(broken, nullptr);
@@ -184,7 +184,7 @@ TEST_F(SmallDialogsTest, APageThatCannotBeLoadedShowsTheHintWithTheSupportAddres
     EXPECT_EQ(hint.ContactCursor, Qt::ArrowCursor);
     EXPECT_EQ(hint.Support, WireAddress(TWireAddress::Support));
     EXPECT_EQ(opened.Urls, QStringList { WireAddress(TWireAddress::Support) });
-    EXPECT_EQ(W()->PageWorker()->CurrentPage(), nullptr);
+    EXPECT_EQ(W()->Parts().PageWorker->CurrentPage(), nullptr);
 }
 
 TEST_F(SmallDialogsTest, FeedbackSubmitNeedsMoreThanTenAndFewerThanAThousandCharacters)

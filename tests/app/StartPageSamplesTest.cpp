@@ -19,7 +19,7 @@ class StartPageSamplesTest : public MainWindowTest {};
 TEST_F(StartPageSamplesTest, TheSamplesLinkOpensTheSamplesPageOfTheLogoMenu)
 {
     StartSignedInWindow();
-    TFrameStartup* page = FWindow->StartPage();
+    TFrameStartup* page = FWindow->Parts().StartPage;
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->isVisible());
     auto* samples = page->findChild<QLabel*>(QStringLiteral("Lab_SampleProjects"));

@@ -43,7 +43,7 @@ protected:
         HistoryProjectManager()->CleanAll();
         MainWindowTest::TearDown();
     }
-    TFrameStartup* Page() const { return FWindow->StartPage(); }
+    TFrameStartup* Page() const { return FWindow->Parts().StartPage; }
     QLabel* Row(const QString& AText) const
     {
         for (QLabel* row : Page()->HistoryRows())
@@ -93,9 +93,9 @@ TEST_F(StartPageTest, TenRecentRowsNamedByKindAndAClickOpensTheProject)
     QLabel* plan = Row(QStringLiteral("Plan"));
     ASSERT_TRUE(plan);
     QTest::mouseClick(plan, Qt::LeftButton);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return FWindow->PageWorker() && FWindow->PageWorker()->CurrentPage(); }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return FWindow->Parts().PageWorker && FWindow->Parts().PageWorker->CurrentPage(); }, 5000));
     EXPECT_FALSE(Page()->isVisible());
-    EXPECT_EQ(QDir::cleanPath(FWindow->ProjectManager()->FileName()), QDir::cleanPath(project));
+    EXPECT_EQ(QDir::cleanPath(FWindow->Parts().ProjectManager->FileName()), QDir::cleanPath(project));
 }
 
 // A team project's row names the project by its title, not by its file's name with its IDs;
@@ -202,7 +202,7 @@ TEST_F(StartPageTest, AMissingDemoSaysItsFileName)
     AnswerNextBox(&said, "BtnOk");
     QTest::mouseClick(demo, Qt::LeftButton);
     EXPECT_EQ(said, QStringLiteral("\"Demo.wf\", File does not exist."));
-    EXPECT_FALSE(FWindow->PageWorker() && FWindow->PageWorker()->CurrentPage());
+    EXPECT_FALSE(FWindow->Parts().PageWorker && FWindow->Parts().PageWorker->CurrentPage());
 }
 
 TEST(StartPageBlog, TheCacheItsLanguageAndTheBuiltInItem)

@@ -45,12 +45,12 @@ bool OpenButtonsProject(TFrm_Main* AWindow, const QString& AFile, const QList<qu
             return false;
     }
     AWindow->OpenProjectFromFile(AFile, true);
-    if (!AWindow->PageWorker())
+    if (!AWindow->Parts().PageWorker)
         return false;
     PlaceButtons(AWindow, AColors);
     AWindow->activateWindow();
     QApplication::setActiveWindow(AWindow);
-    AWindow->PageWorkArea()->viewport()->setFocus();
+    AWindow->Parts().PageWorkArea->viewport()->setFocus();
     QApplication::processEvents();
     return QTest::qWaitForWindowActive(AWindow);
 }

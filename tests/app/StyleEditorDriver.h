@@ -34,7 +34,7 @@ namespace styledriver {
 
 inline TFrameComStyleLibrary* Panel(TFrm_Main* AWindow)
 {
-    return dynamic_cast<TFrameComStyleLibrary*>(AWindow->PropContainer()->ComStylePanel());
+    return dynamic_cast<TFrameComStyleLibrary*>(AWindow->Parts().PropContainer->ComStylePanel());
 }
 
 // Buttons of the given colours, "B1", "B2", ... from the left, on the open page: what the
@@ -49,13 +49,13 @@ inline void PlaceButtons(TFrm_Main* AWindow, const QList<quint32>& AColors)
                    .arg(20 + i * 140)
                    .arg(i)
                    .arg(AColors[i]);
-    AWindow->PageWorker()->RootGroup()->CreateComItemsByXMLStr("<c>" + xml + "</c>", nullptr, {},
+    AWindow->Parts().PageWorker->RootGroup()->CreateComItemsByXMLStr("<c>" + xml + "</c>", nullptr, {},
                                                                TCreateComFromXMLZOrderMode::zmForceEqual, false);
 }
 
 inline TWireComponent* Com(TFrm_Main* AWindow, const QString& AID)
 {
-    return AWindow->PageWorker()->RootGroup()->GetComByID(AID, true);
+    return AWindow->Parts().PageWorker->RootGroup()->GetComByID(AID, true);
 }
 
 inline quint32 ColorOf(TFrm_Main* AWindow, const QString& AID)
@@ -71,11 +71,11 @@ inline bool ClickCom(TFrm_Main* AWindow, const QString& AID)
     if (!c)
         return false;
     const QPointF center(c->X() + c->Width() / 2, c->Y() + c->Height() / 2);
-    TWirePageWorkScrollArea* area = AWindow->PageWorkArea();
-    const QPoint at = area->SceneToView(AWindow->PageWorker()->ContentToScene(center)).toPoint();
+    TWirePageWorkScrollArea* area = AWindow->Parts().PageWorkArea;
+    const QPoint at = area->SceneToView(AWindow->Parts().PageWorker->ContentToScene(center)).toPoint();
     QTest::mouseClick(area->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QApplication::processEvents();
-    const QList<TWireComponent*> sel = AWindow->PageWorker()->RootGroup()->SelItems();
+    const QList<TWireComponent*> sel = AWindow->Parts().PageWorker->RootGroup()->SelItems();
     return sel.size() == 1 && sel.first() == c;
 }
 

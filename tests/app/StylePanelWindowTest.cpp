@@ -41,7 +41,7 @@ protected:
     }
     TFrameComStyleLibrary* Panel() const
     {
-        return dynamic_cast<TFrameComStyleLibrary*>(W()->PropContainer()->ComStylePanel());
+        return dynamic_cast<TFrameComStyleLibrary*>(W()->Parts().PropContainer->ComStylePanel());
     }
     QPointF CenterOf(const QString& AID) const { return Bounds(AID).center(); }
     void ClickTile(QListWidgetItem* AItem)

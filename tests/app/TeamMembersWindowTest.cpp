@@ -75,7 +75,7 @@ protected:
     // member list has come; the dialog is closed afterwards. Failures are collected.
     void WithTeamManagement(const std::function<void(TFrm_EnterpriseMemberManager*)>& AWork)
     {
-        TFrameStartup* page = FWindow->StartPage();
+        TFrameStartup* page = FWindow->Parts().StartPage;
         ASSERT_TRUE(page);
         QTabBar* tabs = page->ProjectTypeTabs();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -144,7 +144,7 @@ TEST_F(TeamMembersWindowTest, TheOwnerAddsAMemberGivesRoleAndGroupAndRemovesThem
 {
     QAction* action = FWindow->Action(QStringLiteral("Act_EnterpriseMember"));
     ASSERT_TRUE(action);
-    EXPECT_TRUE(FWindow->Commands()->Contains(action->objectName()));
+    EXPECT_TRUE(FWindow->Parts().Commands->Contains(action->objectName()));
     EXPECT_TRUE(action->isEnabled());
     auto* teamMenu = FWindow->findChild<QMenu*>(QStringLiteral("Mu_TeamProject"));
     ASSERT_TRUE(teamMenu);

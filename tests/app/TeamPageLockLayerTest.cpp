@@ -44,7 +44,7 @@ protected:
             nullptr, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
         Home = Worker()->CurrentPage();
         ASSERT_NE(Home, nullptr);
-        for (TWirePage* page : W()->ProjectManager()->GetDocument()->GetAllPages())
+        for (TWirePage* page : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
             if (page->Title() == QLatin1String("Second"))
                 Second = page;
         ASSERT_NE(Second, nullptr);
@@ -61,7 +61,7 @@ protected:
     // the lock icons.
     void MakeTeamProject()
     {
-        TWireDocument* document = W()->ProjectManager()->GetDocument();
+        TWireDocument* document = W()->Parts().ProjectManager->GetDocument();
         document->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
         document->EnterpriseParams()->FSyncID = QStringLiteral("S1");
         SetTeamProject(true);
@@ -72,7 +72,7 @@ protected:
     // Everybody's locks, asked of the stand-in and given to the pages.
     void RefreshLocks()
     {
-        TProjectManager* manager = W()->ProjectManager();
+        TProjectManager* manager = W()->Parts().ProjectManager;
         bool done = false;
         TProjectHelper::EnterpriseGetPagesLockInfo(
             manager, [manager, &done](const QList<TEnterprisePageLockInfo>& ALocks, const TEnterpriseCallBackInfo& AInfo) {
@@ -82,10 +82,10 @@ protected:
             });
         ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
     }
-    TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display()); }
-    TWirePageWorkerLockLayer* CanvasLayer() const { return W()->PageWorkContainer()->LockLayer(); }
-    TWireLockLayer* InspectorLayer() const { return W()->PropContainer()->LockLayer(); }
-    TWireLockLayer* OutlineLayer() const { return W()->Outline()->LockLayer(); }
+    TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->Parts().ProjectManager->Display()); }
+    TWirePageWorkerLockLayer* CanvasLayer() const { return W()->Parts().PageWorkContainer->LockLayer(); }
+    TWireLockLayer* InspectorLayer() const { return W()->Parts().PropContainer->LockLayer(); }
+    TWireLockLayer* OutlineLayer() const { return W()->Parts().Outline->LockLayer(); }
     bool Selected(const QString& AID) const { return Worker()->ActiveGroup()->SelItems().contains(Com(AID)); }
 
     // A press and release at a point of a widget, dispatched by the window to whatever
@@ -119,16 +119,16 @@ protected:
         EXPECT_EQ(CanvasLayer()->IsLocked(), ACovered);
         EXPECT_EQ(InspectorLayer()->IsLocked(), ACovered);
         EXPECT_EQ(OutlineLayer()->IsLocked(), ACovered);
-        EXPECT_EQ(W()->PageIsLocked(), ACovered);
+        EXPECT_EQ(W()->Parts().PageIsLocked, ACovered);
         if (ACovered) {
             EXPECT_EQ(CanvasLayer()->geometry(), Area()->viewport()->rect());
-            EXPECT_EQ(InspectorLayer()->geometry(), W()->PropContainer()->rect());
-            EXPECT_EQ(OutlineLayer()->geometry(), W()->Outline()->Tree()->viewport()->rect());
-            EXPECT_EQ(TopAt(W()->PropContainer()), InspectorLayer()) << "the inspector lies under its layer";
-            EXPECT_EQ(TopAt(W()->Outline()->Tree()->viewport()), OutlineLayer()) << "the outline lies under its layer";
+            EXPECT_EQ(InspectorLayer()->geometry(), W()->Parts().PropContainer->rect());
+            EXPECT_EQ(OutlineLayer()->geometry(), W()->Parts().Outline->Tree()->viewport()->rect());
+            EXPECT_EQ(TopAt(W()->Parts().PropContainer), InspectorLayer()) << "the inspector lies under its layer";
+            EXPECT_EQ(TopAt(W()->Parts().Outline->Tree()->viewport()), OutlineLayer()) << "the outline lies under its layer";
         } else {
             EXPECT_NE(TopAt(Area()->viewport()), CanvasLayer());
-            EXPECT_NE(TopAt(W()->PropContainer()), InspectorLayer());
+            EXPECT_NE(TopAt(W()->Parts().PropContainer), InspectorLayer());
         }
     }
     static QStringList Toasts()
@@ -162,7 +162,7 @@ protected:
     // The hints of the two ruler handles new guide lines are pulled from.
     QStringList GuideHandleHints() const
     {
-        return {HintOf(W()->PageWorkContainer()->DefaultButton(true)), HintOf(W()->PageWorkContainer()->DefaultButton(false))};
+        return {HintOf(W()->Parts().PageWorkContainer->DefaultButton(true)), HintOf(W()->Parts().PageWorkContainer->DefaultButton(false))};
     }
 
     TTeamStandIn FTeam;
@@ -181,7 +181,7 @@ TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTa
     ExpectCovered(true, "and so does the next");
     EXPECT_TRUE(CanvasLayer()->IsCanUnLock());
     // The rulers' guide line handles say the page is closed, not to drag.
-    ASSERT_TRUE(W()->PageWorkContainer()->DefaultButton(true)->isVisible());
+    ASSERT_TRUE(W()->Parts().PageWorkContainer->DefaultButton(true)->isVisible());
     const QString closed = QStringLiteral("The current page can't be edited.");
     EXPECT_EQ(GuideHandleHints(), (QStringList{closed, closed}));
 
@@ -193,9 +193,9 @@ TEST_F(TeamPageLockLayerTest, APageNobodyHoldsOpensCoveredUntilClickHereToEditTa
     EXPECT_EQ(CanvasLayer()->LockText()->text(), "Click here to edit.");
     EXPECT_TRUE(PaintsColour(CanvasLayer()->LockSign(), 0xFF444444)) << "the user may take it: dark grey";
     EXPECT_FALSE(PaintsColour(CanvasLayer()->LockSign(), 0xFFFD5402));
-    QTreeWidgetItem* row = W()->Outline()->ItemOf(Com("a"));
+    QTreeWidgetItem* row = W()->Parts().Outline->ItemOf(Com("a"));
     ASSERT_NE(row, nullptr);
-    QTreeWidget* outline = W()->Outline()->Tree();
+    QTreeWidget* outline = W()->Parts().Outline->Tree();
     ClickInWindow(outline->viewport(), outline->visualItemRect(row).center());
     EXPECT_FALSE(Selected("a")) << "the outline's row takes no click";
     EXPECT_FALSE(EditMenuShows()) << "nor does the canvas show its edit menu";
@@ -251,7 +251,7 @@ TEST_F(TeamPageLockLayerTest, APageAnotherMemberHoldsShowsTheRedSignAndStaysCove
 // keyboard focus go; while covered, neither the pointer nor keys reach its rows.
 TEST_F(TeamPageLockLayerTest, ACoveredOutlineMarksNoHoveredRowAndTakesNoKeys)
 {
-    TOutlineTreeView* view = W()->Outline();
+    TOutlineTreeView* view = W()->Parts().Outline;
     view->Load();
     QApplication::processEvents();
     QTreeWidget* outline = view->Tree();
@@ -351,7 +351,7 @@ TEST_F(TeamPageLockLayerTest, ClosingTheProjectOpensTheLayers)
     EXPECT_FALSE(CanvasLayer()->IsLocked());
     EXPECT_FALSE(InspectorLayer()->IsLocked());
     EXPECT_FALSE(OutlineLayer()->IsLocked());
-    EXPECT_FALSE(W()->PageIsLocked());
+    EXPECT_FALSE(W()->Parts().PageIsLocked);
 }
 
 } // namespace

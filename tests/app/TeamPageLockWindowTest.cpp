@@ -43,7 +43,7 @@ TEST_F(TeamPageLockWindowTest, ClickingALockIconInThePageTreeTakesThePageForTheU
     ASSERT_FALSE(OpenNewProject(QStringLiteral("Team.wf")).isEmpty());
 
     // The project as the team service knows it: uploaded, nothing locked.
-    TProjectManager* manager = FWindow->ProjectManager();
+    TProjectManager* manager = FWindow->Parts().ProjectManager;
     TWireDocument* document = manager->GetDocument();
     document->ProjectParam()->ProjectType = TWireProjectType::ptTeamProject;
     document->EnterpriseParams()->FSyncID = QStringLiteral("S1");
@@ -56,13 +56,13 @@ TEST_F(TeamPageLockWindowTest, ClickingALockIconInThePageTreeTakesThePageForTheU
     tree->expandAll();
     QApplication::processEvents();
 
-    TWirePage* open = FWindow->PageWorker()->CurrentPage();
+    TWirePage* open = FWindow->Parts().PageWorker->CurrentPage();
     ASSERT_NE(open, nullptr);
     QAction* selectAll = FWindow->findChild<QAction*>(QStringLiteral("Act_SelAllCom"));
     QAction* paste = FWindow->findChild<QAction*>(QStringLiteral("Act_PasteCom"));
     ASSERT_TRUE(selectAll && paste);
     FWindow->UpdateActionStates();
-    EXPECT_TRUE(FWindow->PageIsLocked()) << "nobody holds the open page, so the user may not edit it";
+    EXPECT_TRUE(FWindow->Parts().PageIsLocked) << "nobody holds the open page, so the user may not edit it";
     EXPECT_FALSE(paste->isEnabled());
 
     TWireTreeViewItem* item = tree->FindTreeViewItem(open);
@@ -77,7 +77,7 @@ TEST_F(TeamPageLockWindowTest, ClickingALockIconInThePageTreeTakesThePageForTheU
     EXPECT_EQ(item->LockHint(), "Click to end editing");
 
     FWindow->UpdateActionStates();
-    EXPECT_FALSE(FWindow->PageIsLocked());
+    EXPECT_FALSE(FWindow->Parts().PageIsLocked);
     EXPECT_TRUE(paste->isEnabled());
 }
 

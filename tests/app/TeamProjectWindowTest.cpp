@@ -91,7 +91,7 @@ protected:
         ReleaseAppStatusManager();
         AccountTest::TearDown();
     }
-    TProjectManager* Project() const { return FWindow->ProjectManager(); }
+    TProjectManager* Project() const { return FWindow->Parts().ProjectManager; }
     QStringList StoreFiles() const
     {
         return QDir(EnterpriseFileManager().GetFileFolder()).entryList(QDir::Files);
@@ -130,7 +130,7 @@ TEST_F(TeamProjectWindowTest, TheStartPageOpensTheTeamProjectListAndTheTeamComma
                              "Act_EnterpriseRevision", "Act_EnterpriseContributors", "Act_EnterpriseUpdateToTeamFile"}) {
         QAction* action = FWindow->Action(QString::fromLatin1(name));
         ASSERT_TRUE(action) << name;
-        EXPECT_TRUE(FWindow->Commands()->Contains(QString::fromLatin1(name))) << name;
+        EXPECT_TRUE(FWindow->Parts().Commands->Contains(QString::fromLatin1(name))) << name;
     }
     auto* startup = FWindow->findChild<QWidget*>(QStringLiteral("FrameStartup"));
     ASSERT_TRUE(startup);
@@ -158,7 +158,7 @@ TEST_F(TeamProjectWindowTest, EveryActionOfTheWindowRunsACommand)
         if (!name.startsWith(QLatin1String("Act_")) || own.contains(name))
             continue;
         ++catalogued;
-        EXPECT_TRUE(FWindow->Commands()->Contains(name)) << name.toStdString();
+        EXPECT_TRUE(FWindow->Parts().Commands->Contains(name)) << name.toStdString();
     }
     EXPECT_GT(catalogued, 100);
 }
@@ -170,7 +170,7 @@ TEST_F(TeamProjectWindowTest, AConvertedProjectGivesEveryPageItsAuthorAndTeamDat
     const int sam = SignedInUser().NumericID();
     ASSERT_GT(sam, 0);
     FWindow->OpenProjectFromFile(FPersonal, true);
-    ASSERT_NE(FWindow->PageWorker(), nullptr);
+    ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
     auto texts = std::make_shared<QStringList>();
     AnswerBoxesInTurn(texts, {QStringLiteral("BtnYes"), QStringLiteral("BtnOk")});
     ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
@@ -220,7 +220,7 @@ TEST_F(TeamProjectWindowTest, AConvertedProjectGivesEveryPageItsAuthorAndTeamDat
 TEST_F(TeamProjectWindowTest, AFailedConversionLeavesTheProjectPersonalAndALaterOneWritesATeamFile)
 {
     FWindow->OpenProjectFromFile(FPersonal, true);
-    ASSERT_NE(FWindow->PageWorker(), nullptr);
+    ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
     const QByteArray personal = ReadFile(FPersonal);
     const QString oldID = Project()->GetID();
     QAction* convert = FWindow->Action(QStringLiteral("Act_EnterpriseUpdateToTeamFile"));
@@ -285,7 +285,7 @@ TEST_F(TeamProjectWindowTest, TheSyncDialogTakesTheDescriptionTypedAtOnceAndRetu
 {
     JoinAcme("member");
     FWindow->OpenProjectFromFile(FPersonal, true);
-    ASSERT_NE(FWindow->PageWorker(), nullptr);
+    ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
     ConvertOpenProject();
     ASSERT_FALSE(HasFatalFailure());
 
@@ -341,7 +341,7 @@ TEST_F(TeamProjectWindowTest, AMemberRemovedFromTheTeamKeepsUnsyncedWorkAsAPerso
 {
     JoinAcme("member");
     FWindow->OpenProjectFromFile(FPersonal, true);
-    ASSERT_NE(FWindow->PageWorker(), nullptr);
+    ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
     ConvertOpenProject();
     ASSERT_FALSE(HasFatalFailure());
     const clouddriver::TTeamSyncRun upload = clouddriver::TeamSync(FWindow.get());

@@ -88,7 +88,7 @@ protected:
 
     QToolButton* ToolButton(const char* AName) const
     {
-        return FWindow->ToolBar()->findChild<QToolButton*>(QString::fromLatin1(AName));
+        return FWindow->Parts().ToolBar->findChild<QToolButton*>(QString::fromLatin1(AName));
     }
     TSyncButton* Badge() const { return FWindow->findChild<TSyncButton*>(QStringLiteral("FSyncStateBtn")); }
     std::function<void()> Click(const char* AButton) const
@@ -204,7 +204,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     ASSERT_TRUE(ComeBackTo(FWindow.get()));
     TFrm_Main* w = FWindow.get();
     w->OpenProjectFromFile(FFile, true);
-    ASSERT_TRUE(w->PageWorker());
+    ASSERT_TRUE(w->Parts().PageWorker);
     ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
     ASSERT_TRUE(ComeBackTo(w));
     const auto [personalCloud, personalArrow] = SyncMenus();
@@ -220,8 +220,8 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     });
     ASSERT_TRUE(ComeBackTo(w));
     ASSERT_TRUE(ChooseFromLogoMenu(w, QStringLiteral("Act_EnterpriseUpdateToTeamFile")));
-    ASSERT_TRUE(testsupport::waitUntil([w] { return w->ProjectManager()->GetIsTeamProject(); }, 10000));
-    const QString title = w->ProjectManager()->GetName();
+    ASSERT_TRUE(testsupport::waitUntil([w] { return w->Parts().ProjectManager->GetIsTeamProject(); }, 10000));
+    const QString title = w->Parts().ProjectManager->GetName();
 
     // The menus and the sync button run the team's commands now; Ctrl+F5 goes with them.
     ASSERT_TRUE(ComeBackTo(w));
@@ -242,7 +242,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     const TTeamSyncRun upload = TeamSync(w, QString(), Click("Btn_SyncProject"));
     ASSERT_TRUE(upload.asked);
     ASSERT_TRUE(upload.ok) << upload.message.toStdString();
-    const QString syncID = TProjectHelper::SyncID(w->ProjectManager());
+    const QString syncID = TProjectHelper::SyncID(w->Parts().ProjectManager);
     ASSERT_FALSE(syncID.isEmpty());
     EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
     // Bob contributes; the uploader's hold on the cart page is let go so that he may take it.
@@ -259,7 +259,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     AnswerNextBox(&askedOnClose, "BtnNo");
     ASSERT_TRUE(ComeBackTo(w));
     QTest::keyClick(w, Qt::Key_W, Qt::ControlModifier);
-    ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PageWorker(); }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([w] { return !w->Parts().PageWorker; }, 10000));
     EXPECT_TRUE(askedOnClose.isEmpty()) << askedOnClose.toStdString();
     // The close asked nothing: the answer left waiting must not meet a later dialog.
     testsupport::StopModalWatches();
@@ -279,12 +279,12 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     // changes A has not.
     ASSERT_TRUE(OpenTeamProject(w, title));
     EXPECT_TRUE(testsupport::waitUntil([this] { return Badge()->SyncState() == TSyncState::SyChange; }, 20000));
-    EXPECT_FALSE(Entry(w->ProjectManager()->FileName(), KCart).contains("EditorB1"));
+    EXPECT_FALSE(Entry(w->Parts().ProjectManager->FileName(), KCart).contains("EditorB1"));
 
     // A syncs from the sync button: B's page arrives; then from the cloud menu: in step.
     const TTeamSyncRun pull = TeamSync(w, QString(), Click("Btn_SyncProject"));
     ASSERT_TRUE(pull.ok) << pull.message.toStdString();
-    EXPECT_TRUE(Entry(w->ProjectManager()->FileName(), KCart).contains("EditorB1"));
+    EXPECT_TRUE(Entry(w->Parts().ProjectManager->FileName(), KCart).contains("EditorB1"));
     EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
     const TTeamSyncRun inStep = TeamSync(w, QString(), FromCloudMenu("Act_EnterpriseSync"));
     EXPECT_TRUE(inStep.ok) << inStep.message.toStdString();
@@ -360,7 +360,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     } asked;
     testsupport::OnModal([&](QDialog* ADialog) {
         asked.Text = BoxText(ADialog);
-        asked.WindowShown = w->isVisible() && w->PageWorker();
+        asked.WindowShown = w->isVisible() && w->Parts().PageWorker;
         asked.Revisions = StoredRevisions(syncID);
         if (auto* yes = ADialog->findChild<QAbstractButton*>(QStringLiteral("BtnYes")))
             QTest::mouseClick(yes, Qt::LeftButton);
@@ -387,6 +387,6 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     EXPECT_EQ(asked.Revisions, revisionsBeforeClose);
     EXPECT_TRUE(syncAsked);
     EXPECT_GT(StoredRevisions(syncID), revisionsBeforeClose);
-    EXPECT_EQ(w->PageWorker(), nullptr) << "the project closed";
+    EXPECT_EQ(w->Parts().PageWorker, nullptr) << "the project closed";
     EXPECT_TRUE(b->Finish()) << "the second editor's own checks failed";
 }

@@ -106,7 +106,7 @@ protected:
     QStringList PageTitles() const
     {
         QStringList out;
-        for (TWirePage* page : W()->ProjectManager()->GetDocument()->GetAllPages())
+        for (TWirePage* page : W()->Parts().ProjectManager->GetDocument()->GetAllPages())
             if (!page->IsTrashNode())
                 out << page->Title();
         return out;
@@ -183,10 +183,10 @@ TEST_F(TemplateServiceWindowTest, ANewProjectFromAServedTemplateIsDownloadedOnce
     QStringList served;
     ASSERT_TRUE(NewProjectFromTemplate(TWirePlatform::WtMobile, QStringLiteral("Sign-in app"), &served, false));
     EXPECT_EQ(served, QStringList({"Sign-in app"}));
-    ASSERT_NE(W()->PageWorker(), nullptr);
+    ASSERT_NE(W()->Parts().PageWorker, nullptr);
     EXPECT_EQ(PageTitles(), QStringList({"Welcome", "Sign in", "Home", "Settings"}));
-    EXPECT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultPageSize, QSize(375, 667));
-    EXPECT_TRUE(W()->ProjectManager()->FileName().isEmpty()) << "a new project, never the template's file";
+    EXPECT_EQ(W()->Parts().ProjectManager->GetDocument()->ProjectParam()->Params.FDefaultPageSize, QSize(375, 667));
+    EXPECT_TRUE(W()->Parts().ProjectManager->FileName().isEmpty()) << "a new project, never the template's file";
     EXPECT_EQ(Requests("/template/download"), 1u);
 
     // Again: the file in the templates folder serves, nothing is downloaded.
@@ -207,10 +207,10 @@ TEST_F(TemplateServiceWindowTest, APageFromAServedPageTemplateJoinsTheProject)
     });
     ASSERT_TRUE(ActivateAnew(W()));
     QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_NE(W()->PageWorker(), nullptr);
-    ASSERT_EQ(W()->ProjectManager()->GetDocument()->ProjectParam()->Params.FDefaultPageSize.width(), 375);
+    ASSERT_NE(W()->Parts().PageWorker, nullptr);
+    ASSERT_EQ(W()->Parts().ProjectManager->GetDocument()->ProjectParam()->Params.FDefaultPageSize.width(), 375);
     W()->UpdateActionStates();
-    QToolButton* button = W()->ProjectPanel()->Button(QStringLiteral("Btn_PageTemplate"));
+    QToolButton* button = W()->Parts().ProjectPanel->Button(QStringLiteral("Btn_PageTemplate"));
     ASSERT_NE(button, nullptr);
     const QStringList before = PageTitles();
     QString question;
@@ -292,7 +292,7 @@ TEST_F(TemplateServiceWindowTest, TheOpenProjectUploadedAsATemplateIsListedAfter
     ASSERT_TRUE(NewProjectFromTemplate(TWirePlatform::WtWeb, QStringLiteral("My shop"), &served, false));
     EXPECT_EQ(served.size(), 2);
     EXPECT_TRUE(served.contains(QStringLiteral("Landing site")));
-    ASSERT_NE(W()->PageWorker(), nullptr);
+    ASSERT_NE(W()->Parts().PageWorker, nullptr);
     EXPECT_TRUE(PageTitles().contains(QStringLiteral("Second")));
 }
 
@@ -383,7 +383,7 @@ TEST_F(TemplateServiceWindowTest, CheckForUpdatesWithNothingNewerSaysTheVersionI
 
 TEST_F(TemplateServiceWindowTest, ASampleProjectOpensFromTheStartPageAsANewProject)
 {
-    TFrameStartup* page = W()->StartPage();
+    TFrameStartup* page = W()->Parts().StartPage;
     ASSERT_NE(page, nullptr);
     auto* open = page->findChild<QPushButton*>(QStringLiteral("Btn_OpenPersonal"));
     ASSERT_NE(open, nullptr);
@@ -409,11 +409,11 @@ TEST_F(TemplateServiceWindowTest, ASampleProjectOpensFromTheStartPageAsANewProje
         testsupport::waitUntil([&] { return !d->isVisible(); }, 10000);
     });
     ASSERT_TRUE(ChooseFromMenu([open] { QTest::mouseClick(open, Qt::LeftButton); }, QStringLiteral("Mu_Samples")));
-    ASSERT_TRUE(testsupport::waitUntil([this] { return W()->PageWorker() != nullptr; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([this] { return W()->Parts().PageWorker != nullptr; }, 10000));
     EXPECT_EQ(seen.phone, QStringList({"Sign-in app"}));
     EXPECT_EQ(seen.pad, QStringList({"Tablet dashboard"}));
     EXPECT_EQ(seen.sizes.size(), 3);
     EXPECT_FALSE(seen.sizeShownForWeb);
     EXPECT_EQ(PageTitles(), QStringList({"Welcome", "Sign in", "Home", "Settings"}));
-    EXPECT_TRUE(W()->ProjectManager()->FileName().isEmpty()) << "never saved over the sample";
+    EXPECT_TRUE(W()->Parts().ProjectManager->FileName().isEmpty()) << "never saved over the sample";
 }

@@ -4,6 +4,7 @@
 // panels, the group chain and its background toggle), and at a narrow width the buttons
 // without room are reached through the bar's "»" menu.
 #include "CanvasWindowFixture.h"
+#include "app/UMainToolbar.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -38,11 +39,11 @@ protected:
     }
     QToolButton* Bar(const char* AName) const
     {
-        return W()->ToolBar()->findChild<QToolButton*>(QString::fromLatin1(AName));
+        return W()->Parts().ToolBar->findChild<QToolButton*>(QString::fromLatin1(AName));
     }
     QToolButton* Status(const char* AName) const
     {
-        return W()->WorkMain()->findChild<QToolButton*>(QString::fromLatin1(AName));
+        return W()->Parts().WorkMain->findChild<QToolButton*>(QString::fromLatin1(AName));
     }
     // A click with the mouse on a shown, enabled button.
     static void ClickButton(QToolButton* AButton)
@@ -111,8 +112,8 @@ TEST_F(ToolbarControlsWindowTest, ShareFullScreenAndCloseRunTheirCommands)
     EXPECT_EQ(close->toolTip(), MessageTexts[msgMainCloseProject] + " (Ctrl+W)");
     Key(Qt::Key_S, Qt::ControlModifier);
     ClickButton(close);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !W()->ProjectManager(); }, 5000));
-    EXPECT_TRUE(W()->StartPage()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !W()->Parts().ProjectManager; }, 5000));
+    EXPECT_TRUE(W()->Parts().StartPage->isVisible());
     EXPECT_FALSE(close->isVisible());
 }
 
@@ -184,18 +185,18 @@ TEST_F(ToolbarControlsWindowTest, TheStatusBarsSettingsButtonShowsItsDialogAndTh
     // The property button carries no command: the panels stay as they are.
     W()->SwitchFuncPanel(TFrm_Main::TFuncPanelType::fpHelp);
     W()->SetRightPanelHidden(true);
-    ASSERT_FALSE(W()->RightPanel()->isVisible());
+    ASSERT_FALSE(W()->Parts().RightPanel->isVisible());
     QToolButton* properties = Status("Btn_ShowPropWindow");
     ASSERT_TRUE(properties && properties->isVisible() && properties->isEnabled());
     ClickButton(properties);
-    EXPECT_FALSE(W()->RightPanel()->isVisible());
+    EXPECT_FALSE(W()->Parts().RightPanel->isVisible());
     EXPECT_EQ(W()->CurrentFuncPanelType(), TFrm_Main::TFuncPanelType::fpHelp);
 }
 
 TEST_F(ToolbarControlsWindowTest, TheGroupChainAndTheOutsideToggleFollowTheGroupBeingEdited)
 {
     GetAppOption()->GetWorker()->GroupFreezeBgTransparency = TFreezeState::FsLightVisible;
-    auto* chain = W()->WorkMain()->findChild<QLabel*>(QStringLiteral("Lab_GroupChain"));
+    auto* chain = W()->Parts().WorkMain->findChild<QLabel*>(QStringLiteral("Lab_GroupChain"));
     QToolButton* outside = Status("Btn_ShowEditGroupBackground");
     ASSERT_TRUE(chain && outside);
     EXPECT_EQ(chain->text(), " ");
@@ -240,7 +241,7 @@ TEST_F(ToolbarControlsWindowTest, ANarrowBarFoldsItsRestIntoTheMoreMenuWhichRuns
     ASSERT_TRUE(QTest::qWaitFor([this] { return W()->width() == 1024; }, 5000));
     QApplication::processEvents();
     ASSERT_TRUE(more->isVisible());
-    const QList<QToolButton*> folded = W()->FoldedToolButtons();
+    const QList<QToolButton*> folded = W()->Parts().Toolbar->FoldedButtons();
     ASSERT_FALSE(folded.isEmpty());
     // The left group folds from its end: the repeater button goes before the save button.
     QToolButton* repeater = Bar("Btn_TransToRepeater");
@@ -275,7 +276,7 @@ TEST_F(ToolbarControlsWindowTest, ANarrowBarFoldsItsRestIntoTheMoreMenuWhichRuns
 
     // Wide again: nothing folded, no "»".
     WidenForWholeToolbar();
-    EXPECT_TRUE(W()->FoldedToolButtons().isEmpty());
+    EXPECT_TRUE(W()->Parts().Toolbar->FoldedButtons().isEmpty());
     EXPECT_FALSE(more->isVisible());
     EXPECT_TRUE(repeater->isVisible());
 }

@@ -62,10 +62,10 @@ protected:
     {
         return QDir(FFiles.file(QStringLiteral("user_libs"))).filePath(TWireUserLibGroup::GroupFolderOf(kEmail));
     }
-    TFrame_UserLibs* Panel() const { return W()->UserLibPanel(); }
+    TFrame_UserLibs* Panel() const { return W()->Parts().UserLibPanel; }
     void OpenMyLibraries()
     {
-        QFrame* tab = W()->LibButtonBar()->Tab(TLibType::LtUserLibs);
+        QFrame* tab = W()->Parts().LibButtonBar->Tab(TLibType::LtUserLibs);
         QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
         QApplication::processEvents();
     }
@@ -205,7 +205,7 @@ TEST_F(UserLibPanelTest, AnAddedComponentIsListedAfterARestartAndDragsOntoThePag
     AnswerAddToLibrary(QStringLiteral("Mine"), QStringLiteral("Box"));
     ASSERT_TRUE(ChooseFromComponentMenu({60, 115}, "Act_AddComToUserlib"));
     // The panel comes up open on the library that took it.
-    EXPECT_EQ(W()->CurrentLibType(), TLibType::LtUserLibs);
+    EXPECT_EQ(W()->Parts().CurrentLibType, TLibType::LtUserLibs);
     ASSERT_NE(Panel(), nullptr);
     EXPECT_TRUE(Panel()->isVisible());
     ASSERT_EQ(Panel()->Drawer()->Items().size(), 1);

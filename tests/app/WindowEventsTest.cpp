@@ -21,7 +21,7 @@ protected:
         OpenPageWith(QStringLiteral(
             R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"));
     }
-    TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->ProjectManager()->Display()); }
+    TWireProjectTree* Tree() const { return dynamic_cast<TWireProjectTree*>(W()->Parts().ProjectManager->Display()); }
     QString StatusText() const { return W()->findChild<QLabel*>(QStringLiteral("Lab_PageWokeStatus"))->text(); }
     std::map<QString, QKeySequence> Shortcuts() const
     {
@@ -68,8 +68,8 @@ TEST_F(WindowEventsTest, ASaveStartedOutsideTheSaveCommandWritesThePagesLatestEd
     const QString page = PageDom(Worker());
 
     // Exports and the local web server save the project through its manager directly.
-    ASSERT_TRUE(W()->ProjectManager()->Save());
-    EXPECT_FALSE(W()->ProjectManager()->CanSave());
+    ASSERT_TRUE(W()->Parts().ProjectManager->Save());
+    EXPECT_FALSE(W()->Parts().ProjectManager->CanSave());
     EXPECT_FALSE(StatusText().startsWith(QStringLiteral("Saving"))) << "the saving state ends with the save";
     EXPECT_FALSE(W()->windowTitle().contains(QLatin1Char('*'))) << W()->windowTitle().toStdString();
 
@@ -98,9 +98,9 @@ TEST_F(WindowEventsTest, NestedSuspensionsOfTheCommandKeysGiveEveryKeyBack)
     // The keys work again: Ctrl+S saves the moved shape.
     Click(QPointF(40, 110));
     Key(Qt::Key_Right);
-    ASSERT_TRUE(W()->ProjectManager()->CanSave());
+    ASSERT_TRUE(W()->Parts().ProjectManager->CanSave());
     Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(W()->ProjectManager()->CanSave());
+    EXPECT_FALSE(W()->Parts().ProjectManager->CanSave());
 }
 
 } // namespace

@@ -34,7 +34,7 @@ TEST_F(WindowHelpersTest, SignOutIsRefusedBesideOtherInstancesOrWhenTheProjectSt
 {
     const QString file = WriteProject("Open.wf", {});
     W()->OpenProjectFromFile(file, true);
-    TWireDocument* document = W()->ProjectManager()->GetDocument();
+    TWireDocument* document = W()->Parts().ProjectManager->GetDocument();
     document->AddPage(document->MainModule(), "Unsaved");
 
     FInstances->ProcessCount = 2;
@@ -44,19 +44,19 @@ TEST_F(WindowHelpersTest, SignOutIsRefusedBesideOtherInstancesOrWhenTheProjectSt
     W()->CloseFlow()->BeforeLogout(canLogout);
     EXPECT_FALSE(canLogout);
     EXPECT_EQ(text, MessageTexts[msgUserLogoutErrorByMultiProcess]);
-    EXPECT_NE(W()->ProjectManager(), nullptr);
+    EXPECT_NE(W()->Parts().ProjectManager, nullptr);
 
     FInstances->ProcessCount = 1;
     AnswerNextBox(nullptr, "BtnCancel");
     canLogout = true;
     W()->CloseFlow()->BeforeLogout(canLogout);
     EXPECT_FALSE(canLogout) << "the user kept the project";
-    EXPECT_NE(W()->ProjectManager(), nullptr);
+    EXPECT_NE(W()->Parts().ProjectManager, nullptr);
 
     AnswerNextBox(nullptr, "BtnNo");
     W()->CloseFlow()->BeforeLogout(canLogout);
     EXPECT_TRUE(canLogout);
-    EXPECT_EQ(W()->ProjectManager(), nullptr);
+    EXPECT_EQ(W()->Parts().ProjectManager, nullptr);
 }
 
 TEST_F(WindowHelpersTest, NoticesRunWhileSomeoneIsSignedIn)
@@ -80,24 +80,24 @@ TEST_F(WindowHelpersTest, TheDemoProjectIsKnownByIdentifierFolderAndSize)
     const QString outside = WriteProject("Elsewhere.wf", {});
 
     W()->OpenProjectFromFile(inDemo, true);
-    ASSERT_NE(W()->ProjectManager(), nullptr);
-    const QString id = W()->ProjectManager()->GetID();
-    EXPECT_FALSE(IsDemoProject(W()->ProjectManager())) << "not one of the demo identifiers";
+    ASSERT_NE(W()->Parts().ProjectManager, nullptr);
+    const QString id = W()->Parts().ProjectManager->GetID();
+    EXPECT_FALSE(IsDemoProject(W()->Parts().ProjectManager)) << "not one of the demo identifiers";
     SetDemoProjectIDs({id});
-    EXPECT_TRUE(IsDemoProject(W()->ProjectManager()));
+    EXPECT_TRUE(IsDemoProject(W()->Parts().ProjectManager));
     // Past 40 pages it is the user's own project.
-    TWireDocument* document = W()->ProjectManager()->GetDocument();
+    TWireDocument* document = W()->Parts().ProjectManager->GetDocument();
     while (document->GetAllPageCount() < 41)
         document->AddPage(document->MainModule(), "More");
-    EXPECT_FALSE(IsDemoProject(W()->ProjectManager()));
+    EXPECT_FALSE(IsDemoProject(W()->Parts().ProjectManager));
     AnswerNextBox(nullptr, "BtnNo");
     ASSERT_TRUE(W()->Projects()->CloseProject(true));
 
     // The same identifier outside the demo folder is not the demo.
     SetDemoProjectIDs({QString()});
     W()->OpenProjectFromFile(outside, true);
-    SetDemoProjectIDs({W()->ProjectManager()->GetID()});
-    EXPECT_FALSE(IsDemoProject(W()->ProjectManager()));
+    SetDemoProjectIDs({W()->Parts().ProjectManager->GetID()});
+    EXPECT_FALSE(IsDemoProject(W()->Parts().ProjectManager));
     EXPECT_FALSE(IsDemoProject(nullptr));
     QFile::remove(inDemo);
 }
@@ -108,17 +108,17 @@ TEST_F(WindowHelpersTest, ThePageSizeIsStoredRoundedHalfUpAndTheAreaFollowsTheZo
     params.Create(TWirePlatform::WtWeb, QSizeF());
     params.FDefaultPageSize = QSize(800, 600);
     W()->Projects()->CreateProjectFromParams(params, false, TWireProjectType::ptPersonalProject);
-    TWirePageWorker* worker = W()->PageWorker();
+    TWirePageWorker* worker = W()->Parts().PageWorker;
     ASSERT_NE(worker, nullptr);
     worker->SetContentSize(QSizeF(640.5, 480.4), false);
-    W()->PageController()->StorePageSize();
+    W()->Parts().PageController->StorePageSize();
     EXPECT_EQ(worker->CurrentPage()->PageDocument()->PageSize(), QSize(641, 480));
 
-    EXPECT_TRUE(ComAvailableArea(worker, W()->PageWorkArea()).isEmpty()) << "no limit at 100 %";
+    EXPECT_TRUE(ComAvailableArea(worker, W()->Parts().PageWorkArea).isEmpty()) << "no limit at 100 %";
     const QRectF full = worker->GetComsAvailablePositionArea();
     ASSERT_FALSE(full.isEmpty());
     worker->SetScaleValue(0.5f);
-    const QRectF half = ComAvailableArea(worker, W()->PageWorkArea());
+    const QRectF half = ComAvailableArea(worker, W()->Parts().PageWorkArea);
     EXPECT_DOUBLE_EQ(half.width(), full.width() / 2);
     EXPECT_DOUBLE_EQ(half.height(), full.height() / 2);
 }
@@ -140,9 +140,9 @@ TEST_F(WindowHelpersTest, PageLinksKeepTheirBackReferencesInTheTargetPages)
 {
     const QString file = WriteProject("Links.wf", {"Target"});
     W()->OpenProjectFromFile(file, true);
-    TWirePageWorker* worker = W()->PageWorker();
+    TWirePageWorker* worker = W()->Parts().PageWorker;
     ASSERT_NE(worker, nullptr);
-    TWireDocument* document = W()->ProjectManager()->GetDocument();
+    TWireDocument* document = W()->Parts().ProjectManager->GetDocument();
     TWirePage* home = worker->CurrentPage();
     TWirePage* target = document->FindPageByID(document->GetAllPages().at(1)->ID());
     ASSERT_NE(home, target);
@@ -169,8 +169,8 @@ TEST_F(WindowHelpersTest, PageLinksKeepTheirBackReferencesInTheTargetPages)
     EXPECT_EQ(target->LinkSources()->FindComLinkSource(home->ID(), com->ID()), nullptr);
 
     // Deleting a page clears the links that lead to it, but not on that page itself.
-    W()->PageController()->ClearLinksToPage(home->ID());
+    W()->Parts().PageController->ClearLinksToPage(home->ID());
     EXPECT_EQ(toTarget->TargetPageID(), target->ID());
-    W()->PageController()->ClearLinksToPage(target->ID());
+    W()->Parts().PageController->ClearLinksToPage(target->ID());
     EXPECT_TRUE(toTarget->TargetPageID().isEmpty());
 }

@@ -36,7 +36,7 @@ protected:
         if (!QTest::qWaitForWindowExposed(w))
             return nullptr;
         w->OpenProjectFromFile(file, true);
-        return w->PageWorker() ? w : nullptr;
+        return w->Parts().PageWorker ? w : nullptr;
     }
     // The window's picture, saved as a test artefact under the name.
     QImage Shoot(TFrm_Main* AWindow, const char* AName)
@@ -68,23 +68,23 @@ TEST_F(WindowScreenshotTest, TheOpenProjectShowsItsPageBesideTheTree)
     ASSERT_FALSE(Shoot(w, "main-window.png").isNull());
     const auto pixelAt = [this](QWidget* AWidget, QPointF APoint) { return PixelAt(AWidget, APoint); };
     // The page: the point 20 px inside its top-left corner is the page's white.
-    TWirePageWorkScrollArea* area = w->PageWorkArea();
-    const QPointF inPage = area->SceneToView(w->PageWorker()->ContentToScene(QPointF(20, 20)));
+    TWirePageWorkScrollArea* area = w->Parts().PageWorkArea;
+    const QPointF inPage = area->SceneToView(w->Parts().PageWorker->ContentToScene(QPointF(20, 20)));
     EXPECT_EQ(pixelAt(area->viewport(), inPage), 0xFFFFFFu);
     // Beside the page the work area's own background shows.
-    const QPointF beside = area->SceneToView(w->PageWorker()->ContentToScene(QPointF(-20, 20)));
+    const QPointF beside = area->SceneToView(w->Parts().PageWorker->ContentToScene(QPointF(-20, 20)));
     EXPECT_NE(pixelAt(area->viewport(), beside), 0xFFFFFFu);
     // The page tree fills its region: white, with the open page's row marked.
-    auto* tree = qobject_cast<TWireTreeView*>(w->ProjectManager()->Display()->GetControl());
+    auto* tree = qobject_cast<TWireTreeView*>(w->Parts().ProjectManager->Display()->GetControl());
     ASSERT_NE(tree, nullptr);
-    ASSERT_TRUE(w->TreeContainer()->isAncestorOf(tree));
+    ASSERT_TRUE(w->Parts().TreeContainer->isAncestorOf(tree));
     QWidget* rows = tree->viewport();
     EXPECT_EQ(pixelAt(rows, QPointF(rows->width() / 2.0, rows->height() - 6)), 0xFFFFFFu);
     ASSERT_NE(tree->OpenItem(), nullptr);
     const QRect open = tree->visualItemRect(tree->OpenItem());
     EXPECT_NE(pixelAt(rows, QPointF(open.right() - 4, open.center().y())), 0xFFFFFFu);
     // The tool bar on its dark fill.
-    EXPECT_EQ(pixelAt(w->ToolBar(), QPointF(w->ToolBar()->width() / 2.0, 2)), 0x404040u);
+    EXPECT_EQ(pixelAt(w->Parts().ToolBar, QPointF(w->Parts().ToolBar->width() / 2.0, 2)), 0x404040u);
 }
 
 TEST_F(WindowScreenshotTest, TheCatalogueBesideAPageBuiltFromIt)
@@ -95,7 +95,7 @@ TEST_F(WindowScreenshotTest, TheCatalogueBesideAPageBuiltFromIt)
     ASSERT_NE(w, nullptr);
     // The page is built from the catalogue: a button by double-click, a rectangle shape
     // from the drawer's first list, the button selected last.
-    TFrame_ComCatalog* cat = w->ComCatalog();
+    TFrame_ComCatalog* cat = w->Parts().ComCatalog;
     ASSERT_TRUE(cat->isVisible());
     TComCatalogList* basic = cat->BasicList();
     QListWidgetItem* button = nullptr;
@@ -105,10 +105,10 @@ TEST_F(WindowScreenshotTest, TheCatalogueBesideAPageBuiltFromIt)
     ASSERT_NE(button, nullptr);
     QTest::mouseDClick(basic->viewport(), Qt::LeftButton, Qt::NoModifier, basic->visualItemRect(button).center());
     QTest::qWait(200);
-    TWireGroup* root = w->PageWorker()->RootGroup();
+    TWireGroup* root = w->Parts().PageWorker->RootGroup();
     ASSERT_EQ(root->Count(), 1);
     TWireComponent* placed = root->Items().first();
-    ASSERT_EQ(w->PageWorker()->ActiveGroup()->SelItems().size(), 1);
+    ASSERT_EQ(w->Parts().PageWorker->ActiveGroup()->SelItems().size(), 1);
 
     ASSERT_FALSE(Shoot(w, "catalogue-and-page.png").isNull());
     const auto pixelAt = [this](QWidget* AWidget, QPointF APoint) { return PixelAt(AWidget, APoint); };
@@ -131,9 +131,9 @@ TEST_F(WindowScreenshotTest, TheCatalogueBesideAPageBuiltFromIt)
     EXPECT_GT(drawerColours.size(), 2) << "a drawer entry's picture and name";
     // The selection frame outlines the new button in the frame's cyan (its line, between
     // the grips of the top edge).
-    TWirePageWorkScrollArea* area = w->PageWorkArea();
+    TWirePageWorkScrollArea* area = w->Parts().PageWorkArea;
     const QPointF edge = area->SceneToView(
-        w->PageWorker()->ContentToScene(QPointF(placed->X() + placed->Width() / 4, placed->Y())));
+        w->Parts().PageWorker->ContentToScene(QPointF(placed->X() + placed->Width() / 4, placed->Y())));
     bool cyan = false;
     for (int dy = -2; dy <= 2 && !cyan; ++dy) {
         const QColor c = QColor::fromRgb(pixelAt(area->viewport(), edge + QPointF(0, dy)));

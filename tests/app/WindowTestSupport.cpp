@@ -514,7 +514,7 @@ QString MainWindowTest::OpenNewProject(const QString& AName)
     if (file.isEmpty())
         return QString();
     FWindow->OpenProjectFromFile(file, true);
-    return FWindow->PageWorker() ? file : QString();
+    return FWindow->Parts().PageWorker ? file : QString();
 }
 
 bool OpenPageFromTree(TFrm_Main* AWindow, TWirePage* APage)
@@ -546,6 +546,6 @@ void MainWindowTest::FocusPage()
 {
     FWindow->activateWindow();
     QApplication::setActiveWindow(FWindow.get());
-    FWindow->PageWorkArea()->viewport()->setFocus();
+    FWindow->Parts().PageWorkArea->viewport()->setFocus();
     QApplication::processEvents();
 }

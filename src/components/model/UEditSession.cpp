@@ -288,9 +288,28 @@ TWireComponent* TEditSession::AddDraft(TWireComponent* ADraft, TEditResult* ARes
             *AResult = TEditResult::Refused;
         return nullptr;
     }
+    return AddDrafts(QList<TWireComponent*>{ADraft}, AResult).value(0);
+}
+
+namespace {
+// An add command holding each component with its sheet as it is now.
+std::unique_ptr<TAddCmd> AddCommandOf(const QList<TWireComponent*>& AComs)
+{
     auto cmd = std::make_unique<TAddCmd>();
-    cmd->AddComponent(ADraft, ComponentXmlText(ADraft));
-    return AddDrafts(std::move(cmd), {ADraft}, AResult).value(0);
+    for (TWireComponent* c : AComs)
+        cmd->AddComponent(c, ComponentXmlText(c));
+    return cmd;
+}
+} // namespace
+
+QList<TWireComponent*> TEditSession::AddDrafts(const QList<TWireComponent*>& ADrafts, TEditResult* AResult)
+{
+    return AddDrafts(AddCommandOf(ADrafts), ADrafts, AResult);
+}
+
+TEditResult TEditSession::AddMade(const QList<TWireComponent*>& AComs)
+{
+    return Push(AddCommandOf(AComs));
 }
 
 std::optional<TEditSession> EditSessionOf(const TWireComponent* ACom)

@@ -88,8 +88,15 @@ public:
     // later restore. AOwn: recorded as the edit owner's own (PushOwn).
     TEditResult PushWorkedOut(const std::function<void()>& AWork,
                               const std::function<std::unique_ptr<TCommandBase>()>& ACommand, bool AOwn = false);
+    // The drafts, each with its sheet as it is now, as one add step (AddDrafts above).
+    QList<TWireComponent*> AddDrafts(const QList<TWireComponent*>& ADrafts, TEditResult* AResult = nullptr);
     // One draft, with its sheet as it is now.
     TWireComponent* AddDraft(TWireComponent* ADraft, TEditResult* AResult = nullptr);
+    // Components made on the page that stand as made, recorded as one add step with their
+    // sheets as they are now: the add's redo finds them standing and keeps them (a table
+    // made again from its sheet would lay out its header otherwise than a fresh one).
+    // Nothing is recorded for an empty list.
+    TEditResult AddMade(const QList<TWireComponent*>& AComs);
     // The component a key names on the session's page, or none.
     TWireComponent* ComOfKey(const QString& AKey) const;
 

@@ -191,6 +191,9 @@ TEST_F(EditSessionFixture, RecordingOffMakesTheChangeWithoutAStep)
 
 TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
 {
+    // The components the adds below made, by id (the cases share one page).
+    QStringList together;
+    QString standing;
     struct TCase {
         const char* Name;
         std::function<TEditResult()> Edit;
@@ -223,6 +226,28 @@ TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
              return result;
          },
          [&] { return Root()->Count() == 4; }},
+        {"drafts added together",
+         [&] {
+             TWireComponent* first = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
+             TWireComponent* second = Root()->CreateNewCom("Label", QPointF(500, 300), false, QString());
+             EXPECT_TRUE(first && second);
+             together = {first->ID(), second->ID()};
+             TEditResult result = TEditResult::Refused;
+             const QList<TWireComponent*> made = S().AddDrafts(QList<TWireComponent*>{first, second}, &result);
+             EXPECT_EQ(made, (QList<TWireComponent*>{Com(together[0]), Com(together[1])})) << "in the drafts' order";
+             return result;
+         },
+         [&] { return together.size() == 2 && Com(together[0]) && Com(together[1]); }},
+        {"a component standing as made",
+         [&] {
+             TWireComponent* com = Root()->CreateNewCom("Label", QPointF(400, 400), false, QString());
+             EXPECT_NE(com, nullptr);
+             standing = com->ID();
+             const TEditResult result = S().AddMade({com});
+             EXPECT_EQ(Com(standing), com) << "the redo keeps the very component made";
+             return result;
+         },
+         [&] { return !standing.isEmpty() && Com(standing); }},
         {"a replayed deletion",
          [&] {
              auto cmd = std::make_unique<TDeleteCmd>();

@@ -1,6 +1,4 @@
-// The tool bar and the status bar: their buttons, each bound to the command it stands for,
-// the menus some of them open, their hints, and the tool bar's layout: the run group sits
-// over the work area, and buttons that find no room fold into the bar's "»" menu.
+#include "app/UMainToolbar.h"
 #include "app/FormMain.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -152,148 +150,154 @@ QMenu* NewActionMenu(QWidget* AParent, const char* AName, const QList<QAction*>&
 
 // ---- building -------------------------------------------------------------------------------
 
-void TFrm_Main::BuildToolbarGroups(QHBoxLayout* ABar)
+TMainToolbar::TMainToolbar(TFrm_Main& AWindow) : FWindow(AWindow) {}
+
+void TMainToolbar::Build(QHBoxLayout* ABar)
 {
+    QWidget* const toolbar = FWindow.Parts().ToolBar;
     // Light text on the dark bar; the logo button on its own red fill.
-    Rect_Toolbar->setStyleSheet(QStringLiteral("QToolButton { color: #F0F0F0; padding: 2px 6px; }"
+    toolbar->setStyleSheet(QStringLiteral("QToolButton { color: #F0F0F0; padding: 2px 6px; }"
                                                "QToolButton:disabled { color: #909090; }"
                                                "QToolButton:checked { background: #5A5A5A; }"
                                                "QToolButton#Btn_Wirefold { background: #FE4066; color: #FFFFFF;"
                                                " border: none; font-weight: bold; }"));
-    // The groups are placed by CenterToolbarGroup; the bar's row holds only the logo.
+    // The groups are placed by Layout; the bar's row holds only the logo.
     ABar->addStretch(1);
-    Lay_Left_Toolbar = new QWidget(Rect_Toolbar);
-    Lay_Left_Toolbar->setObjectName(QStringLiteral("Lay_Left_Toolbar"));
-    QHBoxLayout* left = NewGroupLayout(Lay_Left_Toolbar, 4);
-    Btn_Save = NewToolButton(Lay_Left_Toolbar, "Btn_Save", msgSave);
-    left->addWidget(Btn_Save);
+    FLeft = new QWidget(toolbar);
+    FLeft->setObjectName(QStringLiteral("Lay_Left_Toolbar"));
+    QHBoxLayout* left = NewGroupLayout(FLeft, 4);
+    left->addWidget(NewToolButton(FLeft, "Btn_Save", msgSave));
     for (const auto& [name, text] : {std::pair{"Btn_Undo", msgUndo}, std::pair{"Btn_Redo", msgRedo},
                                      std::pair{"Btn_Group", msgCombineGroup}, std::pair{"Btn_UnGroup", msgUnGroup},
                                      std::pair{"Btn_formatPainter", msgFormatPainter},
                                      std::pair{"Btn_TransToRepeater", msgConvertComToRepeater},
                                      std::pair{"Btn_AutoFit", msgAutoFitTips}, std::pair{"Btn_Design", msgDesignSystem}})
-        left->addWidget(NewToolButton(Lay_Left_Toolbar, name, text));
-    Lay_Left_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_Design"))->setCheckable(true);
-    left->addWidget(NewSignButton(Lay_Left_Toolbar, "Btn_DesignHelper", QStringLiteral("?"), msgDesignSystemAbout));
+        left->addWidget(NewToolButton(FLeft, name, text));
+    FLeft->findChild<QToolButton*>(QStringLiteral("Btn_Design"))->setCheckable(true);
+    left->addWidget(NewSignButton(FLeft, "Btn_DesignHelper", QStringLiteral("?"), msgDesignSystemAbout));
 
-    Lay_Toolbar_center = new QWidget(Rect_Toolbar);
-    Lay_Toolbar_center->setObjectName(QStringLiteral("Lay_Toolbar_center"));
-    QHBoxLayout* centre = NewGroupLayout(Lay_Toolbar_center, 4);
-    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_Run", msgPreview));
-    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_SyncProject", msgCloudProjectSync));
-    centre->addWidget(NewToolButton(Lay_Toolbar_center, "Btn_SyncMenu", QStringLiteral("\u25BE")));
+    FCentre = new QWidget(toolbar);
+    FCentre->setObjectName(QStringLiteral("Lay_Toolbar_center"));
+    QHBoxLayout* centre = NewGroupLayout(FCentre, 4);
+    centre->addWidget(NewToolButton(FCentre, "Btn_Run", msgPreview));
+    centre->addWidget(NewToolButton(FCentre, "Btn_SyncProject", msgCloudProjectSync));
+    centre->addWidget(NewToolButton(FCentre, "Btn_SyncMenu", QStringLiteral("\u25BE")));
 
     // What finds no room: the rest of the bar in a menu, as desktop tool bars keep it.
-    Btn_ToolbarMore = NewSignButton(Rect_Toolbar, "Btn_ToolbarMore", QStringLiteral("\u00BB"), msgMainToolbarMore);
-    Btn_ToolbarMore->setPopupMode(QToolButton::InstantPopup);
-    Btn_ToolbarMore->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    auto* more = new QMenu(Btn_ToolbarMore);
+    FMore = NewSignButton(toolbar, "Btn_ToolbarMore", QStringLiteral("\u00BB"), msgMainToolbarMore);
+    FMore->setPopupMode(QToolButton::InstantPopup);
+    FMore->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    auto* more = new QMenu(FMore);
     more->setObjectName(QStringLiteral("Pop_ToolbarMore"));
-    connect(more, &QMenu::aboutToShow, this, [this, more] { FillToolbarMoreMenu(more); });
-    Btn_ToolbarMore->setMenu(more);
-    Btn_ToolbarMore->hide();
+    connect(more, &QMenu::aboutToShow, this, [this, more] { FillMoreMenu(more); });
+    FMore->setMenu(more);
+    FMore->hide();
 
-    // The 30 px account button joins this group (CreateUserAvatarButton, then WireToolbar).
-    Lay_Right_ToolBar = new QWidget(Rect_Toolbar);
-    Lay_Right_ToolBar->setObjectName(QStringLiteral("Lay_Right_ToolBar"));
-    QHBoxLayout* right = NewGroupLayout(Lay_Right_ToolBar, 3);
-    right->addWidget(NewToolButton(Lay_Right_ToolBar, "Btn_Share", msgShare));
-    right->addWidget(NewToolButton(Lay_Right_ToolBar, "Btn_QRCode", msgMobilePreview));
-    right->addWidget(NewToolButton(Lay_Right_ToolBar, "Btn_Export", msgExport));
-    right->addWidget(NewToolButton(Lay_Right_ToolBar, "Btn_ExportFlowChart", msgFlowChartTitle));
-    Btn_LayExpand = NewSignButton(Lay_Right_ToolBar, "Btn_LayExpand", QString(), msgMainHideSidebar);
-    Btn_LayExpand->setVisible(false);
-    Btn_LayExpand->setFixedWidth(36);
-    connect(Btn_LayExpand, &QToolButton::clicked, this, [this] {
+    // The 30 px account button joins this group (the window's CreateUserAvatarButton, then Wire).
+    FRight = new QWidget(toolbar);
+    FRight->setObjectName(QStringLiteral("Lay_Right_ToolBar"));
+    QHBoxLayout* right = NewGroupLayout(FRight, 3);
+    right->addWidget(NewToolButton(FRight, "Btn_Share", msgShare));
+    right->addWidget(NewToolButton(FRight, "Btn_QRCode", msgMobilePreview));
+    right->addWidget(NewToolButton(FRight, "Btn_Export", msgExport));
+    right->addWidget(NewToolButton(FRight, "Btn_ExportFlowChart", msgFlowChartTitle));
+    FLayExpand = NewSignButton(FRight, "Btn_LayExpand", QString(), msgMainHideSidebar);
+    FLayExpand->setVisible(false);
+    FLayExpand->setFixedWidth(36);
+    connect(FLayExpand, &QToolButton::clicked, this, [this] {
         // One click hides both panels while either shows, and shows both otherwise.
-        const bool hide = Btn_LayExpand->property("tag").toInt() == 1;
-        SetLeftPanelHidden(hide);
-        SetRightPanelHidden(hide);
-        if (FPageWorker)
-            FPageWorker->ReAlignScroll();
+        const bool hide = FLayExpand->property("tag").toInt() == 1;
+        FWindow.SetLeftPanelHidden(hide);
+        FWindow.SetRightPanelHidden(hide);
+        if (TWirePageWorker* worker = FWindow.Parts().PageWorker)
+            worker->ReAlignScroll();
     });
-    right->addWidget(Btn_LayExpand);
-    right->addWidget(NewToolButton(Lay_Right_ToolBar, "Btn_FullScreen", msgFullscreen));
-    right->addWidget(NewToolButton(Lay_Right_ToolBar, "Btn_Help", msgHelp));
-    right->addWidget(NewToolButton(Lay_Right_ToolBar, "Btn_Enterprise", msgEnterpriseTeamManagerHint));
+    right->addWidget(FLayExpand);
+    right->addWidget(NewToolButton(FRight, "Btn_FullScreen", msgFullscreen));
+    right->addWidget(NewToolButton(FRight, "Btn_Help", msgHelp));
+    right->addWidget(NewToolButton(FRight, "Btn_Enterprise", msgEnterpriseTeamManagerHint));
 
-    Lay_Toolbar_SysButton = new QWidget(Rect_Toolbar);
-    Lay_Toolbar_SysButton->setObjectName(QStringLiteral("Lay_Toolbar_SysButton"));
-    QHBoxLayout* sys = NewGroupLayout(Lay_Toolbar_SysButton, 4);
-    sys->addWidget(NewSignButton(Lay_Toolbar_SysButton, "Btn_ProjectClose", QStringLiteral("\u2715"), msgMainCloseProject));
+    FSys = new QWidget(toolbar);
+    FSys->setObjectName(QStringLiteral("Lay_Toolbar_SysButton"));
+    QHBoxLayout* sys = NewGroupLayout(FSys, 4);
+    sys->addWidget(NewSignButton(FSys, "Btn_ProjectClose", QStringLiteral("\u2715"), msgMainCloseProject));
 }
 
-void TFrm_Main::BuildStatusBarControls(QHBoxLayout* AStatus)
+void TMainToolbar::BuildStatusBar(QHBoxLayout* AStatus)
 {
+    const TMainParts parts = FWindow.Parts();
+    QWidget* const statusBar = parts.StatusBar;
     // The groups being edited, outermost first; a blank while the page itself is edited.
-    Lab_GroupChain = new QLabel(QStringLiteral(" "), Rect_StatusBar);
-    Lab_GroupChain->setObjectName(QStringLiteral("Lab_GroupChain"));
-    Lab_GroupChain->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Lab_GroupChain->setMinimumWidth(0);
-    AStatus->insertWidget(AStatus->indexOf(Lab_PageWokeStatus) + 1, Lab_GroupChain, 1);
-    const auto sign = [this](const char* AName, const QString& ASign, TWireMessageID AHint) {
-        QToolButton* b = NewSignButton(Rect_StatusBar, AName, ASign, AHint);
+    FGroupChain = new QLabel(QStringLiteral(" "), statusBar);
+    FGroupChain->setObjectName(QStringLiteral("Lab_GroupChain"));
+    FGroupChain->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    FGroupChain->setMinimumWidth(0);
+    AStatus->insertWidget(AStatus->indexOf(parts.PageStatusText) + 1, FGroupChain, 1);
+    const auto sign = [statusBar](const char* AName, const QString& ASign, TWireMessageID AHint) {
+        QToolButton* b = NewSignButton(statusBar, AName, ASign, AHint);
         b->setToolTip(MessageTexts[AHint]);
         return b;
     };
-    Btn_Setting = sign("Btn_Setting", QStringLiteral("\u2699"), msgOption);
-    Btn_ShowEditGroupBackground = sign("Btn_ShowEditGroupBackground", QStringLiteral("\u25A7"), msgMainToggleShowOutsideCom);
-    Btn_ShowEditGroupBackground->setCheckable(true);
-    Btn_ShowEditGroupBackground->setEnabled(false);
-    Btn_ShowPropWindow = sign("Btn_ShowPropWindow", QStringLiteral("\u2630"), msgMainPanelProperties);
+    FSetting = sign("Btn_Setting", QStringLiteral("\u2699"), msgOption);
+    FGroupBackground = sign("Btn_ShowEditGroupBackground", QStringLiteral("\u25A7"), msgMainToggleShowOutsideCom);
+    FGroupBackground->setCheckable(true);
+    FGroupBackground->setEnabled(false);
+    FPropWindow = sign("Btn_ShowPropWindow", QStringLiteral("\u2630"), msgMainPanelProperties);
     // Settings first, then the two toggles (the link marks' is the window's), then the
     // properties, before the zoom box.
-    const int marks = AStatus->indexOf(Btn_ShowComLinksFlag);
-    AStatus->insertWidget(marks, Btn_Setting);
-    AStatus->insertWidget(marks + 2, Btn_ShowEditGroupBackground);
-    AStatus->insertWidget(marks + 3, Btn_ShowPropWindow);
+    const int marks = AStatus->indexOf(parts.LinkMarksToggle);
+    AStatus->insertWidget(marks, FSetting);
+    AStatus->insertWidget(marks + 2, FGroupBackground);
+    AStatus->insertWidget(marks + 3, FPropWindow);
 
     // Components outside the group being edited show (as the options say, translucent by
     // default) or go; showing them again takes back the way they showed.
     SyncGroupBackgroundToggle();
-    connect(Btn_ShowEditGroupBackground, &QToolButton::toggled, this, [this](bool AChecked) {
-        if (!FPageWorker)
+    connect(FGroupBackground, &QToolButton::toggled, this, [this](bool AChecked) {
+        TWirePageWorker* pageWorker = FWindow.Parts().PageWorker;
+        if (!pageWorker)
             return;
         TWorkerData* worker = GetAppOption()->GetWorker();
         if (!AChecked && worker->GroupFreezeBgTransparency != TFreezeState::FsInvisible)
             FShownFreezeState = worker->GroupFreezeBgTransparency;
         const TFreezeState state = AChecked ? FShownFreezeState : TFreezeState::FsInvisible;
         worker->GroupFreezeBgTransparency = state;
-        FPageWorker->Params().SetFreezeState(state);
+        pageWorker->Params().SetFreezeState(state);
     });
 }
 
-void TFrm_Main::SyncGroupBackgroundToggle()
+void TMainToolbar::SyncGroupBackgroundToggle()
 {
     // The settings dialog chooses the way too: the toggle shows it, and shows it again.
     const TFreezeState kept = GetAppOption()->GetWorker()->GroupFreezeBgTransparency;
     if (kept != TFreezeState::FsInvisible)
         FShownFreezeState = kept;
-    const QSignalBlocker quiet(Btn_ShowEditGroupBackground);
-    Btn_ShowEditGroupBackground->setChecked(kept != TFreezeState::FsInvisible);
+    const QSignalBlocker quiet(FGroupBackground);
+    FGroupBackground->setChecked(kept != TFreezeState::FsInvisible);
 }
 
-void TFrm_Main::UpdateGroupChain(const QList<TWireGroup*>& AChain)
+void TMainToolbar::UpdateGroupChain(const QList<TWireGroup*>& AChain)
 {
-    if (!Lab_GroupChain)
+    if (!FGroupChain)
         return;
     QStringList names;
     for (const TWireGroup* g : AChain)
         if (g)
             names << g->DisplayName();
     const QString chain = names.join(QStringLiteral(" > "));
-    Lab_GroupChain->setText(chain.isEmpty() ? QStringLiteral(" ") : chain);
+    FGroupChain->setText(chain.isEmpty() ? QStringLiteral(" ") : chain);
     // A chain longer than the room is cut at its start: the hint holds it whole.
-    Lab_GroupChain->setToolTip(chain);
-    if (Btn_ShowEditGroupBackground)
-        Btn_ShowEditGroupBackground->setEnabled(!AChain.isEmpty());
+    FGroupChain->setToolTip(chain);
+    if (FGroupBackground)
+        FGroupBackground->setEnabled(!AChain.isEmpty());
 }
 
 // ---- binding ---------------------------------------------------------------------------------
 
-void TFrm_Main::WireToolbar()
+void TMainToolbar::Wire()
 {
-    const auto button = [this](const char* AName) { return Rect_Toolbar->findChild<QToolButton*>(QString::fromLatin1(AName)); };
+    QWidget* const toolbar = FWindow.Parts().ToolBar;
+    const auto button = [toolbar](const char* AName) { return toolbar->findChild<QToolButton*>(QString::fromLatin1(AName)); };
     const std::pair<const char*, const char*> bound[] = {
         {"Btn_Save", "Act_ProjectSave"},
         {"Btn_Undo", "Act_Undo"},
@@ -314,11 +318,11 @@ void TFrm_Main::WireToolbar()
         {"Btn_ProjectClose", "Act_ProjectClose"},
     };
     for (const auto& [name, action] : bound)
-        BindToolButton(button(name), Action(QString::fromLatin1(action)));
-    BindToolButton(Btn_Setting, Action(QStringLiteral("Act_Display_Setting")));
-    BindToolButton(Btn_ShowPropWindow, Action(QStringLiteral("Act_ShowPropWindow")));
+        BindToolButton(button(name), FWindow.Action(QString::fromLatin1(action)));
+    BindToolButton(FSetting, FWindow.Action(QStringLiteral("Act_Display_Setting")));
+    BindToolButton(FPropWindow, FWindow.Action(QStringLiteral("Act_ShowPropWindow")));
     // The design panel's menu entry shows whether the panel is open.
-    if (QAction* design = Action(QStringLiteral("Act_MyDesignSystem")))
+    if (QAction* design = FWindow.Action(QStringLiteral("Act_MyDesignSystem")))
         design->setCheckable(true);
     // The tool bar's design buttons only show their hints: a click and a check change do
     // nothing.
@@ -328,21 +332,21 @@ void TFrm_Main::WireToolbar()
     const auto follow = [this](QToolButton* AButton, QAction* AAction, std::function<bool(QAction*)> AShown) {
         if (!AButton || !AAction)
             return;
-        const auto apply = [this, AButton, AAction, AShown] { SetToolButtonWanted(AButton, AShown(AAction)); };
+        const auto apply = [this, AButton, AAction, AShown] { SetButtonWanted(AButton, AShown(AAction)); };
         apply();
         connect(AAction, &QAction::changed, AButton, apply);
     };
     const auto visible = [](QAction* A) { return A->isVisible(); };
-    follow(button("Btn_ExportFlowChart"), Action(QStringLiteral("Act_ShowFlowChart")), visible);
-    follow(button("Btn_AutoFit"), Action(QStringLiteral("Act_AutoFit")), visible);
-    follow(button("Btn_ProjectClose"), Action(QStringLiteral("Act_ProjectClose")), visible);
-    follow(button("Btn_QRCode"), Action(QStringLiteral("Act_Run")), [](QAction* A) { return A->isEnabled(); });
+    follow(button("Btn_ExportFlowChart"), FWindow.Action(QStringLiteral("Act_ShowFlowChart")), visible);
+    follow(button("Btn_AutoFit"), FWindow.Action(QStringLiteral("Act_AutoFit")), visible);
+    follow(button("Btn_ProjectClose"), FWindow.Action(QStringLiteral("Act_ProjectClose")), visible);
+    follow(button("Btn_QRCode"), FWindow.Action(QStringLiteral("Act_Run")), [](QAction* A) { return A->isEnabled(); });
 
     // The menus of the export, help and team buttons open under them.
     const auto actions = [this](std::initializer_list<const char*> ANames) {
         QList<QAction*> list;
         for (const char* name : ANames)
-            if (QAction* a = Action(QString::fromLatin1(name)))
+            if (QAction* a = FWindow.Action(QString::fromLatin1(name)))
                 list << a;
         return list;
     };
@@ -350,58 +354,62 @@ void TFrm_Main::WireToolbar()
         AButton->setMenu(AMenu);
         AButton->setPopupMode(QToolButton::InstantPopup);
     };
-    withMenu(button("Btn_Export"), NewActionMenu(this, "Popup_Export",
+    withMenu(button("Btn_Export"), NewActionMenu(&FWindow, "Popup_Export",
                                                  actions({"Act_ExportImages", "Act_ExportHtml", "Act_ExportApp",
                                                           "Act_ExportTree"})));
-    QMenu* help = NewActionMenu(this, "Pop_Help", actions({"Act_Tutorial", "Act_Support", "Act_Slack"}));
+    QMenu* help = NewActionMenu(&FWindow, "Pop_Help", actions({"Act_Tutorial", "Act_Support", "Act_Slack"}));
     // The contact page is not a Chinese one.
     connect(help, &QMenu::aboutToShow, this, [this] {
-        if (QAction* contact = Action(QStringLiteral("Act_Slack")))
+        if (QAction* contact = FWindow.Action(QStringLiteral("Act_Slack")))
             contact->setVisible(!IsChineseInterface());
     });
     withMenu(button("Btn_Help"), help);
-    QMenu* team = NewActionMenu(this, "Pop_TeamManager", actions({"Act_EnterpriseMember", "Act_EnterpriseProjects"}));
+    QMenu* team = NewActionMenu(&FWindow, "Pop_TeamManager", actions({"Act_EnterpriseMember", "Act_EnterpriseProjects"}));
     team->addSeparator();
-    if (QAction* teamHelp = Action(QStringLiteral("Act_EnterpriseHelp")))
+    if (QAction* teamHelp = FWindow.Action(QStringLiteral("Act_EnterpriseHelp")))
         team->addAction(teamHelp);
     withMenu(button("Btn_Enterprise"), team);
 
     // The account button sits among the right group's buttons, before help.
-    if (Lay_User && Lay_User->parentWidget() == Rect_Toolbar) {
-        if (auto* bar = qobject_cast<QBoxLayout*>(Rect_Toolbar->layout()))
-            bar->removeWidget(Lay_User);
-        auto* right = static_cast<QBoxLayout*>(Lay_Right_ToolBar->layout());
-        right->insertWidget(right->indexOf(button("Btn_Help")), Lay_User);
+    if (QWidget* account = FWindow.Parts().AccountGroup; account && account->parentWidget() == toolbar) {
+        if (auto* bar = qobject_cast<QBoxLayout*>(toolbar->layout()))
+            bar->removeWidget(account);
+        auto* right = static_cast<QBoxLayout*>(FRight->layout());
+        right->insertWidget(right->indexOf(button("Btn_Help")), account);
     }
 }
 
-void TFrm_Main::SetToolButtonWanted(QToolButton* AButton, bool AWanted)
+void TMainToolbar::SetButtonWanted(QToolButton* AButton, bool AWanted)
 {
     if (!AButton || IsWanted(AButton) == AWanted)
         return;
     AButton->setProperty(kWanted, AWanted);
-    CenterToolbarGroup();
+    Layout();
 }
 
-void TFrm_Main::UpdateFullScreenButton()
+void TMainToolbar::UpdateFullScreenButton()
 {
-    auto* full = Rect_Toolbar->findChild<QToolButton*>(QStringLiteral("Btn_FullScreen"));
+    QWidget* const toolbar = FWindow.Parts().ToolBar;
+    auto* full = toolbar->findChild<QToolButton*>(QStringLiteral("Btn_FullScreen"));
     if (!full)
         return;
-    const TWireMessageID text = isFullScreen() ? msgExitFullscreen : msgFullscreen;
+    const TWireMessageID text = FWindow.isFullScreen() ? msgExitFullscreen : msgFullscreen;
     full->setProperty("textId", int(text));
     full->setProperty(kFullText, MessageTexts[text]);
     full->setText(MessageTexts[text]);
-    full->setToolTip(MessageTexts[text] + ShortcutSuffix(Action(QStringLiteral("Act_FullScreen"))));
-    CenterToolbarGroup();
+    full->setToolTip(MessageTexts[text] + ShortcutSuffix(FWindow.Action(QStringLiteral("Act_FullScreen"))));
+    Layout();
 }
 
-void TFrm_Main::SetMainHints()
+void TMainToolbar::ApplyHints()
 {
+    const TMainParts parts = FWindow.Parts();
+    QWidget* const toolbar = parts.ToolBar;
+    QWidget* const statusBar = parts.StatusBar;
     // Other frames of the window have buttons of these names: only the bars' own are meant.
-    const auto button = [this](const char* AName) {
-        QToolButton* b = Rect_Toolbar->findChild<QToolButton*>(QString::fromLatin1(AName));
-        return b ? b : Rect_StatusBar->findChild<QToolButton*>(QString::fromLatin1(AName));
+    const auto button = [toolbar, statusBar](const char* AName) {
+        QToolButton* b = toolbar->findChild<QToolButton*>(QString::fromLatin1(AName));
+        return b ? b : statusBar->findChild<QToolButton*>(QString::fromLatin1(AName));
     };
     const struct {
         const char* Button;
@@ -434,7 +442,7 @@ void TFrm_Main::SetMainHints()
         {"Btn_ShowEditGroupBackground", msgMainToggleShowOutsideCom, nullptr},
     };
     // The buttons' own labels in the current language.
-    for (QToolButton* b : Rect_Toolbar->findChildren<QToolButton*>()) {
+    for (QToolButton* b : toolbar->findChildren<QToolButton*>()) {
         const QVariant id = b->property("textId");
         if (id.isValid()) {
             b->setProperty(kFullText, MessageTexts[id.toInt()]);
@@ -443,34 +451,30 @@ void TFrm_Main::SetMainHints()
     }
     for (const auto& row : rows) {
         QToolButton* b = button(row.Button);
-        QAction* action = row.Action ? Action(QString::fromLatin1(row.Action)) : nullptr;
+        QAction* action = row.Action ? FWindow.Action(QString::fromLatin1(row.Action)) : nullptr;
         if (!b)
             continue;
         b->setToolTip(MessageTexts[row.Hint] + ShortcutSuffix(action));
     }
-    Btn_ShowComLinksFlag->setToolTip(MessageTexts[msgMainToggleShowLinkFlag]);
-    UpdateLayoutButton();
-    UpdateFullScreenButton();
-    CenterToolbarGroup();
 }
 
 // ---- the tool bar's layout ----------------------------------------------------------------
 
-QList<QToolButton*> TFrm_Main::FoldedToolButtons() const
+QList<QToolButton*> TMainToolbar::FoldedButtons() const
 {
     QList<QToolButton*> folded;
-    for (const QPointer<QToolButton>& b : FFoldedToolButtons)
+    for (const QPointer<QToolButton>& b : FFolded)
         if (b)
             folded << b;
     return folded;
 }
 
-void TFrm_Main::FillToolbarMoreMenu(QMenu* AMenu)
+void TMainToolbar::FillMoreMenu(QMenu* AMenu)
 {
     for (QMenu* old : AMenu->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
         old->deleteLater();
     AMenu->clear();
-    for (QToolButton* b : FoldedToolButtons()) {
+    for (QToolButton* b : FoldedButtons()) {
         const QVariant id = b->property(kMenuTextId);
         const QString text = id.isValid() ? MessageTexts[id.toInt()] : b->property(kFullText).toString();
         // A button that opens a menu brings it along as a sub-menu.
@@ -497,30 +501,33 @@ void TFrm_Main::FillToolbarMoreMenu(QMenu* AMenu)
     }
 }
 
-void TFrm_Main::CenterToolbarGroup()
+void TMainToolbar::Layout()
 {
-    if (!Lay_Toolbar_center || !Lay_Left_Toolbar || !Lay_Right_ToolBar || !Lay_WorkArea || FLayingOutToolbar)
+    const TMainParts parts = FWindow.Parts();
+    QWidget* const toolbar = parts.ToolBar;
+    QWidget* const workArea = parts.WorkAreaPanel;
+    if (!FCentre || !FLeft || !FRight || !workArea || FLayingOut)
         return;
-    FLayingOutToolbar = true;
-    Rect_Toolbar->layout()->activate();
-    const QList<TBarItem> left = GroupItems(Lay_Left_Toolbar);
-    const QList<TBarItem> centre = GroupItems(Lay_Toolbar_center);
-    const QList<TBarItem> right = GroupItems(Lay_Right_ToolBar, {Btn_LayExpand, Lay_User});
-    auto* close = Lay_Toolbar_SysButton->findChild<QToolButton*>(QStringLiteral("Btn_ProjectClose"));
+    FLayingOut = true;
+    toolbar->layout()->activate();
+    const QList<TBarItem> left = GroupItems(FLeft);
+    const QList<TBarItem> centre = GroupItems(FCentre);
+    const QList<TBarItem> right = GroupItems(FRight, {FLayExpand, parts.AccountGroup});
+    auto* close = FSys->findChild<QToolButton*>(QStringLiteral("Btn_ProjectClose"));
     const bool sys = close && IsWanted(close);
 
     // The row between the logo and the bar's right margin.
-    const int start = Btn_Wirefold->geometry().right() + 1 + kToolbarGap;
-    const int end = Rect_Toolbar->width() - kBarRightMargin;
+    const int start = parts.LogoButton->geometry().right() + 1 + kToolbarGap;
+    const int end = toolbar->width() - kBarRightMargin;
     const QList<QWidget*> closeOnly{close};
-    const int sysWidth = sys ? GroupWidth(Lay_Toolbar_SysButton, closeOnly) : 0;
-    const int centreWidth = GroupWidth(Lay_Toolbar_center, [&] {
+    const int sysWidth = sys ? GroupWidth(FSys, closeOnly) : 0;
+    const int centreWidth = GroupWidth(FCentre, [&] {
         QList<QWidget*> all;
         for (const TBarItem& i : centre)
             all << i.Widget;
         return all;
     }());
-    const int moreWidth = ItemWidth(Btn_ToolbarMore);
+    const int moreWidth = ItemWidth(FMore);
 
     // Folded first: the left group's buttons from its end, then the right group's from its
     // start; the run group, the side-panel and account buttons and close always show.
@@ -540,68 +547,75 @@ void TFrm_Main::CenterToolbarGroup()
     // The width the bar needs from its start with these buttons folded.
     const auto need = [&](const QList<QWidget*>& AFolded) {
         const QList<QWidget*> leftShown = shownOf(left, AFolded);
-        int width = GroupWidth(Lay_Left_Toolbar, leftShown);
+        int width = GroupWidth(FLeft, leftShown);
         if (!AFolded.isEmpty())
-            width += (leftShown.isEmpty() ? 0 : Lay_Left_Toolbar->layout()->spacing()) + moreWidth;
+            width += (leftShown.isEmpty() ? 0 : FLeft->layout()->spacing()) + moreWidth;
         if (width > 0 && centreWidth > 0)
             width += kToolbarGap;
-        width += centreWidth + kToolbarGap + GroupWidth(Lay_Right_ToolBar, shownOf(right, AFolded));
-        return width + (sys ? Lay_Right_ToolBar->layout()->spacing() + sysWidth : 0);
+        width += centreWidth + kToolbarGap + GroupWidth(FRight, shownOf(right, AFolded));
+        return width + (sys ? FRight->layout()->spacing() + sysWidth : 0);
     };
     QList<QWidget*> folded;
     while (start + need(folded) > end && folded.size() < foldable.size())
         folded << foldable[folded.size()];
     // The window never gets narrower than the bar with everything folded needs.
-    Rect_Toolbar->setMinimumWidth(Rect_Toolbar->width() - (end - start) + need(foldable));
+    toolbar->setMinimumWidth(toolbar->width() - (end - start) + need(foldable));
 
     // Listed in the bar's order, left to right.
-    FFoldedToolButtons.clear();
+    FFolded.clear();
     for (const QList<TBarItem>* group : {&left, &right})
         for (const TBarItem& i : *group)
             if (i.Foldable) {
                 i.Widget->setVisible(!folded.contains(i.Widget));
                 if (folded.contains(i.Widget))
                     if (auto* b = qobject_cast<QToolButton*>(i.Widget))
-                        FFoldedToolButtons << b;
+                        FFolded << b;
             }
     // The buttons their rules hide stay hidden.
-    for (QWidget* group : {Lay_Left_Toolbar, Lay_Right_ToolBar})
+    for (QWidget* group : {FLeft, FRight})
         for (QToolButton* b : group->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
             if (!IsWanted(b))
                 b->setVisible(false);
 
-    const int height = Rect_Toolbar->height();
+    const int height = toolbar->height();
     int x = start;
     const QList<QWidget*> leftShown = shownOf(left, folded);
-    const int leftWidth = GroupWidth(Lay_Left_Toolbar, leftShown);
-    Lay_Left_Toolbar->setGeometry(x, 0, leftWidth, height);
+    const int leftWidth = GroupWidth(FLeft, leftShown);
+    FLeft->setGeometry(x, 0, leftWidth, height);
     x += leftWidth;
-    Btn_ToolbarMore->setVisible(!folded.isEmpty());
+    FMore->setVisible(!folded.isEmpty());
     if (!folded.isEmpty()) {
         if (leftWidth > 0)
-            x += Lay_Left_Toolbar->layout()->spacing();
-        Btn_ToolbarMore->setGeometry(x, 4, moreWidth, height - 8);
+            x += FLeft->layout()->spacing();
+        FMore->setGeometry(x, 4, moreWidth, height - 8);
         x += moreWidth;
     }
     // From the right end: close, then the right group.
     int rightStart = end;
-    Lay_Toolbar_SysButton->setVisible(sys);
+    FSys->setVisible(sys);
     if (sys) {
         rightStart -= sysWidth;
-        Lay_Toolbar_SysButton->setGeometry(rightStart, 0, sysWidth, height);
-        rightStart -= Lay_Right_ToolBar->layout()->spacing();
+        FSys->setGeometry(rightStart, 0, sysWidth, height);
+        rightStart -= FRight->layout()->spacing();
     }
-    const int rightWidth = GroupWidth(Lay_Right_ToolBar, shownOf(right, folded));
+    const int rightWidth = GroupWidth(FRight, shownOf(right, folded));
     rightStart -= rightWidth;
-    Lay_Right_ToolBar->setGeometry(rightStart, 0, rightWidth, height);
+    FRight->setGeometry(rightStart, 0, rightWidth, height);
     if (!centre.isEmpty()) {
         // Centred over the work area as far as the neighbours leave room.
-        const int workLeft = Lay_WorkArea->mapTo(this, QPoint(0, 0)).x() - Rect_Toolbar->mapTo(this, QPoint(0, 0)).x();
+        const int workLeft = workArea->mapTo(&FWindow, QPoint(0, 0)).x() - toolbar->mapTo(&FWindow, QPoint(0, 0)).x();
         const int lowest = x > start ? x + kToolbarGap : start;
-        const int ideal = qRound((Lay_WorkArea->width() - centreWidth) / 2.0) + workLeft;
+        const int ideal = qRound((workArea->width() - centreWidth) / 2.0) + workLeft;
         const int at = qMax(lowest, qMin(ideal, rightStart - kToolbarGap - centreWidth));
-        Lay_Toolbar_center->setGeometry(at, 0, centreWidth, height);
+        FCentre->setGeometry(at, 0, centreWidth, height);
     }
-    Lay_Toolbar_center->raise();
-    FLayingOutToolbar = false;
+    FCentre->raise();
+    FLayingOut = false;
+}
+
+void TMainToolbar::ShowProjectGroups(bool AIsOpen)
+{
+    FLeft->setVisible(AIsOpen);
+    FCentre->setVisible(AIsOpen);
+    FCentre->setEnabled(AIsOpen);
 }

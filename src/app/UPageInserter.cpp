@@ -1,6 +1,4 @@
-// Putting new content on the open page: catalogue entries dragged or double-clicked,
-// types found by search or typed as single letters, and picture files dropped from
-// outside. Every insertion is one undo step and leaves what it made selected.
+#include "app/UPageInserter.h"
 #include "app/FormMain.h"
 #include "app/FormMainHelper.h"
 #include "online/design/UDesignCommands.h"
@@ -35,10 +33,19 @@
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/canvas/UWireShellFrame.h"
+#include "editor/canvas/UComSheetPacker.h"
+#include "Libs/KvComs/UPromptWindows.h"
+#include "components/model/UWorkerCanvas.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMimeData>
+#include <QUrl>
 #include <QListWidgetItem>
 #include <QTimer>
 #include <algorithm>
@@ -156,21 +163,27 @@ TMainWorkArea::TMainWorkArea(TFrm_Main* AWindow, QWidget* AParent) : TWirePageWo
 
 void TMainWorkArea::DragOver(const TDragObject& AData, const QPointF& APoint, TDragOperation& AOperation)
 {
-    FWindow->DoWorkerDragOver(AData, viewport()->mapFrom(this, APoint), AOperation);
+    FWindow->Parts().Inserter->DragOver(AData, viewport()->mapFrom(this, APoint), AOperation);
 }
 
 void TMainWorkArea::DragDrop(const TDragObject& AData, const QPointF& APoint)
 {
-    FWindow->DoWorkerDragDrop(AData, viewport()->mapFrom(this, APoint));
+    FWindow->Parts().Inserter->DragDrop(AData, viewport()->mapFrom(this, APoint));
 }
 
 // ---- inserting by type ----------------------------------------------------------------------
 
-TWireComponent* TFrm_Main::InsertComponentByType(const QString& ATypeID, const QPointF& APoint, bool AIsAddUndo)
+TPageInserter::TPageInserter(TFrm_Main& AWindow) : FWindow(AWindow) {}
+
+TWirePageWorker* TPageInserter::Worker() const { return FWindow.Parts().PageWorker; }
+
+TWirePageWorkScrollArea* TPageInserter::WorkArea() const { return FWindow.Parts().PageWorkArea; }
+
+TWireComponent* TPageInserter::InsertComponentByType(const QString& ATypeID, const QPointF& APoint, bool AIsAddUndo)
 {
-    if (!FPageWorker || !FPageWorker->ActiveGroup())
+    if (!Worker() || !Worker()->ActiveGroup())
         return nullptr;
-    TWireGroup* group = FPageWorker->ActiveGroup();
+    TWireGroup* group = Worker()->ActiveGroup();
     // A repeater's cell takes no containers of their own and no repeaters.
     if (group->IsInRepeater() && !RepeaterAcceptsComType(ATypeID))
         return nullptr;
@@ -187,32 +200,29 @@ TWireComponent* TFrm_Main::InsertComponentByType(const QString& ATypeID, const Q
         return nullptr;
     FitDefaultSizeToPage(com, APoint);
     // The grid takes the whole part toward zero: a point never moves on to the next line.
-    if (FPageWorker->Params().IsSnapToGrid()) {
-        const int grid = qMax(1, FPageWorker->Params().SnapGridSize());
+    if (Worker()->Params().IsSnapToGrid()) {
+        const int grid = qMax(1, Worker()->Params().SnapGridSize());
         com->SetPoisition(float(std::trunc(com->X() / grid) * grid), float(std::trunc(com->Y() / grid) * grid));
     }
     // The component stands as made: the add's redo finds it (a table made again from its
     // sheet would lay out its header text otherwise than a fresh one).
-    if (AIsAddUndo) {
-        auto cmd = std::make_unique<TAddCmd>();
-        cmd->AddComponent(com, ComponentXmlText(com));
-        FPageWorker->EditSession()->Push(std::move(cmd));
-    }
+    if (AIsAddUndo)
+        Worker()->EditSession()->AddMade({com});
     TWireComModelManager::Instance().AddHistory(ATypeID);
     return com;
 }
 
-QPointF TFrm_Main::ViewCornerPoint() const
+QPointF TPageInserter::ViewCornerPoint() const
 {
     // Inside the visible part of the page: scrolled off, the corner follows the view.
-    const QRectF visible = FPageWorker->GetActualVisualWorkContentRect();
+    const QRectF visible = Worker()->GetActualVisualWorkContentRect();
     return QPointF(kInsertOffset + qMax(0.0, std::round(visible.left())),
                    kInsertOffset + qMax(0.0, std::round(visible.top())));
 }
 
-void TFrm_Main::FitDefaultSizeToPage(TWireComponent* ACom, const QPointF& APoint)
+void TPageInserter::FitDefaultSizeToPage(TWireComponent* ACom, const QPointF& APoint)
 {
-    const QSizeF page = FPageWorker->GetContentSize();
+    const QSizeF page = Worker()->GetContentSize();
     if (page.isEmpty() || ACom->SizeLocked())
         return;
     const QSizeF before(ACom->Width(), ACom->Height());
@@ -225,7 +235,7 @@ void TFrm_Main::FitDefaultSizeToPage(TWireComponent* ACom, const QPointF& APoint
     ACom->SetWidth(float(fitted.width()));
     ACom->SetHeight(float(fitted.height()));
     // Placed for its default size, it goes where it was asked to, as far as the page lets it.
-    QPointF at = FPageWorker->VerifyComPos(float(APoint.x()), float(APoint.y()), ACom->Width(), ACom->Height());
+    QPointF at = Worker()->VerifyComPos(float(APoint.x()), float(APoint.y()), ACom->Width(), ACom->Height());
     // The work area reaches past a phone's page: what now fits the page goes wholly on it.
     if (ACom->ParentGroup() && ACom->ParentGroup()->IsRootGroup())
         at = QPointF(std::clamp(at.x(), 0.0, std::max(0.0, page.width() - ACom->Width())),
@@ -233,27 +243,27 @@ void TFrm_Main::FitDefaultSizeToPage(TWireComponent* ACom, const QPointF& APoint
     ACom->SetPoisition(float(at.x()), float(at.y()));
 }
 
-void TFrm_Main::MoveToFreeSpot(TWireComponent* ACom)
+void TPageInserter::MoveToFreeSpot(TWireComponent* ACom)
 {
     TWireGroup* group = ACom->ParentGroup();
     if (!group)
         return;
     // In page content coordinates, whatever the group's own coordinates are.
-    const auto onPage = [this](TWireComponent* C) { return FPageWorker->Content()->mapRectFromItem(C, C->LocalRect()); };
+    const auto onPage = [this](TWireComponent* C) { return Worker()->Content()->mapRectFromItem(C, C->LocalRect()); };
     QList<QRectF> taken;
     for (TWireComponent* c : group->Items())
         if (c != ACom && c->isVisible() && c->TypeID() != QLatin1String("Border"))
             taken << onPage(c);
-    const QRectF page(QPointF(0, 0), FPageWorker->GetContentSize());
+    const QRectF page(QPointF(0, 0), Worker()->GetContentSize());
     const QRectF own = onPage(ACom);
     // Only a component that covers another or reaches past the page is moved.
     if (page.contains(own) && std::none_of(taken.begin(), taken.end(), [&](const QRectF& t) { return own.intersects(t); }))
         return;
-    const double step = FPageWorker->Params().IsSnapToGrid() ? qMax(1, FPageWorker->Params().SnapGridSize()) : kFreeSpotStep;
+    const double step = Worker()->Params().IsSnapToGrid() ? qMax(1, Worker()->Params().SnapGridSize()) : kFreeSpotStep;
     // Where the user looks first (the visible part of the page), then the whole page (a page
     // a little wider than the view has no room for a component as wide as it in view). With
     // no free spot anywhere it stays where it was placed, as far onto the page as it fits.
-    const QRectF visible = FPageWorker->GetActualVisualWorkContentRect() & page;
+    const QRectF visible = Worker()->GetActualVisualWorkContentRect() & page;
     std::optional<QPointF> spot = FirstFreeSpot(own, visible, taken, step, kFreeSpotGap);
     if (!spot)
         spot = FirstFreeSpot(own, page, taken, step, kFreeSpotGap);
@@ -264,56 +274,52 @@ void TFrm_Main::MoveToFreeSpot(TWireComponent* ACom)
     ACom->SetPoisition(float(ACom->X() + by.x()), float(ACom->Y() + by.y()));
 }
 
-TWireComponent* TFrm_Main::InsertAsOneStep(const QString& AWhat,
-                                           const std::function<TWireComponent*(TWireGroup*, TAddCmd&)>& AMake)
+TWireComponent* TPageInserter::InsertAsOneStep(const QString& AWhat,
+                                               const std::function<TWireComponent*(TWireGroup*)>& AMake)
 {
-    if (!FPageWorker)
+    if (!Worker())
         return nullptr;
-    if (!FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup()) {
+    if (!Worker()->CurrentPage() || !Worker()->ActiveGroup()) {
         ShowPageErrorHint();
         return nullptr;
     }
-    TWireGroup* group = FPageWorker->ActiveGroup();
-    auto cmd = std::make_unique<TAddCmd>();
+    TWireGroup* group = Worker()->ActiveGroup();
     TWireComponent* com = nullptr;
     try {
-        com = AMake(group, *cmd);
+        com = AMake(group);
     } catch (const std::exception& e) {
         LogError(AWhat, QString::fromUtf8(e.what()));
         return nullptr;
     }
-    // What was made stands: the add's redo finds it (a command that holds nothing is not
-    // pushed).
-    FPageWorker->EditSession()->Push(std::move(cmd));
     if (!com)
         return nullptr;
-    FPageWorker->HideTopLayer();
+    // What was made stands: the add's redo finds it.
+    Worker()->EditSession()->AddMade({com});
+    Worker()->HideTopLayer();
     group->SelOneItem(com);
-    FPageWorker->SetCurrentPageModified();
+    Worker()->SetCurrentPageModified();
     // The new component is the user's next subject: F2 names it, the arrows move it.
-    FPageWorkArea->viewport()->setFocus(Qt::OtherFocusReason);
+    WorkArea()->viewport()->setFocus(Qt::OtherFocusReason);
     return com;
 }
 
-TWireComponent* TFrm_Main::InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y, float X)
+TWireComponent* TPageInserter::InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y, float X)
 {
-    return InsertAsOneStep(QStringLiteral("InsertComponentAt ") + ATypeID, [&](TWireGroup* AGroup, TAddCmd& ACmd) {
+    return InsertAsOneStep(QStringLiteral("InsertComponentAt ") + ATypeID, [&](TWireGroup* AGroup) {
         const QPointF content = AAtViewCorner ? ViewCornerPoint() : QPointF(std::round(X), std::round(Y));
-        TWireComponent* com = InsertComponentByType(ATypeID, AGroup->mapFromItem(FPageWorker->Content(), content), false);
+        TWireComponent* com = InsertComponentByType(ATypeID, AGroup->mapFromItem(Worker()->Content(), content), false);
         if (com && AAtViewCorner)
             MoveToFreeSpot(com);
-        if (com)
-            ACmd.AddComponent(com, ComponentXmlText(com));
         return com;
     });
 }
 
-TWireComponent* TFrm_Main::InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint)
+TWireComponent* TPageInserter::InsertIconAsset(TWireBaseIconAsset* AAsset, std::optional<QPointF> AGroupPoint)
 {
     if (!AAsset)
         return nullptr;
-    TWireComponent* com = InsertAsOneStep(QStringLiteral("Insert of icon ") + AAsset->ID(), [&](TWireGroup* AGroup, TAddCmd& ACmd) {
-        const QPointF point = AGroupPoint ? *AGroupPoint : AGroup->mapFromItem(FPageWorker->Content(), ViewCornerPoint());
+    TWireComponent* com = InsertAsOneStep(QStringLiteral("Insert of icon ") + AAsset->ID(), [&](TWireGroup* AGroup) {
+        const QPointF point = AGroupPoint ? *AGroupPoint : AGroup->mapFromItem(Worker()->Content(), ViewCornerPoint());
         TWireComponent* made = InsertComponentByType(QStringLiteral("Icon"), point, false);
         auto* icon = qobject_cast<TWireIcon*>(made);
         if (!icon)
@@ -328,7 +334,6 @@ TWireComponent* TFrm_Main::InsertIconAsset(TWireBaseIconAsset* AAsset, std::opti
         if (!AGroupPoint)
             MoveToFreeSpot(icon);
         // The stored form, icon included, is what undo and redo bring back.
-        ACmd.AddComponent(icon, ComponentXmlText(icon));
         return made;
     });
     if (com)
@@ -336,12 +341,12 @@ TWireComponent* TFrm_Main::InsertIconAsset(TWireBaseIconAsset* AAsset, std::opti
     return com;
 }
 
-TWireComponent* TFrm_Main::InsertMasterPage(TWireMasterPage* AMaster, std::optional<QPointF> AGroupPoint)
+TWireComponent* TPageInserter::InsertMasterPage(TWireMasterPage* AMaster, std::optional<QPointF> AGroupPoint)
 {
     if (!AMaster)
         return nullptr;
-    return InsertAsOneStep(QStringLiteral("Insert of master ") + AMaster->ID(), [&](TWireGroup* AGroup, TAddCmd& ACmd) {
-        const QPointF point = AGroupPoint ? *AGroupPoint : AGroup->mapFromItem(FPageWorker->Content(), ViewCornerPoint());
+    return InsertAsOneStep(QStringLiteral("Insert of master ") + AMaster->ID(), [&](TWireGroup* AGroup) {
+        const QPointF point = AGroupPoint ? *AGroupPoint : AGroup->mapFromItem(Worker()->Content(), ViewCornerPoint());
         // The instance reads its content and size from the master as it is created.
         const QString xml = QStringLiteral(R"(<controls><control controlID="%1" controlTypeID="Master" x="%2" y="%3" w="1" h="1" zOrder="0" masterID="%4"/></controls>)")
                                 .arg(NewGuidStr())
@@ -353,21 +358,19 @@ TWireComponent* TFrm_Main::InsertMasterPage(TWireMasterPage* AMaster, std::optio
         TWireComponent* com = created.isEmpty() ? nullptr : created.first();
         if (com && !AGroupPoint)
             MoveToFreeSpot(com);
-        if (com)
-            ACmd.AddComponent(com, ComponentXmlText(com));
         return com;
     });
 }
 
-bool TFrm_Main::InsertUserLibComponent(TWireUserLibComAsset* AAsset, std::optional<QPointF> AGroupPoint, int AUpgradeKind)
+bool TPageInserter::InsertUserLibComponent(TWireUserLibComAsset* AAsset, std::optional<QPointF> AGroupPoint, int AUpgradeKind)
 {
-    if (!AAsset || !FPageWorker)
+    if (!AAsset || !Worker())
         return false;
-    if (!FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup()) {
+    if (!Worker()->CurrentPage() || !Worker()->ActiveGroup()) {
         ShowPageErrorHint();
         return false;
     }
-    TWireGroup* group = FPageWorker->ActiveGroup();
+    TWireGroup* group = Worker()->ActiveGroup();
     // Near the group's top left unless dropped somewhere.
     const QPointF point = AGroupPoint ? *AGroupPoint : QPointF(kUserLibInsertOffset, kUserLibInsertOffset);
     TWireComList created;
@@ -391,12 +394,10 @@ bool TFrm_Main::InsertUserLibComponent(TWireUserLibComAsset* AAsset, std::option
     }
     if (created.isEmpty())
         return false;
-    FPageWorker->HideTopLayer();
-    FPageWorker->SetCurrentPageModified();
+    Worker()->HideTopLayer();
+    Worker()->SetCurrentPageModified();
     return true;
 }
-
-void TFrm_Main::DoProjectCreateMasterEvent(TWireMasterPage* AMasterPage) { InsertMasterPage(AMasterPage); }
 
 // ---- the drop of a catalogue entry ----------------------------------------------------------
 
@@ -407,7 +408,7 @@ QListWidgetItem* DraggedListItem(const TDragObject& AData)
 }
 } // namespace
 
-void TFrm_Main::DoWorkerDragOver(const TDragObject& AData, const QPointF& AViewPoint, TDragOperation& AOperation)
+void TPageInserter::DragOver(const TDragObject& AData, const QPointF& AViewPoint, TDragOperation& AOperation)
 {
     Q_UNUSED(AViewPoint);
     if (DesignResourceOfDrag(AData.Source)) {
@@ -417,26 +418,26 @@ void TFrm_Main::DoWorkerDragOver(const TDragObject& AData, const QPointF& AViewP
     QListWidgetItem* item = DraggedListItem(AData);
     if (!item || !item->listWidget())
         return;
-    if (FComCatalog->IsCatalogList(item->listWidget())
+    if (FWindow.Parts().ComCatalog->IsCatalogList(item->listWidget())
         || item->listWidget()->property("tagString").toString() == QLatin1String("AutoDrag"))
         AOperation = TDragOperation::Copy;
 }
 
-void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewPoint)
+void TPageInserter::DragDrop(const TDragObject& AData, const QPointF& AViewPoint)
 {
-    if (!FPageWorker || !FPageWorkArea->viewport()->rect().contains(AViewPoint.toPoint()))
+    if (!Worker() || !WorkArea()->viewport()->rect().contains(AViewPoint.toPoint()))
         return;
-    if (!FPageWorker->CurrentPage() || !FPageWorker->ActiveGroup()) {
+    if (!Worker()->CurrentPage() || !Worker()->ActiveGroup()) {
         ShowPageErrorHint();
         return;
     }
-    StopWorkerDragging();
-    FPageWorker->HideTopLayer();
-    TWireGroup* group = FPageWorker->ActiveGroup();
-    const QPointF content = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(AViewPoint));
-    QPointF point = group->mapFromItem(FPageWorker->Content(), content);
+    StopHandPanning(Worker());
+    Worker()->HideTopLayer();
+    TWireGroup* group = Worker()->ActiveGroup();
+    const QPointF content = Worker()->SceneToContent(WorkArea()->ViewToScene(AViewPoint));
+    QPointF point = group->mapFromItem(Worker()->Content(), content);
     point = QPointF(std::round(point.x()), std::round(point.y()));
-    if (DropDesignResource(FPageWorker, AData.Source, point))
+    if (DropDesignResource(Worker(), AData.Source, point))
         return;
     QListWidgetItem* item = DraggedListItem(AData);
     if (TWireUserLibComAsset* libCom = TFrame_UserLibs::ComAssetOfItem(item)) {
@@ -457,8 +458,8 @@ void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewP
     try {
         if (TWireComponent* com = InsertComponentByType(type, point, true)) {
             group->SelOneItem(com);
-            FPageWorker->SetCurrentPageModified();
-            FPageWorkArea->viewport()->setFocus(Qt::OtherFocusReason);
+            Worker()->SetCurrentPageModified();
+            WorkArea()->viewport()->setFocus(Qt::OtherFocusReason);
         }
     } catch (const std::exception& e) {
         // A failed drop leaves the page as it was; the log keeps why.
@@ -466,28 +467,22 @@ void TFrm_Main::DoWorkerDragDrop(const TDragObject& AData, const QPointF& AViewP
     }
 }
 
-void TFrm_Main::StopWorkerDragging()
+void TPageInserter::ShowPageErrorHint()
 {
-    if (FPageWorker && FPageWorker->IsDragging())
-        FPageWorker->SetIsDragging(false);
-}
-
-void TFrm_Main::ShowPageErrorHint()
-{
-    if (FPageWorker && !FPageWorker->CurrentPage()) {
-        TFrmPageErrorHint hint(this);
+    if (Worker() && !Worker()->CurrentPage()) {
+        TFrmPageErrorHint hint(&FWindow);
         hint.exec();
     }
 }
 
 // ---- picture files --------------------------------------------------------------------------
 
-void TFrm_Main::FitImageSizeToPage(TWireComponent* ACom, const QSize& ANatural)
+void TPageInserter::FitImageSizeToPage(TWireComponent* ACom, const QSize& ANatural)
 {
     if (ANatural.width() <= 0 || ANatural.height() <= 0)
         return;
     double w = ANatural.width(), h = ANatural.height();
-    const TWireProjectParams& params = FPageWorker->ProjectParams();
+    const TWireProjectParams& params = Worker()->ProjectParams();
     // On a phone or pad page a picture larger than the page is scaled down to it.
     if (IsMobileProjectParams(params) && params.FDefaultPageSize.width() > 0 && params.FDefaultPageSize.height() > 0) {
         const double rw = params.FDefaultPageSize.width() / w;
@@ -502,13 +497,13 @@ void TFrm_Main::FitImageSizeToPage(TWireComponent* ACom, const QSize& ANatural)
     ACom->SetHeight(float(h));
 }
 
-TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
-                                           TAddCmd* ACommand)
+TWireComponent* TPageInserter::InsertImageFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
+                                               bool ADraft)
 {
-    if (!FPageWorker || !FPageWorker->ActiveGroup())
+    if (!Worker() || !Worker()->ActiveGroup())
         return nullptr;
     if (IsSvgFileName(AFileName))
-        return InsertSvgFile(AFileName, APoint, AMessage, ACommand);
+        return InsertSvgFile(AFileName, APoint, AMessage, ADraft);
     const int kind = GetImageFileType(AFileName);
     if (!IsInsertableImageType(kind))
         return nullptr;
@@ -516,7 +511,7 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
     const QString kindID = gif ? QStringLiteral("Gif") : QStringLiteral("Image");
     if (!TWireFactory::IsRegistered(kindID))
         return nullptr;
-    TWireGroup* group = FPageWorker->ActiveGroup();
+    TWireGroup* group = Worker()->ActiveGroup();
     // The page keeps its own copy: the original may go away.
     QDir().mkpath(GetTempFolder());
     const QString suffix = QFileInfo(AFileName).suffix();
@@ -556,11 +551,7 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
             return nullptr;
         }
         FitImageSizeToPage(com, natural);
-        if (ACommand) {
-            ACommand->AddComponent(com, ComponentXmlText(com));
-            return com;
-        }
-        return FPageWorker->EditSession()->AddDraft(com);
+        return ADraft ? com : Worker()->EditSession()->AddDraft(com);
     } catch (const std::exception& e) {
         LogError(QStringLiteral("InsertImageFile ") + AFileName, QString::fromUtf8(e.what()));
         if (com)
@@ -572,12 +563,12 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
     }
 }
 
-TWireComponent* TFrm_Main::InsertSvgFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
-                                         TAddCmd* ACommand)
+TWireComponent* TPageInserter::InsertSvgFile(const QString& AFileName, const QPointF& APoint, QString& AMessage,
+                                             bool ADraft)
 {
     if (!TWireFactory::IsRegistered(QStringLiteral("Svg")))
         return nullptr;
-    TWireGroup* group = FPageWorker->ActiveGroup();
+    TWireGroup* group = Worker()->ActiveGroup();
     auto* svg = qobject_cast<TWireSvg*>(group->CreateNewCom(QStringLiteral("Svg"), APoint, false, QString()));
     if (!svg)
         return nullptr;
@@ -592,30 +583,16 @@ TWireComponent* TFrm_Main::InsertSvgFile(const QString& AFileName, const QPointF
         AMessage = MessageTexts[msgComImageLoadFailed];
         return nullptr;
     }
-    if (ACommand) {
-        ACommand->AddComponent(svg, ComponentXmlText(svg));
-        return svg;
-    }
-    return FPageWorker->EditSession()->AddDraft(svg);
+    return ADraft ? svg : Worker()->EditSession()->AddDraft(svg);
 }
 
-bool TFrm_Main::CanDropFiles(const QStringList& AFiles) const
-{
-    if (!FPageWorker || FPageWorker->IsPreview())
-        return false;
-    for (const QString& file : AFiles)
-        if (IsDroppablePicture(file))
-            return true;
-    return false;
-}
-
-void TFrm_Main::DropFiles(const QStringList& AFiles, const QPointF& AViewPoint)
+void TPageInserter::DropFiles(const QStringList& AFiles, const QPointF& AViewPoint)
 {
     // A project among the files opens; the rest of the drop is then moot.
     for (const QString& file : AFiles) {
         const QString suffix = QFileInfo(file).suffix().toLower();
         if (suffix == QLatin1String("wf") || suffix == QLatin1String("wft")) {
-            QTimer::singleShot(0, this, [this, file] { OpenProjectFromFile(file, true); });
+            QTimer::singleShot(0, this, [this, file] { emit ProjectFileDropped(file); });
             return;
         }
     }
@@ -629,16 +606,16 @@ void TFrm_Main::DropFiles(const QStringList& AFiles, const QPointF& AViewPoint)
     }
     QList<TWireComponent*> inserted;
     QString refusal;
-    const bool onPage = FPageWorker && !FPageWorker->IsPreview() && FPageWorker->ActiveGroup()
-        && FPageWorkArea->viewport()->rect().contains(AViewPoint.toPoint());
+    const bool onPage = Worker() && !Worker()->IsPreview() && Worker()->ActiveGroup()
+        && WorkArea()->viewport()->rect().contains(AViewPoint.toPoint());
     if (onPage && !pictures.isEmpty()) {
-        if (!FPageWorker->CurrentPage()) {
+        if (!Worker()->CurrentPage()) {
             ShowPageErrorHint();
             return;
         }
-        TWireGroup* group = FPageWorker->ActiveGroup();
-        const QPointF content = FPageWorker->SceneToContent(FPageWorkArea->ViewToScene(AViewPoint));
-        QPointF point = group->mapFromItem(FPageWorker->Content(), content);
+        TWireGroup* group = Worker()->ActiveGroup();
+        const QPointF content = Worker()->SceneToContent(WorkArea()->ViewToScene(AViewPoint));
+        QPointF point = group->mapFromItem(Worker()->Content(), content);
         point = QPointF(std::round(point.x()), std::round(point.y()));
         group->SelNone(false);
         for (const QString& file : pictures) {
@@ -654,8 +631,8 @@ void TFrm_Main::DropFiles(const QStringList& AFiles, const QPointF& AViewPoint)
             for (TWireComponent* com : inserted)
                 group->AddComToSelItems(com);
             group->SelCurrentItems();
-            FPageWorker->SetCurrentPageModified();
-            FPageWorkArea->viewport()->setFocus();
+            Worker()->SetCurrentPageModified();
+            WorkArea()->viewport()->setFocus();
         }
     } else if (!pictures.isEmpty() && unsupported.isEmpty()) {
         // Pictures only count on an open page's work area.
@@ -682,5 +659,212 @@ QString ComponentForShortcutLetter(QChar ALetter)
     case 'r': return QStringLiteral("TextInput");
     case 'x': return QStringLiteral("Line");
     default: return QString();
+    }
+}
+
+// ---- pasting ------------------------------------------------------------------------------
+
+void TPageInserter::Paste(const QPointF& APoint, bool AFromPoint)
+{
+    if (!Worker() || !Worker()->CurrentPage() || !Worker()->ActiveGroup())
+        return;
+    TWireGroup* group = Worker()->ActiveGroup();
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    const bool sheet = !TCopyHelper::GetClipboartValidXML().isEmpty();
+    QList<TWireComponent*> images;
+    const bool imageFiles = PasteImageFiles(QPointF(std::round(APoint.x()), std::round(APoint.y())), images);
+    group->SelNone(false);
+    if (!images.isEmpty()) {
+        for (TWireComponent* c : images)
+            group->AddComToSelItems(c);
+        group->SelCurrentItems();
+        Worker()->SetCurrentPageModified();
+        return;
+    }
+    if (imageFiles)
+        return;
+    bool bitmap = false;
+    if (TWireComponent* image = sheet ? nullptr : PasteClipboardImage(APoint, bitmap)) {
+        group->SelOneItem(image);
+        Worker()->SetCurrentPageModified();
+        return;
+    }
+    if (bitmap)
+        return;
+    if (!sheet && mime && mime->hasText() && !mime->text().isEmpty()) {
+        PasteClipboardText(APoint.isNull() ? MousePointInContent() : APoint, mime->text());
+        return;
+    }
+    // The sheet: where it lands depends on whether its components are in view.
+    QList<TWireComponent*> pasted;
+    QPointF point = APoint;
+    bool autoPlace = false, fromPoint = AFromPoint;
+    if (point.isNull()) {
+        const QRectF R = TCopyHelper::SourceComBounds(TCopyHelper::GetClipboartValidXML());
+        const QRectF view = Worker()->GetActualVisualWorkContentRect();
+        if (R.intersects(view)) {
+            autoPlace = true;
+        } else {
+            point = QPointF(std::floor(view.center().x() - R.width() / 2 + 0.5),
+                            std::floor(view.center().y() - R.height() / 2 + 0.5));
+            fromPoint = true;
+        }
+    }
+    const QString refused = Worker()->PasteComFromClipboard(pasted, autoPlace, point, fromPoint);
+    if (!refused.isEmpty()) {
+        TAlert::Ok(refused);
+        return;
+    }
+    if (pasted.isEmpty()) {
+        group->SelNone(true);
+        return;
+    }
+    // The pasted components are drafts: the session's add makes them again, one step.
+    Worker()->EditSession()->AddDrafts(pasted);
+    Worker()->SetCurrentPageModified();
+}
+
+void TPageInserter::PasteClipboardText(const QPointF& APoint, const QString& AText)
+{
+    TWireGroup* group = Worker()->ActiveGroup();
+    if (!TWireFactory::IsRegistered(QStringLiteral("TextArea")))
+        return;
+    TWireComponent* area = group->CreateNewCom(QStringLiteral("TextArea"), APoint, false, QString());
+    if (!area)
+        return;
+    area->SetComponentPropValue(QStringLiteral("MultilineText"), AText.left(5120));
+    area = Worker()->EditSession()->AddDraft(area);
+    if (!area)
+        return;
+    group->SelOneItem(area);
+    Worker()->SetCurrentPageModified();
+}
+
+QPointF TPageInserter::MousePointInContent() const
+{
+    const QPoint view = WorkArea()->viewport()->mapFromGlobal(QCursor::pos());
+    QPointF p = Worker()->SceneToContent(WorkArea()->ViewToScene(view));
+    const QRectF visible = Worker()->GetActualVisualWorkContentRect();
+    if (!visible.contains(p))
+        p = visible.topLeft() + QPointF(24, 24);
+    return QPointF(std::trunc(p.x()), std::trunc(p.y()));
+}
+
+namespace {
+constexpr int kMaxPastedImages = 5;
+constexpr qreal kPastedImageStep = 12;
+
+// A new file in the temp folder with a fresh name and the given extension (with its dot).
+QString NewTempName(const QString& AExtension)
+{
+    QDir().mkpath(GetTempFolder());
+    return QDir(GetTempFolder()).filePath(NewGuidStr() + AExtension);
+}
+} // namespace
+
+QStringList GetClipboardFileNames()
+{
+    QStringList names;
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasUrls())
+        return names;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    return names;
+}
+
+bool ImageFileSizeAllowed(const QString& AFileName)
+{
+    const QString ext = QFileInfo(AFileName).suffix().toLower();
+    const int megabytes = ext == QLatin1String("jpg") ? 1 : ext == QLatin1String("png") ? 2 : 0;
+    if (megabytes == 0 || QFileInfo(AFileName).size() <= qint64(megabytes) * 1024 * 1024)
+        return true;
+    TAlert::Ok(MessageTexts[msgImageFileSizeTooLarge].replace(QLatin1String("%d"), QString::number(megabytes)));
+    return false;
+}
+
+bool TPageInserter::PasteImageFiles(const QPointF& APoint, QList<TWireComponent*>& ACreated)
+{
+    TWireGroup* group = Worker()->ActiveGroup();
+    if (group->EditMode() == TModeGroupEditMode::emCreateDeleteChildDeny
+        || group->EditMode() == TModeGroupEditMode::emReadonly || !TWireFactory::IsRegistered(QStringLiteral("Image")))
+        return false;
+    const QStringList files = GetClipboardFileNames();
+    if (files.isEmpty())
+        return false;
+    QPointF point = APoint.isNull() ? MousePointInContent() : APoint;
+    bool found = false, tooMany = false;
+    int count = 0;
+    group->SetIsStopZOrdeChangedNotify(true);
+    for (const QString& file : files) {
+        // Pasted files are JPEG or PNG pictures (a GIF file is not pasted).
+        const int type = GetImageFileType(file);
+        if (type != 1 && type != 4)
+            continue;
+        found = true;
+        if (!ImageFileSizeAllowed(file))
+            break;
+        if (++count > kMaxPastedImages) {
+            tooMany = true;
+            break;
+        }
+        QString refusal;
+        if (TWireComponent* image = InsertImageFile(file, point, refusal, true)) {
+            point += QPointF(kPastedImageStep, kPastedImageStep);
+            ACreated << image;
+        }
+    }
+    group->SetIsStopZOrdeChangedNotify(false);
+    if (!ACreated.isEmpty()) {
+        // The pictures made are drafts: the session's add makes them again, one step.
+        TEditResult result = TEditResult::Refused;
+        ACreated = Worker()->EditSession()->AddDrafts(ACreated, &result);
+        ACreated.removeAll(nullptr);
+        if (result != TEditResult::Applied)
+            group->NotificationComsAdd(ACreated);
+    }
+    if (tooMany)
+        TToast::ShowToast(MessageTexts[msgMaxPasteImageHint].replace(QLatin1String("%s"), QString::number(kMaxPastedImages)));
+    return found;
+}
+
+TWireComponent* TPageInserter::PasteClipboardImage(const QPointF& APoint, bool& ABitmapPresent)
+{
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    ABitmapPresent = mime && mime->hasImage();
+    if (!ABitmapPresent || !TWireFactory::IsRegistered(QStringLiteral("Image")))
+        return nullptr;
+    const QPointF point = APoint.isNull() ? MousePointInContent() : APoint;
+    const QString saved = NewTempName(QStringLiteral(".png"));
+    try {
+        QImage bitmap = qvariant_cast<QImage>(mime->imageData());
+        if (bitmap.isNull() || !bitmap.save(saved))
+            throw std::runtime_error("the clipboard's picture could not be read or saved");
+        const bool allowed = ImageFileSizeAllowed(saved);
+        QFile::remove(saved);
+        if (!allowed)
+            return nullptr;
+        TWireGroup* group = Worker()->ActiveGroup();
+        auto* image = qobject_cast<TWireImage*>(group->CreateNewCom(QStringLiteral("Image"), point, false, QString()));
+        if (!image)
+            return nullptr;
+        // A picture larger than the page is scaled down to it, keeping its proportions.
+        const QSizeF content = Worker()->GetContentSize();
+        if (bitmap.width() > content.width() || bitmap.height() > content.height())
+            bitmap = bitmap.scaled(content.toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image->SetNewBitmap(bitmap, QStringLiteral(".png"));
+        image->SetWidth(float(bitmap.width()));
+        image->SetHeight(float(bitmap.height()));
+        if (!image->SourceBmp2()) {
+            group->DeleteCom2(image, false, false, false);
+            return nullptr;
+        }
+        return Worker()->EditSession()->AddDraft(image);
+    } catch (const std::exception& e) {
+        QFile::remove(saved);
+        TLogger::GetInstance()->Error(QStringLiteral("Pasting a picture: %1").arg(QString::fromUtf8(e.what())));
+        TToast::ShowToast(MessageTexts[msgPasteImageFromClipboardError]);
+        return nullptr;
     }
 }
