@@ -1,5 +1,6 @@
 // The window's parts as tests and the window's feature objects reach them.
 #include "app/FormMain.h"
+#include "app/UAccountFlows.h"
 #include "app/UMainToolbar.h"
 #include "editor/canvas/UScrollClipBands.h"
 
@@ -48,14 +49,14 @@ TMainParts TFrm_Main::Parts() const
     p.PropContainer = FPropContainer;
     p.Outline = FOutline;
     p.StartPage = FStartPage.data();
-    p.UserAvatarButton = Btn_UserAvatar;
-    p.NoticeBadge = Rect_NoticeState;
-    p.NoticeCountText = Txt_NoticeCount;
+    p.UserAvatarButton = FAccount ? FAccount->UserAvatarButton() : nullptr;
+    p.NoticeBadge = FAccount ? FAccount->NoticeBadge() : nullptr;
+    p.NoticeCountText = FAccount ? FAccount->NoticeCountText() : nullptr;
     p.RecentMenu = Mu_OpenRecent_Hot;
     p.ComponentMenu = Pop_coms;
     p.ProjectTreeMenu = Pop_Projects;
     p.GuideLineMenu = Pop_GuideLine;
-    p.LanguageMenu = Mu_Language;
+    p.LanguageMenu = FAccount ? FAccount->LanguageMenu() : nullptr;
     p.CurrentLibType = FCurrentLibType;
     p.PageIsLocked = FPageIsLocked;
     p.ActionListSuspended = FActionListSuspended;

@@ -4,6 +4,7 @@
 #include "app/UPersonalCloudFlows.h"
 #include "app/UProjectFlows.h"
 #include "app/UTeamFlows.h"
+#include "app/UWindowPreview.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UAppStatus.h"

@@ -519,7 +519,7 @@ QString MainWindowTest::OpenNewProject(const QString& AName)
 
 bool OpenPageFromTree(TFrm_Main* AWindow, TWirePage* APage)
 {
-    auto* tree = dynamic_cast<TWireProjectTree*>(AWindow->ProjectManager()->Display());
+    auto* tree = dynamic_cast<TWireProjectTree*>(AWindow->Parts().ProjectManager->Display());
     TWireTreeViewItem* item = tree && APage ? tree->FindTreeViewItem(APage) : nullptr;
     if (!item || !tree->IsItemVisible(item))
         return false;
@@ -539,7 +539,7 @@ bool OpenPageFromTree(TFrm_Main* AWindow, TWirePage* APage)
         return false;
     QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, QPoint(text.left() + 4, text.center().y()));
     QApplication::processEvents();
-    return AWindow->PageWorker()->CurrentPage() == APage;
+    return AWindow->Parts().PageWorker->CurrentPage() == APage;
 }
 
 void MainWindowTest::FocusPage()
