@@ -702,6 +702,26 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
 
 // The cloud commands in menus: the logo menu's cloud sub-menu and the arrow beside the
 // sync button, enabled by the project; a click on the badge reaches the sync button.
+// Signing out with a changed project linked to the cloud syncs it first as well; once the
+// sync has ended the project closes and the sign-out goes on.
+TEST_F(CloudSyncWindowTest, SigningOutWithAChangedProjectSyncsItFirstAndThenSignsOut)
+{
+    TFrm_Main* w = StartEditorA();
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    ASSERT_FALSE(EditPage(w, QStringLiteral("Cart"), QStringLiteral("BeforeSignOut")).isEmpty());
+    const int revisions = Revisions();
+    QString asked;
+    AnswerNextBox(&asked, "BtnYes");
+    auto upload = AnswerProgress("BtnUpload");
+    ASSERT_TRUE(ComeBackTo(w));
+    UserManager()->Logout();
+    ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PageWorker() && !UserManager()->CurrentUser(); }, 30000));
+    EXPECT_EQ(asked, MessageTexts[msgEnterpriseProjectCloseSyncQuery]);
+    EXPECT_TRUE(upload->finish) << upload->error.toStdString();
+    EXPECT_EQ(Revisions(), revisions + 1) << "the change reached the cloud before the sign-out";
+    EXPECT_FALSE(w->PersonalCloud()->PersonalCloudManager()->IsLocked());
+}
+
 TEST_F(CloudSyncWindowTest, TheCloudMenusHoldTheCommandsAndTheBadgeLetsClicksThrough)
 {
     EnsureWindowEnvironment();
