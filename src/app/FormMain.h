@@ -135,6 +135,8 @@ struct TMainParts {
     QSplitter* MainSplitter = nullptr;
     QWidget* ToolBar = nullptr;
     class TMainToolbar* Toolbar = nullptr;
+    // The tool bar's run and sync group, centred over the work area.
+    QWidget* ToolbarCenter = nullptr;
     // The logo button that opens the main menu, the account button's group.
     QToolButton* LogoButton = nullptr;
     QWidget* AccountGroup = nullptr;
@@ -144,7 +146,7 @@ struct TMainParts {
     // The status bar's line for the open page, and its toggle of link marks.
     QLabel* PageStatusText = nullptr;
     QToolButton* LinkMarksToggle = nullptr;
-    QWidget* ToolbarCenter = nullptr;
+    // The status bar's zoom box, made with the first page worker.
     class TPercentComboEdit* ZoomBox = nullptr;
     QWidget* LeftPanel = nullptr;
     QWidget* RightPanel = nullptr;
