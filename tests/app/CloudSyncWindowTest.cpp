@@ -715,7 +715,7 @@ TEST_F(CloudSyncWindowTest, SigningOutWithAChangedProjectSyncsItFirstAndThenSign
     auto upload = AnswerProgress("BtnUpload");
     ASSERT_TRUE(ComeBackTo(w));
     UserManager()->Logout();
-    ASSERT_TRUE(testsupport::waitUntil([w] { return !w->PageWorker() && !UserManager()->CurrentUser(); }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([w] { return !w->Parts().PageWorker && !UserManager()->CurrentUser(); }, 30000));
     EXPECT_EQ(asked, MessageTexts[msgEnterpriseProjectCloseSyncQuery]);
     EXPECT_TRUE(upload->finish) << upload->error.toStdString();
     EXPECT_EQ(Revisions(), revisions + 1) << "the change reached the cloud before the sign-out";
