@@ -5,7 +5,8 @@
 # precompiled headers GCC refused. The figures go to <build>/build-stats.txt as well, so
 # that a later session can read them.
 #   scripts/build-stats.sh [build-folder] [extra cmake arguments...]
-#       empties the folder (default: a new temporary one) and builds everything there
+#       empties the folder (default: a new temporary one) and builds there what
+#       scripts/test.sh builds (no benchmarks; -DWIREFOLD_BUILD_BENCH=ON adds them)
 #   scripts/build-stats.sh --report <build-folder>
 #       the step figures of a build made before, from its .ninja_log and build log
 # WIREFOLD_STATS_JOBS sets the parallel jobs (default: the number of cores). The compiler
@@ -74,7 +75,7 @@ start=$(date +%s.%N)
 # A failing step does not end the measurement: the rest is built and the failure said.
 built=ok
 /usr/bin/env time -f '%U %S' -o "$TIMES" bash -c '
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release "${@:4}" >/dev/null &&
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIREFOLD_BUILD_BENCH=OFF "${@:4}" >/dev/null &&
   cmake --build "$2" --parallel "$3" -- -k 0 >"$2/build.log" 2>&1' _ "$ROOT" "$BUILD" "$JOBS" "$@" || built=failed
 end=$(date +%s.%N)
 

@@ -32,6 +32,7 @@
 #include "components/kinds/UWireAnnotations.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
+#include "editor/canvas/UWireLinks.h"
 #include "app/FrameComCatalog.h"
 #include "editor/canvas/UWirePageWorker.h"
 #include "editor/inspector/UPropPanelContainer.h"

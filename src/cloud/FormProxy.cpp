@@ -6,6 +6,7 @@
 #include "Tavren/Tavren.EncryptUtils.h"
 #include "Tavren/Tavren.SecurityOption.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 
 #include <QApplication>

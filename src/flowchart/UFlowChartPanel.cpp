@@ -43,7 +43,7 @@ TFlowChartPanel::TShowProc& ShowProc()
     return proc;
 }
 
-TFlowChartPanel::TChooser& ExportChooser()
+TFlowChartPanel::TChooser& FlowExportChooser()
 {
     static TFlowChartPanel::TChooser chooser = [](QWidget* AParent) {
         QFileDialog dialog(AParent, MessageTexts[msgFlowChartExportImageTitle]);
@@ -78,9 +78,9 @@ void TFlowChartPanel::SetShowInExplorerProc(TShowProc AProc)
 
 void TFlowChartPanel::SetExportChooser(TChooser AChooser)
 {
-    ExportChooser() = AChooser ? std::move(AChooser) : TChooser();
-    if (!ExportChooser())
-        ExportChooser() = [](QWidget*) { return QString(); };
+    FlowExportChooser() = AChooser ? std::move(AChooser) : TChooser();
+    if (!FlowExportChooser())
+        FlowExportChooser() = [](QWidget*) { return QString(); };
 }
 
 TFlowChartPanel::TFlowChartPanel(QWidget* AParent, TProjectManager* AProjectManager)
@@ -495,7 +495,7 @@ void TFlowChartPanel::CallExportBitmap()
 {
     if (IsContentWorking() || FEnded)
         return;
-    const QString file = ExportChooser()(this);
+    const QString file = FlowExportChooser()(this);
     if (file.isEmpty())
         return;
     const TFlowChartData* o = GetAppOption()->GetFlowChart();

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kControls = QStringLiteral(
+const QString kMarkedControls = QStringLiteral(
     R"(<control controlID="a" controlTypeID="Shape" x="20" y="100" w="80" h="30" zOrder="0"/>)"
     R"(<control controlID="g" controlTypeID="__group__" x="200" y="100" w="200" h="48" zOrder="1">)"
     R"(<groupChildrenDescriptors>)"
@@ -29,7 +29,7 @@ class OutlineMarksTest : public CanvasWindowTest {
 protected:
     void SetUp() override
     {
-        OpenPageWith(kControls);
+        OpenPageWith(kMarkedControls);
         Outline()->Load();
         QApplication::processEvents();
     }

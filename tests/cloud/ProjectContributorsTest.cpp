@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <set>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <atomic>
+#include <nlohmann/json.hpp>
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimeZone>
 #include <QWidget>
+#include <nlohmann/json.hpp>
 
 TEST(UpdateVersion, LabelsCompareAsNumbers)
 {

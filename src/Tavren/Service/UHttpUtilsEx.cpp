@@ -1,4 +1,5 @@
 #include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"

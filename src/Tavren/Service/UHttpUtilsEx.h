@@ -15,7 +15,6 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -52,24 +51,6 @@ QString PrepareQueryURL(const QString& AURL);
 // Appends key=value (both URL-encoded) and, when AWithAmpersand, a final "&" - unless the
 // query already holds that very pair. Keeps the order in which pairs are added.
 void AppendQueryPair(QString& AURL, const QString& AKey, const QString& AValue, bool AWithAmpersand = true);
-
-// What a reply of the services says. Their replies are JSON objects
-// {"code", "message", "payload", ...}; code 0 (or none) means success.
-struct TServiceReply {
-    bool Succeeded = false;
-    // 0 on success; else the service's own code, -1 for an empty reply, -2 for a reply
-    // that is no readable envelope (not JSON, not an object, members of the wrong type).
-    int Code = 0;
-    // For the user, when the call failed: the service's message, or a text of ours.
-    QString Message;
-    // Why a reply could not be read, for the log.
-    QString Detail;
-    // The whole reply object on success; the caller reads "payload" and what else it needs.
-    TWireJson Envelope;
-};
-// Reads a reply text. Never throws: whatever arrives becomes success or a failure with a
-// message that can be shown.
-TServiceReply ReadServiceReply(const QString& AText);
 
 // What calls and transfers show the user: the busy indicator over a form and a short
 // notice. The control kit registers its own in the service registry; without one,

@@ -18,8 +18,27 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
+
+// What a reply of the services says. Their replies are JSON objects
+// {"code", "message", "payload", ...}; code 0 (or none) means success.
+struct TServiceReply {
+    bool Succeeded = false;
+    // 0 on success; else the service's own code, -1 for an empty reply, -2 for a reply
+    // that is no readable envelope (not JSON, not an object, members of the wrong type).
+    int Code = 0;
+    // For the user, when the call failed: the service's message, or a text of ours.
+    QString Message;
+    // Why a reply could not be read, for the log.
+    QString Detail;
+    // The whole reply object on success; the caller reads "payload" and what else it needs.
+    TWireJson Envelope;
+};
+// Reads a reply text. Never throws: whatever arrives becomes success or a failure with a
+// message that can be shown.
+TServiceReply ReadServiceReply(const QString& AText);
 
 // What a request came back with. Code 0 is success; another code is the service's own,
 // or one of the two below when no readable reply came.

@@ -6,6 +6,7 @@
 #include "Tavren/Tavren.HandledException.h"
 
 #include <QFileInfo>
+#include <nlohmann/json.hpp>
 #include <QPainter>
 
 QString SkinFamilyName(TWireComponentSkinType ASkin)
@@ -44,9 +45,12 @@ static QString SkinFolder()
 // ---- TWireModelAssetData ----
 
 TWireModelAssetData::TWireModelAssetData(const TWireJson& AData)
-    : FSourceID(JsonMemberString(AData, "source")), FScale9(RectOfLTRB(AData)), FData(AData)
+    : FSourceID(JsonMemberString(AData, "source")), FScale9(RectOfLTRB(AData)),
+      FData(std::make_unique<const TWireJson>(AData))
 {
 }
+
+TWireModelAssetData::~TWireModelAssetData() = default;
 
 QImage TWireModelAssetData::GetResourceBitmap() const
 {
@@ -85,14 +89,14 @@ QImage TWireModelAssetData::GetResourceBitmap(TAlphaColor AColor) const
 
 // ---- TWireComModel ----
 
-TWireComModel::TWireComModel(const TWireJson& AData) : FData(AData)
+TWireComModel::TWireComModel(const TWireJson& AData) : FData(std::make_unique<const TWireJson>(AData))
 {
-    FTypeID = JsonMemberString(FData, "ID");
+    FTypeID = JsonMemberString(*FData, "ID");
     if (const TWireJson* family = SkinFamily(); family && family->is_array())
         for (const TWireJson& el : *family)
             if (!JsonMemberString(el, "source").isEmpty())
                 FAssetDatas.push_back(std::make_unique<TWireModelAssetData>(el));
-    if (const TWireJson* platforms = FindJsonMember(FData, "platform"); platforms && platforms->is_array()) {
+    if (const TWireJson* platforms = FindJsonMember(*FData, "platform"); platforms && platforms->is_array()) {
         for (const TWireJson& el : *platforms) {
             const QString owner = JsonMemberString(el, "owner");
             if (owner == QLatin1String("all")) {
@@ -105,7 +109,7 @@ TWireComModel::TWireComModel(const TWireJson& AData) : FData(AData)
                 FSupportPlatforms.Include(p);
         }
     }
-    if (const TWireJson* classify = FindJsonMember(FData, "classify")) {
+    if (const TWireJson* classify = FindJsonMember(*FData, "classify")) {
         bool ok = false;
         const TWireComsClassify c =
             WireEnumFromName<TWireComsClassify>(JsonMemberString(*classify, "owner"), TWireComsClassify::WcBasic, &ok);
@@ -113,20 +117,22 @@ TWireComModel::TWireComModel(const TWireJson& AData) : FData(AData)
             FClassify = c;
     }
     // Read once: every component made of this model asks for them.
-    FPadding = QMarginsF(double(JsonMemberInt(FData, "paddingLeft")), double(JsonMemberInt(FData, "paddingTop")),
-                         double(JsonMemberInt(FData, "paddingRight")), double(JsonMemberInt(FData, "paddingBottom")));
+    FPadding = QMarginsF(double(JsonMemberInt(*FData, "paddingLeft")), double(JsonMemberInt(*FData, "paddingTop")),
+                         double(JsonMemberInt(*FData, "paddingRight")), double(JsonMemberInt(*FData, "paddingBottom")));
     for (int p = 0; p < kPlatformCount; ++p) {
         FMeasureW[p] = ByPlatform("measureWidth", TWirePlatform(p));
         FMeasureH[p] = ByPlatform("measureHeight", TWirePlatform(p));
     }
 }
 
+TWireComModel::~TWireComModel() = default;
+
 const TWireJson* TWireComModel::SkinFamily() const
 {
     const QString name = SkinFamilyName(TWireComModelManager::Instance().ComponentSkinType());
     if (name.isEmpty())
         return nullptr;
-    return FindJsonMember(FData, name.toLatin1().constData());
+    return FindJsonMember(*FData, name.toLatin1().constData());
 }
 
 QString TWireComModel::GetDisplayName()
@@ -137,7 +143,7 @@ QString TWireComModel::GetDisplayName()
     if (FDisplayName.isEmpty()) {
         QString text = TWireComModelManager::Instance().LookupTitle(ComTitleKey(FTypeID));
         if (text.isEmpty())
-            text = JsonMemberString(FData, "title"); // the built-in English title
+            text = JsonMemberString(*FData, "title"); // the built-in English title
         if (text.isEmpty())
             throw Exception(QStringLiteral("Display name is null."));
         FDisplayName = text;
@@ -161,10 +167,10 @@ int TWireComModel::ByPlatform(const char* AKey, TWirePlatform APlatform) const
     case TWirePlatform::WtCustom: break;
     }
     if (group)
-        if (const TWireJson* g = FindJsonMember(FData, group))
+        if (const TWireJson* g = FindJsonMember(*FData, group))
             if (const qint64 v = JsonMemberInt(*g, AKey))
                 return int(v);
-    return int(JsonMemberInt(FData, AKey));
+    return int(JsonMemberInt(*FData, AKey));
 }
 
 int TWireComModel::GetMeasureWidthByPlatform(TWirePlatform APlatform) const
@@ -185,22 +191,22 @@ int TWireComModel::GetTextSizeByPlatform(TWirePlatform APlatform) const
     return v == 0 ? 12 : v;
 }
 
-float TWireComModel::GetBackgroundAlpha() const { return float(JsonMemberFloat(FData, "backgroundAlpha")); }
-float TWireComModel::GetBorderAlpha() const { return float(JsonMemberFloat(FData, "borderAlpha")); }
+float TWireComModel::GetBackgroundAlpha() const { return float(JsonMemberFloat(*FData, "backgroundAlpha")); }
+float TWireComModel::GetBorderAlpha() const { return float(JsonMemberFloat(*FData, "borderAlpha")); }
 
 float TWireComModel::GetTextAlpha() const
 {
-    const double v = JsonMemberFloat(FData, "textAlpha");
+    const double v = JsonMemberFloat(*FData, "textAlpha");
     return v == 0 ? 1.0f : float(v);
 }
 
 quint32 TWireComModel::ReadColor(const char* AKey, quint32 ADefault) const
 {
-    const TWireJson* v = FindJsonMember(FData, AKey);
+    const TWireJson* v = FindJsonMember(*FData, AKey);
     if (!v)
         return ADefault;
     bool ok = false;
-    const quint32 c = JsonMemberString(FData, AKey).trimmed().toUInt(&ok, 16);
+    const quint32 c = JsonMemberString(*FData, AKey).trimmed().toUInt(&ok, 16);
     return ok ? c : 0;
 }
 
@@ -208,8 +214,8 @@ quint32 TWireComModel::GetBackgroundColor() const { return ReadColor("background
 quint32 TWireComModel::GetBorderColor() const { return ReadColor("borderColor", 0); }
 quint32 TWireComModel::GetTextColor() const { return ReadColor("textColor", 0); }
 quint32 TWireComModel::GetInterlaceColor() const { return ReadColor("interlaceColor", 0); }
-bool TWireComModel::GetIsParseText() const { return JsonMemberBool(FData, "isParseText"); }
-bool TWireComModel::GetIsMultilineText() const { return JsonMemberBool(FData, "isMultilineText"); }
+bool TWireComModel::GetIsParseText() const { return JsonMemberBool(*FData, "isParseText"); }
+bool TWireComModel::GetIsMultilineText() const { return JsonMemberBool(*FData, "isMultilineText"); }
 
 QRectF TWireComModel::GetScale9ContentRect() const
 {
@@ -236,7 +242,7 @@ void TWireComModel::LoadThumbs() const
     const QString stem = QStringLiteral("thumbs/") + SkinFamilyName(TWireComModelManager::Instance().ComponentSkinType())
         + '/' + FTypeID.toLower();
     FThumbBmp = LoadImageFromResourcePath(stem);
-    if (JsonMemberBool(FData, "use-2x"))
+    if (JsonMemberBool(*FData, "use-2x"))
         FThumBmp2x = LoadImageFromResourcePath(stem + QStringLiteral("_2x"));
     FThumbsLoaded = true;
 }

@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -25,10 +24,11 @@
 class TWireModelAssetData {
 public:
     explicit TWireModelAssetData(const TWireJson& AData);
+    ~TWireModelAssetData();
     QString ID() const { return FSourceID; }
     // Left, top, right and bottom of the stretch band, as coordinates.
     QRectF Scale9() const { return FScale9; }
-    const TWireJson& Data() const { return FData; }
+    const TWireJson& Data() const { return *FData; }
     // The asset picture; a null image when there is none.
     QImage GetResourceBitmap() const;
     // The asset picture with every opaque pixel in AColor (ARGB).
@@ -37,19 +37,21 @@ public:
 private:
     QString FSourceID;
     QRectF FScale9;
-    TWireJson FData;
+    // Held by pointer, so that the catalogue's users need not compile the JSON library.
+    std::unique_ptr<const TWireJson> FData;
 };
 
 class TWireComModel {
 public:
     explicit TWireComModel(const TWireJson& AData);
+    ~TWireComModel();
 
     QString GetTypeID() const { return FTypeID; }
     // The localised title, cached; raises "Display name is null." without one.
     QString GetDisplayName();
     void ResetDisplayName();
 
-    const TWireJson& Data() const { return FData; }
+    const TWireJson& Data() const { return *FData; }
     int GetMeasureWidthByPlatform(TWirePlatform APlatform) const;
     int GetMeasureHeightByPlatform(TWirePlatform APlatform) const;
     int GetTextSizeByPlatform(TWirePlatform APlatform) const;
@@ -102,7 +104,7 @@ private:
     // reader may still be copying it after a language change withdrew it.
     std::atomic<const QString*> FPublishedName{nullptr};
     std::vector<std::unique_ptr<const QString>> FPublishedNames; // FLazyLock held
-    TWireJson FData;
+    std::unique_ptr<const TWireJson> FData; // by pointer, as in TWireModelAssetData
     mutable std::mutex FLazyLock;   // the display name, padding, thumbnails and skin bitmap
     QImage FAssetBmp;
     std::atomic<bool> FAssetLoaded { false };

@@ -62,7 +62,7 @@ void SetChildText(pugi::xml_node ANode, const char* AName, const char* AValue)
     c.text().set(AValue);
 }
 
-int IntAttr(const pugi::xml_node& ANode, const char* AName)
+int FixupIntAttr(const pugi::xml_node& ANode, const char* AName)
 {
     return int(WireTextToInt64(ANode.attribute(AName).value(), 0));
 }
@@ -349,10 +349,10 @@ void ConvertOldClipAreaToScrollView(TWireScreenOrientation AProjectOrientation, 
         return;
     const bool landscape = AttrText(APageRoot, "screenOrientation") == QLatin1String("WoLandscape");
     const bool sameOrientation = landscape == (AProjectOrientation == TWireScreenOrientation::WoLandscape);
-    const int dw = IntAttr(APageRoot, "defaultW");
-    const int dh = IntAttr(APageRoot, "defaultH");
+    const int dw = FixupIntAttr(APageRoot, "defaultW");
+    const int dh = FixupIntAttr(APageRoot, "defaultH");
     const QSize D = sameOrientation ? QSize(dw, dh) : QSize(dh, dw);
-    const QSize M(IntAttr(APageRoot, "measureW"), IntAttr(APageRoot, "measureH"));
+    const QSize M(FixupIntAttr(APageRoot, "measureW"), FixupIntAttr(APageRoot, "measureH"));
     if ((D.width() == 0 && D.height() == 0) || D == M || M.height() - D.height() <= 20)
         return;
     pugi::xml_attribute clip = APageRoot.attribute("clipArea");
@@ -373,8 +373,8 @@ void ConvertOldClipAreaToScrollView(TWireScreenOrientation AProjectOrientation, 
     for (pugi::xml_node c = controls.first_child(); c; c = c.next_sibling()) {
         if (!IsControlElement(c) || WireTextToBool(c.child("_isCommentCom_").text().get(), false))
             continue;
-        const double x = IntAttr(c, "x"), y = IntAttr(c, "y");
-        const QRectF R(QPointF(x, y), QPointF(x + IntAttr(c, "w"), y + IntAttr(c, "h")));
+        const double x = FixupIntAttr(c, "x"), y = FixupIntAttr(c, "y");
+        const QRectF R(QPointF(x, y), QPointF(x + FixupIntAttr(c, "w"), y + FixupIntAttr(c, "h")));
         const bool contained = Ci.left() <= R.left() && Ci.top() <= R.top() && R.right() <= Ci.right()
                                && R.bottom() <= Ci.bottom();
         const bool overlaps = R.left() < Ci.right() && Ci.left() < R.right() && R.top() < Ci.bottom()
@@ -399,7 +399,7 @@ void ConvertOldClipAreaToScrollView(TWireScreenOrientation AProjectOrientation, 
     pugi::xml_node before;
     int index = 0;
     for (pugi::xml_node c = controls.first_child(); c; c = c.next_sibling(), ++index)
-        if (IntAttr(c, "zOrder") != index) {
+        if (FixupIntAttr(c, "zOrder") != index) {
             before = c;
             break;
         }

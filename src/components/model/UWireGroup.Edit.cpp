@@ -11,7 +11,7 @@
 
 namespace {
 
-float Nearest(double v)
+float NearestFloat(double v)
 {
     return float(std::nearbyint(v));
 }
@@ -81,8 +81,8 @@ void TWireGroup::ChangeComsAlignment(TComsAlignment AMode)
         bottom = std::max(bottom, c->Y() + c->Height());
     }
     const QRectF r = GetAvailableComsRect(FSelItems);
-    const float cx = Nearest(r.width() / 2 + r.left());
-    const float cy = Nearest(r.height() / 2 + r.top());
+    const float cx = NearestFloat(r.width() / 2 + r.left());
+    const float cy = NearestFloat(r.height() / 2 + r.top());
     if (AMode == TComsAlignment::CaEqualSpaceHori || AMode == TComsAlignment::CaEqualSpaceVert) {
         SetComsEqualSpace(AMode);
     } else {
@@ -93,10 +93,10 @@ void TWireGroup::ChangeComsAlignment(TComsAlignment AMode)
             float v = old;
             switch (AMode) {
             case TComsAlignment::CaLeft: v = left; break;
-            case TComsAlignment::CaCenter: v = cx - Nearest(c->Width() / 2.0); break;
+            case TComsAlignment::CaCenter: v = cx - NearestFloat(c->Width() / 2.0); break;
             case TComsAlignment::CaRight: v = right - c->Width(); break;
             case TComsAlignment::CaTop: v = top; break;
-            case TComsAlignment::CaMiddle: v = cy - Nearest(c->Height() / 2.0); break;
+            case TComsAlignment::CaMiddle: v = cy - NearestFloat(c->Height() / 2.0); break;
             case TComsAlignment::CaBottom: v = bottom - c->Height(); break;
             default: break;
             }
@@ -132,7 +132,7 @@ void TWireGroup::SetComsEqualSpace(TComsAlignment AMode)
     TWireComponent* first = list.front().Com;
     TWireComponent* last = list.back().Com;
     const float inner = sum - (size(last) + size(first));
-    const float gap = Nearest((pos(last) - (pos(first) + size(first)) - inner) / double(list.size() - 1));
+    const float gap = NearestFloat((pos(last) - (pos(first) + size(first)) - inner) / double(list.size() - 1));
     const QString prop = hori ? QStringLiteral("X") : QStringLiteral("Y");
     // The outer two stay; each one between follows the one before it by the gap.
     std::vector<TSideValue> sides{{first, prop, pos(first), pos(first)}, {last, prop, pos(last), pos(last)}};

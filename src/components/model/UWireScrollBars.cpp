@@ -13,7 +13,7 @@ constexpr double kStroke = 1; // the bar's one stroke thickness
 const QColor kLine = QColor::fromRgba(0xFF666666);
 const QColor kButton = QColor::fromRgba(0xFFDDDDDD);
 
-double Nearest(double v)
+double NearestEven(double v)
 {
     return std::nearbyint(v); // halves to even
 }
@@ -52,8 +52,8 @@ TScrollBarGeometry HorizontalScrollBarGeometry(const QRectF& ARect, float AProgr
     g.StartButton = QRectF(ARect.left(), ARect.top(), side, side);
     g.EndButton = QRectF(ARect.left() + ARect.width() - side, ARect.top(), side, side);
     g.Track = QRectF(QPointF(ARect.left() + side, ARect.top() + 2), QPointF(ARect.right() - side, ARect.bottom() - 2));
-    const double len = Nearest(g.Track.width() * 0.4);
-    const double offset = Nearest(double(AProgress) * (g.Track.width() - len) / 100);
+    const double len = NearestEven(g.Track.width() * 0.4);
+    const double offset = NearestEven(double(AProgress) * (g.Track.width() - len) / 100);
     g.Thumb = QRectF(g.Track.left() + offset, g.Track.top(), len, g.Track.height());
     return g;
 }
@@ -65,8 +65,8 @@ TScrollBarGeometry VerticalScrollBarGeometry(const QRectF& ARect, float AProgres
     g.StartButton = QRectF(ARect.left(), ARect.top(), side, side);
     g.EndButton = QRectF(ARect.left(), ARect.top() + ARect.height() - side, side, side);
     g.Track = QRectF(QPointF(ARect.left() + 2, ARect.top() + side), QPointF(ARect.right() - 2, ARect.bottom() - side));
-    const double len = Nearest(g.Track.height() * 0.4);
-    const double offset = Nearest(double(AProgress) * (g.Track.height() - len) / 100);
+    const double len = NearestEven(g.Track.height() * 0.4);
+    const double offset = NearestEven(double(AProgress) * (g.Track.height() - len) / 100);
     g.Thumb = QRectF(g.Track.left(), g.Track.top() + offset, g.Track.width(), len);
     return g;
 }

@@ -93,7 +93,7 @@ pugi::xml_node ChildOrAdd(pugi::xml_node AParent, const char* AName)
     return n ? n : AParent.append_child(AName);
 }
 
-void SetAttr(pugi::xml_node ANode, const char* AName, const char* AValue)
+void SetPathAttr(pugi::xml_node ANode, const char* AName, const char* AValue)
 {
     pugi::xml_attribute a = ANode.attribute(AName);
     if (!a)
@@ -101,7 +101,7 @@ void SetAttr(pugi::xml_node ANode, const char* AName, const char* AValue)
     a.set_value(AValue);
 }
 
-void SetChildText(pugi::xml_node AParent, const char* AName, const char* AText)
+void SetPathChildText(pugi::xml_node AParent, const char* AName, const char* AText)
 {
     ChildOrAdd(AParent, AName).text().set(AText);
 }
@@ -118,15 +118,15 @@ void ConvertHelpButton(pugi::xml_node AControl)
 {
     pugi::xml_node props = ChildOrAdd(AControl, "controlProperties");
     pugi::xml_node basic = ChildOrAdd(props, "basic");
-    SetAttr(basic, "color", "4294967295");
-    SetAttr(basic, "borderVisible", "True");
-    SetAttr(basic, "borderColor", "4286611584");
+    SetPathAttr(basic, "color", "4294967295");
+    SetPathAttr(basic, "borderVisible", "True");
+    SetPathAttr(basic, "borderColor", "4286611584");
     static const std::pair<const char*, const char*> values[] = {
         { "rotationAngle", "TdZero" }, { "clipShapeType", "SbRectangle" }, { "radius", "0" },
         { "radiusIsPercent", "True" }, { "filterType", "WfNone" }, { "filterPencilValue", "0" },
         { "filterSketchValue", "0" }, { "FlipHorizontal", "False" }, { "FlipVertical", "False" }, { "fitMode", "2" } };
     for (const auto& [name, text] : values)
-        SetChildText(props, name, text);
+        SetPathChildText(props, name, text);
 
     QString path;
     const QImage picture = LoadImageFromResourceKey(QStringLiteral("components_wireframe_helpButton"));
@@ -135,12 +135,12 @@ void ConvertHelpButton(pugi::xml_node AControl)
         EnsureDirectory(folder);
         path = QDir(folder).filePath(NewGuidStr() + QStringLiteral(".png"));
         if (picture.save(path, "PNG"))
-            SetAttr(DocumentElement(AControl), "___page__update__flag__", "True");
+            SetPathAttr(DocumentElement(AControl), "___page__update__flag__", "True");
         else
             path.clear();
     }
-    SetChildText(props, "URL", path.toUtf8().constData());
-    SetAttr(AControl, "controlTypeID", "Image");
+    SetPathChildText(props, "URL", path.toUtf8().constData());
+    SetPathAttr(AControl, "controlTypeID", "Image");
 }
 } // namespace
 

@@ -9,7 +9,7 @@
 
 namespace {
 using S = TCommandSignal;
-const TCommandSignals kSelection = TCommandSignals(S::Selection) | S::ActiveGroup | S::Page;
+const TCommandSignals kArrangeSignals = TCommandSignals(S::Selection) | S::ActiveGroup | S::Page;
 } // namespace
 
 void RegisterArrangeCommands(TCommandCatalogue& ACatalogue)
@@ -27,11 +27,11 @@ void RegisterArrangeCommands(TCommandCatalogue& ACatalogue)
         const TPosDirection d = dir;
         const QLatin1String s(side);
         ACatalogue.AddOnPage(QStringLiteral("Act_MoveCom%1").arg(s),
-                             [d](const TCommandContext& C) { C.Worker->MoveCom(d, false); }, movable, kSelection);
+                             [d](const TCommandContext& C) { C.Worker->MoveCom(d, false); }, movable, kArrangeSignals);
         ACatalogue.AddOnPage(QStringLiteral("Act_MoveComSnapGrid%1").arg(s),
-                             [d](const TCommandContext& C) { C.Worker->MoveCom(d, true); }, movable, kSelection);
+                             [d](const TCommandContext& C) { C.Worker->MoveCom(d, true); }, movable, kArrangeSignals);
         ACatalogue.AddOnPage(QStringLiteral("Act_SizeComByOnePixel%1").arg(s),
-                             [d](const TCommandContext& C) { C.Worker->SizeComByOnePixel(d); }, sizable, kSelection);
+                             [d](const TCommandContext& C) { C.Worker->SizeComByOnePixel(d); }, sizable, kArrangeSignals);
     }
 
     const std::pair<const char*, TComsAlignment> aligns[] = {
@@ -44,7 +44,7 @@ void RegisterArrangeCommands(TCommandCatalogue& ACatalogue)
         ACatalogue.AddOnPage(QString::fromLatin1(name), [m](const TCommandContext& C) {
             C.Active->ChangeComsAlignment(m);
             C.Worker->RefreshSelFrame();
-        }, [](const TCommandContext& C) { return TCommandState::On(C.Active && C.Count() > 1); }, kSelection);
+        }, [](const TCommandContext& C) { return TCommandState::On(C.Active && C.Count() > 1); }, kArrangeSignals);
     }
 
     // The front commands rest while the one selected component is in front already, the
@@ -66,6 +66,6 @@ void RegisterArrangeCommands(TCommandCatalogue& ACatalogue)
         ACatalogue.AddOnPage(QString::fromLatin1(name), [m](const TCommandContext& C) {
             if (!C.Selection.isEmpty())
                 C.Active->ChangeComsZOrder(m);
-        }, notAt(front), kSelection);
+        }, notAt(front), kArrangeSignals);
     }
 }

@@ -20,7 +20,7 @@
 #include "PCommon/Language/UMessageID.h"
 
 namespace {
-double Round(double v) { return std::nearbyint(v); }
+double RoundZoom(double v) { return std::nearbyint(v); }
 } // namespace
 
 float TWirePageWorker::StepValue(const QString& AText, float ACurrent)
@@ -134,7 +134,7 @@ void TWirePageWorker::SetContentSize(const QSizeF& AValue, bool AIsLoading)
     }
     FRootGroup->SetPoisition(0, 0);
     FRootGroup->SetSize(R.size());
-    FContent->setPos(Round(pad.Left) + R.left(), Round(pad.Top) + R.top());
+    FContent->setPos(RoundZoom(pad.Left) + R.left(), RoundZoom(pad.Top) + R.top());
     FContent->SetWidth(float(R.width()));
     FContent->SetHeight(float(R.height()));
     DoAdjustSize(S, old);
@@ -151,7 +151,7 @@ void TWirePageWorker::ContentSizeChanged(const QSizeF& AOld, const QSizeF& ANew)
 
 void TWirePageWorker::DoAdjustSize(const QSizeF& AShellSize, const QSizeF& AOldContentSize)
 {
-    const QSizeF shell(Round(AShellSize.width()), Round(AShellSize.height()));
+    const QSizeF shell(RoundZoom(AShellSize.width()), RoundZoom(AShellSize.height()));
     SmSetSize(shell);
     // The worker is the shell: both keep one size.
     FShellFrame->RefreshSize(shell);
@@ -185,10 +185,10 @@ void TWirePageWorker::SetRotateButtonVisible()
     const TBounds& pad = FShellFrame->FramePadding();
     const double w = FSize.width(), size = TWireRotateButton::kSize;
     if (GetScreenOrientation() == TWireScreenOrientation::WoLandscape) {
-        FRotateButton->setPos(Round(w - pad.Width() + 10), Round(pad.Top));
+        FRotateButton->setPos(RoundZoom(w - pad.Width() + 10), RoundZoom(pad.Top));
         FRotateButton->setToolTip(MessageTexts[msgScreenChangeToPortrait]);
     } else {
-        FRotateButton->setPos(Round(w - size - pad.Width()), Round(pad.Top - size - 10));
+        FRotateButton->setPos(RoundZoom(w - size - pad.Width()), RoundZoom(pad.Top - size - 10));
         FRotateButton->setToolTip(MessageTexts[msgScreenChangeToLandscape]);
     }
 }
@@ -224,8 +224,8 @@ void TWirePageWorker::RefreshSize(const QSizeF& ASize)
     if (IsMobilePlatform(FProjectParams.WirePlatform)) {
         const QSizeF def(FProjectParams.FDefaultPageSize);
         const bool same = GetScreenOrientation() == FProjectParams.ScreenOrientation;
-        const double minW = Round(same ? def.width() : def.height());
-        const double minH = Round(same ? def.height() : def.width());
+        const double minW = RoundZoom(same ? def.width() : def.height());
+        const double minH = RoundZoom(same ? def.height() : def.width());
         page = QSizeF(std::max(page.width(), minW), std::max(page.height(), minH));
     }
     SetContentSize(page, false);
@@ -263,10 +263,10 @@ void TWirePageWorker::SetScreenOrientation(TWireScreenOrientation AValue)
         const QSizeF turned = def.isEmpty() ? FViewAreaSize : ConvertMobilePageSizeByOrientation(AValue, def);
         // A loading size is read from the page: it takes the turned size first, or the shell
         // would keep the old orientation's size around the turned page.
-        doc->SetPageSize(QSize(int(Round(turned.width())), int(Round(turned.height()))));
+        doc->SetPageSize(QSize(int(RoundZoom(turned.width())), int(RoundZoom(turned.height()))));
         SetContentSize(turned, true);
         const QSizeF c = GetContentSize();
-        doc->SetPageSize(QSize(int(Round(c.width())), int(Round(c.height()))));
+        doc->SetPageSize(QSize(int(RoundZoom(c.width())), int(RoundZoom(c.height()))));
         SetRotateButtonVisible();
     }
     emit OrientationChanged(this, AValue);
@@ -282,7 +282,7 @@ void TWirePageWorker::ShellFrameChanged()
     if (loaded)
         FWorkerStatus = TPageWorkerStatus::WsLoadingPage;
     const TBounds& pad = FShellFrame->FramePadding();
-    FContent->setPos(Round(pad.Left), Round(pad.Top));
+    FContent->setPos(RoundZoom(pad.Left), RoundZoom(pad.Top));
     if (FSize != FShellFrame->ShellSize()) {
         DoAdjustSize(FShellFrame->ShellSize(), GetContentSize());
         FCurrentPage->SetIsModified(modified); // a shell change does not modify the page

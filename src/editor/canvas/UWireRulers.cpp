@@ -19,7 +19,7 @@ constexpr TAlphaColor kTickColor = 0xFFB9B9B9;
 constexpr TAlphaColor kOriginColor = 0xFFFE4066;
 constexpr TAlphaColor kGuideCyan = 0xFF41C7D6;
 
-QColor Argb(TAlphaColor A)
+QColor RulerArgb(TAlphaColor A)
 {
     return QColor::fromRgba(A);
 }
@@ -147,14 +147,14 @@ void TRulerContent::paintEvent(QPaintEvent*)
     const bool hori = g.IsHori;
     for (const TRulerTick& t : RulerTicks(g)) {
         const double c = std::nearbyint(t.Pos) - 0.5;
-        p.setPen(QPen(Argb(t.IsOrigin ? kOriginColor : kTickColor), 1));
+        p.setPen(QPen(RulerArgb(t.IsOrigin ? kOriginColor : kTickColor), 1));
         if (hori)
             p.drawLine(QPointF(c, t.Depth), QPointF(c, TWireRulerManager::kRulerSize));
         else
             p.drawLine(QPointF(t.Depth, c), QPointF(TWireRulerManager::kRulerSize, c));
         if (t.Label.isEmpty())
             continue;
-        p.setPen(Argb(0xFF1A1A1A));
+        p.setPen(RulerArgb(0xFF1A1A1A));
         if (hori) {
             p.drawText(QRectF(t.Pos + 2, 0, 100, 20), Qt::AlignLeft | Qt::AlignTop, t.Label);
         } else {
@@ -165,7 +165,7 @@ void TRulerContent::paintEvent(QPaintEvent*)
             p.setFont(f);
         }
     }
-    p.setPen(QPen(Argb(FRulerEdgeColor), 1));
+    p.setPen(QPen(RulerArgb(FRulerEdgeColor), 1));
     if (hori)
         p.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     else
@@ -202,7 +202,7 @@ TRuler::TRuler(TWirePageWorkContainer* AContainer, bool AIsHori)
 
 void TRuler::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Argb(kRulerFill));
+    QPainter(this).fillRect(rect(), RulerArgb(kRulerFill));
 }
 
 void TRuler::ContentPress(QMouseEvent* AEvent)
@@ -250,7 +250,7 @@ TRulerCorner::TRulerCorner(QWidget* AParent) : QWidget(AParent)
 
 void TRulerCorner::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), Argb(kRulerFill));
+    QPainter(this).fillRect(rect(), RulerArgb(kRulerFill));
 }
 
 // ---- TWireRulerManager ----
@@ -348,8 +348,8 @@ void TGuideLineBaseButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const TAlphaColor fill = FIsLocked ? WithAlpha(kOriginColor, 128) : FillColor();
     const TAlphaColor stroke = FIsLocked ? kOriginColor : StrokeColor();
-    p.fillPath(path, Argb(fill));
-    p.strokePath(path, QPen(Argb(stroke), 1));
+    p.fillPath(path, RulerArgb(fill));
+    p.strokePath(path, QPen(RulerArgb(stroke), 1));
 }
 
 // ---- TGuideLineButton ----
@@ -471,7 +471,7 @@ bool TGuideLine::IsInsideContent() const
 void TGuideLine::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setPen(QPen(Argb(FColor), 1));
+    p.setPen(QPen(RulerArgb(FColor), 1));
     if (FIsHori)
         p.drawLine(QPointF(2.5, 0), QPointF(2.5, height()));
     else
@@ -648,7 +648,7 @@ void TGuideLineValueShower::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(Argb(0xFFFACF4E));
+    p.setBrush(RulerArgb(0xFFFACF4E));
     p.drawRoundedRect(QRectF(rect()), 10, 10);
     p.setPen(Qt::black);
     p.drawText(rect(), Qt::AlignCenter, FText);

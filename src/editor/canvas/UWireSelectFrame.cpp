@@ -18,7 +18,7 @@ namespace {
 constexpr TAlphaColor kCyan = 0xFF41C7D6;
 constexpr TAlphaColor kRed = 0xFFFE4066;
 
-bool IsMaster(const TWireComponent* c) { return c && c->TypeID() == QLatin1String("Master"); }
+bool IsMasterCom(const TWireComponent* c) { return c && c->TypeID() == QLatin1String("Master"); }
 bool IsRepeater(const TWireComponent* c) { return c && c->inherits("TWireRepeater"); }
 bool IsArrow(const TWireComponent* c) { return c && c->inherits("TWireArrowBase"); }
 bool IsWide(const TWireComponent* c) { return dynamic_cast<const IWideSelBorderCom*>(c) != nullptr; }
@@ -886,7 +886,7 @@ void TWireSelectFrameVisual::paint(QPainter* APainter, const QStyleOptionGraphic
         bool fill = true;
         if (one && (!one->CanMove()))
             fill = false;
-        else if (IsMaster(one))
+        else if (IsMasterCom(one))
             c = 0xFFFF33CC, op = 0.1;
         else if (IsRepeater(one))
             c = 0xFF007FFF, op = 0.1;
@@ -905,7 +905,7 @@ void TWireSelectFrameVisual::paint(QPainter* APainter, const QStyleOptionGraphic
                 c = kRed;
             else if (one->IsAutoSize())
                 c = 0xFF0000FF;
-            else if (IsMaster(one))
+            else if (IsMasterCom(one))
                 c = 0xFFFF33CC;
             else if (IsRepeater(one))
                 c = 0xFF007FFF;

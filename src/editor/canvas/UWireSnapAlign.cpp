@@ -5,7 +5,7 @@
 
 namespace {
 
-int Whole(double AValue)
+int WholeInt(double AValue)
 {
     return int(std::nearbyint(AValue));
 }
@@ -15,7 +15,7 @@ struct TSnapper {
     TSnapAlignList& L;
     bool Near(double A, double B) const { return B - S.Tolerance <= A && A <= B + S.Tolerance; }
     bool Close(double A, double B) const { return B - S.Tolerance / 2 <= A && A <= B + S.Tolerance / 2; }
-    void Add(double AValue, TSnapAlign AAlign, bool AShowLine = true) { L.push_back({Whole(AValue), AAlign, AShowLine}); }
+    void Add(double AValue, TSnapAlign AAlign, bool AShowLine = true) { L.push_back({WholeInt(AValue), AAlign, AShowLine}); }
 };
 
 // Vertical ranges share a point (touching counts).

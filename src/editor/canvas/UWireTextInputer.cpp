@@ -26,7 +26,7 @@ QFont InputerFont(const QFont& AStyleFont)
     return f;
 }
 
-int HalfUp(double AValue)
+int HalfUpInt(double AValue)
 {
     return int(std::floor(AValue + 0.5));
 }
@@ -161,7 +161,7 @@ void TWireTextInputer::Popup(float AX, float AY)
         y = clientH - h;
     const int W = int(std::nearbyint(w)), H = int(std::nearbyint(h));
     FCurrentInputer->Widget()->setGeometry(0, 0, W, H);
-    setGeometry(HalfUp(x), HalfUp(y), W, H);
+    setGeometry(HalfUpInt(x), HalfUpInt(y), W, H);
     show();
     FCurrentInputer->SetInputFocus();
     FCurrentInputer->SelectAllText();

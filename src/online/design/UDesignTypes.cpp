@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace {
 

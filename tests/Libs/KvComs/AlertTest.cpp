@@ -29,7 +29,7 @@ T* Find(QDialog* d, const char* name)
 }
 
 void Press(QDialog* d, Qt::Key key) { QTest::keyClick(d, key); }
-void Click(QDialog* d, const char* button) { QTest::mouseClick(Find<QAbstractButton>(d, button), Qt::LeftButton); }
+void ClickButton(QDialog* d, const char* button) { QTest::mouseClick(Find<QAbstractButton>(d, button), Qt::LeftButton); }
 
 } // namespace
 
@@ -42,15 +42,15 @@ TEST(Alert, MessageBoxResults)
         int result;
     } cases[] = {
         {YesNo, [](QDialog* d) { Press(d, Qt::Key_Escape); }, mrNo},
-        {Ok, [](QDialog* d) { Click(d, "BtnCloseWin"); }, mrOk},
+        {Ok, [](QDialog* d) { ClickButton(d, "BtnCloseWin"); }, mrOk},
         {YesNoCanel, [](QDialog* d) { Press(d, Qt::Key_Escape); }, mrCancel},
         {ShowYesNo, [](QDialog* d) { Press(d, Qt::Key_Escape); }, mrCancel}, // YesNo's cancel result is gone
         {YesNo, [](QDialog* d) { Press(d, Qt::Key_Return); }, mrOk},         // neither Yes nor No
-        {YesNo, [](QDialog* d) { Click(d, "BtnYes"); }, mrYes},
-        {YesNo, [](QDialog* d) { Click(d, "BtnNo"); }, mrNo},
-        {YesNoCanel, [](QDialog* d) { Click(d, "BtnNo"); }, mrNo},
-        {OkCanel, [](QDialog* d) { Click(d, "BtnCancel"); }, mrCancel},
-        {OkCanel, [](QDialog* d) { Click(d, "BtnOk"); }, mrOk},
+        {YesNo, [](QDialog* d) { ClickButton(d, "BtnYes"); }, mrYes},
+        {YesNo, [](QDialog* d) { ClickButton(d, "BtnNo"); }, mrNo},
+        {YesNoCanel, [](QDialog* d) { ClickButton(d, "BtnNo"); }, mrNo},
+        {OkCanel, [](QDialog* d) { ClickButton(d, "BtnCancel"); }, mrCancel},
+        {OkCanel, [](QDialog* d) { ClickButton(d, "BtnOk"); }, mrOk},
     };
     for (const auto& c : cases) {
         OnModal(c.action);
@@ -89,7 +89,7 @@ TEST(Alert, BoxShowsTextTitleAndSize)
     EXPECT_EQ(visibleButtons, 1);
 
     int calls = 0;
-    OnModal([](QDialog* d) { Click(d, "BtnNo"); });
+    OnModal([](QDialog* d) { ClickButton(d, "BtnNo"); });
     TAlert::ShowCallback(TDialogButtonTypes(BtYes) | BtNo, QStringLiteral("?"), QStringLiteral("T"), [&] {
         ++calls;
         EXPECT_EQ(AlertModalResult, mrNo);
@@ -199,7 +199,7 @@ TEST(Alert, PromptAgainKeepsOrClearsTheFlag)
             EXPECT_FALSE(box->CheckBox()->isChecked());
             if (c.tick)
                 box->CheckBox()->setChecked(true);
-            Click(d, "BtnYes");
+            ClickButton(d, "BtnYes");
         });
         const int r = TAlert::PromptAgain(TDialogButtonTypes(BtYes) | BtNo, QStringLiteral("Overwrite?"), flag,
                                           QString(), QString(), QStringLiteral("Overwrite"));

@@ -10,10 +10,10 @@
 #include <QTest>
 
 namespace {
-struct Fixture {
+struct ListBoxFixture {
     TWireForm form;
     TKVListBox* list;
-    Fixture()
+    ListBoxFixture()
     {
         auto* central = new QWidget;
         form.setCentralWidget(central);
@@ -39,7 +39,7 @@ struct Fixture {
 
 TEST(ListBoxDrag, StartsOnlyBeyondFourPixelsAndOncePerPress)
 {
-    Fixture f;
+    ListBoxFixture f;
     f.pressAndMove(1, 4);
     EXPECT_FALSE(f.form.IsDragDrop());
     QTest::mouseMove(f.list->viewport(), f.centreOf(1) + QPoint(5, 0));
@@ -56,7 +56,7 @@ TEST(ListBoxDrag, StartsOnlyBeyondFourPixelsAndOncePerPress)
 
 TEST(ListBoxDrag, NoDragWhenNotAllowed)
 {
-    Fixture f;
+    ListBoxFixture f;
     f.list->SetAllowDrag(false);
     f.pressAndMove(2, 30);
     EXPECT_FALSE(f.form.IsDragDrop());
@@ -66,7 +66,7 @@ TEST(ListBoxDrag, NoDragWhenNotAllowed)
 
 TEST(ListBoxDrag, ItemDataAsSourceMayBeNone)
 {
-    Fixture f;
+    ListBoxFixture f;
     QObject payload;
     f.list->item(0)->setData(kListItemDataRole, QVariant::fromValue<QObject*>(&payload));
     f.list->IsUseItemDataToDragSource = true;
@@ -81,7 +81,7 @@ TEST(ListBoxDrag, ItemDataAsSourceMayBeNone)
 
 TEST(ListBoxDrag, ThumbnailKinds)
 {
-    Fixture f;
+    ListBoxFixture f;
     QListWidgetItem* item = f.list->item(0);
     const QSize itemSize = f.list->visualItemRect(item).size();
     EXPECT_EQ(f.list->MakeDragThumb(item).size(), itemSize) << "plain screenshot";
@@ -114,7 +114,7 @@ TEST(ListBoxDrag, ThumbnailKinds)
 
 TEST(ListBoxDrag, RightClickSelectionRule)
 {
-    Fixture f;
+    ListBoxFixture f;
     auto rightClick = [&](int row) {
         const QPoint local = f.centreOf(row);
         QContextMenuEvent ev(QContextMenuEvent::Mouse, local, f.list->viewport()->mapToGlobal(local));
@@ -132,7 +132,7 @@ TEST(ListBoxDrag, RightClickSelectionRule)
 
 TEST(ListBoxDrag, FocusLossStopsTheFormDrag)
 {
-    Fixture f;
+    ListBoxFixture f;
     f.list->setFocus();
     f.pressAndMove(1, 10);
     ASSERT_TRUE(f.form.IsDragDrop());

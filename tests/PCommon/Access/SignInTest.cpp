@@ -5,11 +5,13 @@
 #include "PCommon/Access/UAccessManager.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.JsonMembers.h"
+#include "Tavren/Service/UServiceClient.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
 #include <QTimer>
+#include <nlohmann/json.hpp>
 
 namespace {
 

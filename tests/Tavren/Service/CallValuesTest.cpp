@@ -1,6 +1,7 @@
 // Values handed to service calls: query building, colours, publishing options, platforms.
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UServiceClient.h"
 #include <gtest/gtest.h>
 
 TEST(CallValues, QueryPairsAreEncodedOrderedAndNotRepeated)

@@ -13,13 +13,13 @@
 #include <thread>
 
 namespace {
-constexpr const char* kBlue = "4278190335";
-constexpr const char* kRed = "4294901760";
-constexpr const char* kGreen = "4278255360";
+constexpr const char* kBlueText = "4278190335";
+constexpr const char* kRedText = "4294901760";
+constexpr const char* kGreenText = "4278255360";
 
 QString ItemKindsPage()
 {
-    const QString blue = QLatin1String(kBlue), red = QLatin1String(kRed), green = QLatin1String(kGreen);
+    const QString blue = QLatin1String(kBlueText), red = QLatin1String(kRedText), green = QLatin1String(kGreenText);
     QString page = QStringLiteral("<c>");
     page += KindPageControl("L", "List", 10, 10, 150, 100, 0,
                             "<itemHeight>25</itemHeight><selectedIndex>1</selectedIndex><selectedColor>" + blue

@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QSet>
+#include <nlohmann/json.hpp>
 
 namespace {
 TWireComModelManager& LoadedCatalogue()
