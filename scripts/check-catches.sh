@@ -6,7 +6,7 @@
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="${1:-$HERE/..}"
-PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$HERE" exec python3 - "$ROOT" <<'PY'
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$HERE" exec "${WIREFOLD_PYTHON:-python3}" - "$ROOT" <<'PY'
 import os, re, sys
 from srcscan import source_files, source_code
 root = sys.argv[1]

@@ -5,7 +5,7 @@
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="${1:-$HERE/..}"
-exec python3 - "$ROOT" "$HERE/layers.txt" <<'PY'
+exec "${WIREFOLD_PYTHON:-python3}" - "$ROOT" "$HERE/layers.txt" <<'PY'
 import os, re, sys
 root, table = sys.argv[1], sys.argv[2]
 folders, names, outside, allowed = {}, [], {}, set()

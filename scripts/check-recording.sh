@@ -11,17 +11,19 @@ set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 ROOT="${1:-$HERE/..}"
 HELD="${RECORDING_HELD:-$ROOT/scripts/recording-held.txt}"
-PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$HERE" exec python3 - "$ROOT" "$HELD" <<'PY'
+PYTHONDONTWRITEBYTECODE=1 PYTHONPATH="$HERE" exec "${WIREFOLD_PYTHON:-python3}" - "$ROOT" "$HELD" <<'PY'
 import os, re, sys
 from srcscan import source_files, source_code
 root, held_path = sys.argv[1], sys.argv[2]
 
 # The calls that put a command into a history. A definition or declaration of one of these
 # (a return type or class before the name) is not a call.
-recording = re.compile(
-    r"(?<![\w:])(?:([\w\]\)]+)\s*(?:->|\.)\s*)?\b(AddCommand|AddOwnRecord|AddUndo|RecordUndo|AddPropChangeUndo"
-    r"|AddComAddUndo|AddComsAddUndo|AddComOrderUndo|AddEditGroupUndo|AddComLockUndo|AddComsLockUndo"
-    r"|AddComLockSizeUndo)\s*\(")
+names = (r"(AddCommand|AddOwnRecord|AddUndo|RecordUndo|AddPropChangeUndo|AddComAddUndo|AddComsAddUndo"
+         r"|AddComOrderUndo|AddEditGroupUndo|AddComLockUndo|AddComsLockUndo|AddComLockSizeUndo)\s*\(")
+recording = re.compile(r"(?<![\w:])(?:([\w\]\)]+)\s*(?:->|\.)\s*)?\b" + names)
+# Every recording call holds one of the names: a file without any is passed over whole, as
+# trying the receiver before each word of every file is what takes the time.
+named = re.compile(r"\b" + names)
 declaration = re.compile(r"(?:\bvoid|\bvirtual|::)\s*$")
 # A step of several commands being filled is no recording: the names a file declares as one.
 composite = re.compile(r"(?:\bTCmdArray\s*[&*]?|std::unique_ptr<TCmdArray>|\bauto)\s+(\w+)\s*(?:=\s*std::make_unique<TCmdArray>|[;=,)])")
@@ -32,7 +34,7 @@ counts, announcers = {}, 0
 for path, rel in source_files(root):
     code = source_code(path)
     announcers += len(announcing.findall(code))
-    if rel.startswith(allowed):
+    if rel.startswith(allowed) or not named.search(code):
         continue
     steps = {m.group(1) for m in composite.finditer(code)
              if "TCmdArray" in code[max(0, m.start() - 1):m.end()]}

@@ -5,6 +5,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${WIREFOLD_BUILD_DIR:-$ROOT/build/test}"
 
 bash "$ROOT/scripts/install-deps.sh" --tests
+. "$ROOT/scripts/python.sh"
 bash "$ROOT/scripts/check-layers.sh"
 bash "$ROOT/scripts/check-catches.sh"
 bash "$ROOT/scripts/check-recording.sh"

@@ -207,15 +207,23 @@ void TZipArchive::CheckDeclaredContent()
 
 bool TZipArchive::DeleteAllNoCase(const QByteArray& AName)
 {
-    bool found = false;
-    // A deleted entry is no longer found, so each round finds the next one.
-    for (zip_int64_t index = zip_name_locate(FZip, AName.constData(), ZIP_FL_NOCASE); index >= 0;
-         index = zip_name_locate(FZip, AName.constData(), ZIP_FL_NOCASE)) {
-        if (zip_delete(FZip, zip_uint64_t(index)) != 0)
-            RaiseZipError(QString::fromUtf8(AName));
-        found = true;
+    if (!FNoCaseIndexMade) {
+        const zip_int64_t count = zip_get_num_entries(FZip, 0);
+        FNoCaseIndex.reserve(qsizetype(count));
+        for (zip_int64_t i = 0; i < count; ++i)
+            if (const char* name = zip_get_name(FZip, zip_uint64_t(i), 0))
+                FNoCaseIndex[QByteArray(name).toLower()].append(quint64(i));
+        FNoCaseIndexMade = true;
     }
-    return found;
+    const auto found = FNoCaseIndex.find(AName.toLower());
+    if (found == FNoCaseIndex.end())
+        return false;
+    const QList<quint64> indexes = found.value();
+    FNoCaseIndex.erase(found);
+    for (const quint64 index : indexes)
+        if (zip_delete(FZip, index) != 0)
+            RaiseZipError(QString::fromUtf8(AName));
+    return true;
 }
 
 void TZipArchive::RaiseZipError(const QString& AWhat) const
@@ -310,6 +318,7 @@ void TZipArchive::Write(const QString& AName, const QByteArray& AData, int ALeve
         zip_source_free(source);
         RaiseZipError(AName);
     }
+    FNoCaseIndex[name.toLower()].append(quint64(index));
     if (ALevel <= 0)
         zip_set_file_compression(FZip, zip_uint64_t(index), ZIP_CM_STORE, 0);
     else

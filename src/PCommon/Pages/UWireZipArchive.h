@@ -95,6 +95,11 @@ private:
     // What was written since opening, by lower-case name: the library cannot read an
     // entry back before the archive is closed.
     QHash<QString, QByteArray> FOverlay;
+    // The entries' indexes by name with ASCII letters lowered, as the library's search that
+    // ignores case compares them; made at the first write or removal. That search reads
+    // every name, so filling a large archive took time in the square of its entries.
+    QHash<QByteArray, QList<quint64>> FNoCaseIndex;
+    bool FNoCaseIndexMade = false;
 };
 
 // The number of entries that the archive's directory declares, or -1 when the bytes hold

@@ -115,7 +115,9 @@ TEST_F(ProjectArchiveTest, EntryNamesThatLeaveTheArchiveTreeAreRefused)
 TEST_F(ProjectArchiveTest, DamagedAndOversizedArchivesAreRefusedBeforeAnythingIsInflated)
 {
     const QByteArray good = FixtureArchive();
-    // A bomb: a deflated entry of 1 GiB of zeros whose headers declare 1 KB.
+    // A bomb: a deflated entry of 64 MiB of zeros whose headers declare 1 KB. Any size
+    // past the declared one shows the refusal; this one is a bomb by the archive's own
+    // bounds too (above MaxZipPlainInflatedSize).
     TRawEntry bomb;
     bomb.Name = "Main.wfk";
     bomb.Method = 8;
@@ -125,10 +127,12 @@ TEST_F(ProjectArchiveTest, DamagedAndOversizedArchivesAreRefusedBeforeAnythingIs
         ASSERT_EQ(deflateInit2(&z, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY), Z_OK);
         const QByteArray zeros(1 << 20, '\0');
         QByteArray out(1 << 16, Qt::Uninitialized);
-        for (int chunk = 0; chunk < 1024; ++chunk) {
+        constexpr int KChunks = 64;
+        static_assert(qint64(KChunks) << 20 > MaxZipPlainInflatedSize);
+        for (int chunk = 0; chunk < KChunks; ++chunk) {
             z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
             z.avail_in = uInt(zeros.size());
-            const int flush = chunk == 1023 ? Z_FINISH : Z_NO_FLUSH;
+            const int flush = chunk == KChunks - 1 ? Z_FINISH : Z_NO_FLUSH;
             do {
                 z.next_out = reinterpret_cast<Bytef*>(out.data());
                 z.avail_out = uInt(out.size());
@@ -142,13 +146,14 @@ TEST_F(ProjectArchiveTest, DamagedAndOversizedArchivesAreRefusedBeforeAnythingIs
     TZipArchive opened(bombZip, false);
     EXPECT_THROW(opened.Read(QStringLiteral("Main.wfk")), EZipArchiveError);
 
-    // A million entries: refused from the directory's count alone.
+    // One entry more than an archive may hold: refused from the directory's count alone.
+    constexpr int KMany = int(MaxZipEntryCount) + 1;
     QList<TRawEntry> many;
-    many.reserve(1000000);
-    for (int i = 0; i < 1000000; ++i)
+    many.reserve(KMany);
+    for (int i = 0; i < KMany; ++i)
         many.append(StoredEntry(QByteArray::number(i), QByteArray()));
     const QByteArray manyZip = RawZip(many);
-    EXPECT_EQ(DeclaredZipEntryCount(manyZip), 1000000);
+    EXPECT_EQ(DeclaredZipEntryCount(manyZip), KMany);
     EXPECT_THROW(TZipArchive(manyZip, false), EZipArchiveError);
 
     // An entry declaring more than an entry may hold.
