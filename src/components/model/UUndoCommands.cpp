@@ -696,7 +696,11 @@ void TLockCmd::Lock(TWireComponent* ACom, bool ARepaint)
 
 void TLockCmd::UnLock(TWireGroup* AActive, TWireComponent* ACom)
 {
-    if (AActive)
+    // Made for the first time, an unlock leaves the selection as the user has it; undo and
+    // redo select what they unlock.
+    if (IsFirstRun())
+        ACom->SetIsLocked(false, false);
+    else if (AActive)
         AActive->UnLockCom(ACom, false);
 }
 
@@ -755,14 +759,26 @@ void TOrderCmd::Apply(bool AUndo)
     IPageWorkerCanvas* worker = Canvas();
     if (!worker)
         return;
+    struct TPlace {
+        TWireComponent* Com;
+        int To;
+    };
+    std::vector<TPlace> places;
     QStringList ids;
     for (const TOrderEntry& e : FContentList) {
         TWireComponent* com = worker->GetComByGroupIDPath(e.GroupPath, e.ControlID, false);
-        if (!com)
+        if (!com || !com->ParentGroup())
             return;
-        com->DoChangeZOrder(AUndo ? e.OldOrder : e.NewOrder, false);
+        places.push_back(TPlace{com, AUndo ? e.OldOrder : e.NewOrder});
         ids << e.ControlID;
     }
+    // All leave their places for the top first, then each takes its own, lowest first: moved
+    // one by one, each would shift those placed before it.
+    for (const TPlace& p : places)
+        p.Com->DoChangeZOrder(p.Com->ParentGroup()->Count() - 1, false);
+    std::stable_sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) { return a.To < b.To; });
+    for (const TPlace& p : places)
+        p.Com->DoChangeZOrder(p.To, false);
     if (!FContentList.empty() && !IsFirstRun())
         worker->SelComsInSpecifiedGroup(FContentList.back().GroupPath, ids.join(QLatin1Char(',')));
 }

@@ -1008,8 +1008,6 @@ void TWireComponent::DoChangeZOrder(int ANewIndex, bool AIsAddUndo)
         return;
     FParentGroup->MoveItem(oldIndex, ANewIndex);
     FParentGroup->ResetComsZOrder();
-    if (AIsAddUndo && FZOrder != oldIndex)
-        AddComOrderUndo(this, oldIndex);
 }
 
 void TWireComponent::BringtoFrontSelf()

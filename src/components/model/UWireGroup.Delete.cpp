@@ -315,18 +315,57 @@ void TWireGroup::DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo)
     ContentChanged(TPageContentChangedType::CcComDeletedAll);
 }
 
+namespace {
+// The locks (or size locks) of the components turned over, as one step: a command locking
+// those that were free and one freeing those that were locked.
+template <typename TCmd>
+std::unique_ptr<TCommandBase> LockSwitchStep(const TWireComList& AComs, bool (TWireComponent::*ALocked)() const)
+{
+    auto lock = std::make_unique<TCmd>();
+    lock->SetLockType(TLockType::LtLock);
+    auto unlock = std::make_unique<TCmd>();
+    unlock->SetLockType(TLockType::LtUnLock);
+    for (TWireComponent* c : AComs)
+        ((c->*ALocked)() ? unlock : lock)->AddComponent(c, QString());
+    if (unlock->Count() == 0)
+        return lock;
+    if (lock->Count() == 0)
+        return unlock;
+    auto step = std::make_unique<TCmdArray>();
+    step->AddCommand(std::move(lock));
+    step->AddCommand(std::move(unlock));
+    return step;
+}
+
+// One unlock (or size unlock) of a component.
+template <typename TCmd>
+std::unique_ptr<TCmd> UnLockStep(TWireComponent* ACom)
+{
+    auto cmd = std::make_unique<TCmd>();
+    cmd->SetLockType(TLockType::LtUnLock);
+    cmd->AddComponent(ACom, QString());
+    return cmd;
+}
+} // namespace
+
 void TWireGroup::LockComs()
 {
     if (FSelItems.isEmpty())
         return;
     const TWireComList sel = FSelItems;
-    auto cmd = std::make_unique<TLockCmd>();
-    cmd->SetLockType(TLockType::LtLock);
-    for (TWireComponent* c : sel) {
-        c->SetIsLocked(!c->Locked(), true);
-        cmd->AddComponent(c, QString());
+    if (auto session = EditSessionOf(this)) {
+        session->Push(LockSwitchStep<TLockCmd>(sel, &TWireComponent::Locked));
+        // The selection follows the last component, as turning them over one by one leaves it.
+        if (sel.last()->ParentGroup() == this) {
+            if (sel.last()->Locked())
+                SelNone(true);
+            else
+                SelOneItem(sel.last());
+        }
+    } else {
+        for (TWireComponent* c : sel)
+            c->SetIsLocked(!c->Locked(), true);
     }
-    AddUndo(std::move(cmd));
     if (IPageWorkerCanvas* canvas = Canvas())
         canvas->SetCurrentPageModified();
 }
@@ -335,42 +374,37 @@ void TWireGroup::LockComsSizeSwitch()
 {
     if (FSelItems.isEmpty())
         return;
-    auto cmd = std::make_unique<TLockSizeCmd>();
-    cmd->SetLockType(TLockType::LtLock);
     const TWireComList sel = FSelItems;
-    for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
-        (*it)->SetSizeLocked(!(*it)->SizeLocked());
-        cmd->AddComponent(*it, QString());
+    if (auto session = EditSessionOf(this)) {
+        session->Push(LockSwitchStep<TLockSizeCmd>(sel, &TWireComponent::SizeLocked));
+    } else {
+        for (TWireComponent* c : sel)
+            c->SetSizeLocked(!c->SizeLocked());
     }
-    if (cmd->Count() > 0)
-        AddUndo(std::move(cmd));
     RefreshSelectFrame();
-}
-
-// Records one component's unlock (or size unlock) as its own step.
-template <typename TCmd>
-static void AddUnLockUndo(TWireComponent* ACom)
-{
-    auto cmd = std::make_unique<TCmd>();
-    cmd->SetLockType(TLockType::LtUnLock);
-    cmd->AddComponent(ACom, QString());
-    RecordUndo(ACom, std::move(cmd));
 }
 
 void TWireGroup::UnLockCom(TWireComponent* ACom, bool AIsAddUndo)
 {
     if (!ACom)
         return;
-    ACom->SetIsLocked(false, true);
-    if (AIsAddUndo)
-        AddUnLockUndo<TLockCmd>(ACom);
+    auto session = AIsAddUndo ? EditSessionOf(ACom) : std::nullopt;
+    if (!session) {
+        ACom->SetIsLocked(false, true);
+        return;
+    }
+    session->Push(UnLockStep<TLockCmd>(ACom));
+    // Unlocked by the user, the component is the selection.
+    if (TWireGroup* parent = ACom->ParentGroup())
+        parent->SelOneItem(ACom);
 }
 
 void TWireGroup::UnLockComSize(TWireComponent* ACom, bool AIsAddUndo)
 {
     if (!ACom)
         return;
-    ACom->SetSizeLocked(false);
-    if (AIsAddUndo)
-        AddUnLockUndo<TLockSizeCmd>(ACom);
+    if (auto session = AIsAddUndo ? EditSessionOf(ACom) : std::nullopt)
+        session->Push(UnLockStep<TLockSizeCmd>(ACom));
+    else
+        ACom->SetSizeLocked(false);
 }

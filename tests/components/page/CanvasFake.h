@@ -1,7 +1,8 @@
 #pragma once
 // An editing canvas for group tests: a page layer that is also the canvas, with an undo
 // sink that records every step, a root group, press hand-overs that are recorded, and the
-// tree side of ungrouping.
+// tree side of ungrouping. Being an object, it gets an edit session over its sink: changes
+// are pushed through it and made by their commands' redo, as on a page worker.
 #include <QStringList>
 #include <map>
 #include <memory>
@@ -15,7 +16,7 @@
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWorkerCanvas.h"
 
-class FakeCanvasLayer : public FakePageLayer, public IPageWorkerCanvas, public IWireUndoSink {
+class FakeCanvasLayer : public QObject, public FakePageLayer, public IPageWorkerCanvas, public IWireUndoSink {
 public:
     explicit FakeCanvasLayer(TWirePlatform p = TWirePlatform::WtWeb) : FakePageLayer(p)
     {
@@ -44,12 +45,16 @@ public:
         Masters[AID] = std::move(doc);
     }
 
-    // IWireUndoSink: keeps what a history would keep (invalid commands are dropped).
+    // IWireUndoSink: keeps what a history would keep (invalid commands are dropped, and
+    // so is what a pushed command hands over while it makes its change).
+    int Held = 0;
     void AddCommand(std::unique_ptr<TCommandBase> ACommand) override
     {
-        if (ACommand->IsValid())
+        if (ACommand->IsValid() && Held == 0)
             Undo.push_back(std::move(ACommand));
     }
+    void HoldRecording() override { ++Held; }
+    void ReleaseRecording() override { --Held; }
     template <typename T>
     T* Step(size_t AIndex) const
     {

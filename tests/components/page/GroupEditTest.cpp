@@ -86,6 +86,43 @@ TEST(GroupZOrder, ChangeComsZOrderModesAndUndo)
     EXPECT_EQ(TreeFault(root), QString());
 }
 
+// Each mode over a selection of children that are not next to each other is one step that
+// gives the children their order back and makes the new order again.
+TEST(GroupZOrder, EveryModeUndoesAndRedoesExactly)
+{
+    EnsureComponentEnvironment();
+    struct TCase {
+        TComsZOrderMode Mode;
+        QStringList Sel;
+        QStringList After;
+    };
+    // A..E left to right; B, C and D overlap.
+    const TCase cases[] = {
+        {TComsZOrderMode::CzBringToFront, {"A", "C"}, {"B", "D", "E", "A", "C"}},
+        {TComsZOrderMode::CzSendToBack, {"B", "D"}, {"B", "D", "A", "C", "E"}},
+        {TComsZOrderMode::CzBringForward, {"A", "C"}, {"B", "A", "D", "C", "E"}},
+        {TComsZOrderMode::CzBringBackward, {"C", "E"}, {"A", "C", "B", "E", "D"}},
+    };
+    for (const TCase& c : cases) {
+        FakeCanvasLayer canvas;
+        Load(canvas, Ctl("A", "TestKind", 0, 0, 10, 10, 0) + Ctl("B", "TestKind", 100, 0, 10, 10, 1)
+                         + Ctl("C", "TestKind", 105, 0, 10, 10, 2) + Ctl("D", "TestKind", 108, 0, 10, 10, 3)
+                         + Ctl("E", "TestKind", 300, 0, 10, 10, 4));
+        TWireGroup* root = canvas.Root.get();
+        const QStringList before = ChildIDs(root);
+        Select(root, c.Sel);
+        root->ChangeComsZOrder(c.Mode);
+        const QStringList after = ChildIDs(root);
+        EXPECT_EQ(after, c.After) << int(c.Mode);
+        ASSERT_EQ(canvas.Undo.size(), 1u);
+        canvas.Undo[0]->Undo();
+        EXPECT_EQ(ChildIDs(root), before) << int(c.Mode);
+        canvas.Undo[0]->Redo();
+        EXPECT_EQ(ChildIDs(root), after) << int(c.Mode);
+        EXPECT_EQ(TreeFault(root), QString());
+    }
+}
+
 namespace {
 struct ListenerLog {
     QStringList Log;
@@ -337,20 +374,37 @@ TEST(GroupLock, LockSwapsAndUnlockAllIsOneStep)
     EXPECT_TRUE(root->GetComByID("U", false)->Locked());
     EXPECT_TRUE(root->SelItems().isEmpty()); // the last step locked
     ASSERT_EQ(canvas.Undo.size(), 1u);
-    ASSERT_TRUE(canvas.Step<TLockCmd>(0));
-    EXPECT_EQ(canvas.Step<TLockCmd>(0)->Count(), 2);
     EXPECT_TRUE(canvas.PageModified);
-
-    canvas.Root->UnLockAllComs();
+    // One step that gives each its own lock back, and turns each over again.
+    canvas.Undo[0]->Undo();
+    EXPECT_TRUE(root->GetComByID("L", false)->Locked());
+    EXPECT_FALSE(root->GetComByID("U", false)->Locked());
+    canvas.Undo[0]->Redo();
+    EXPECT_FALSE(root->GetComByID("L", false)->Locked());
+    EXPECT_TRUE(root->GetComByID("U", false)->Locked());
+    // Both locked: one unlock step for the two.
+    root->GetComByID("L", false)->SetIsLocked(true, false);
+    Select(root, {"L", "U"});
+    root->LockComs();
+    EXPECT_FALSE(root->GetComByID("L", false)->Locked());
+    EXPECT_FALSE(root->GetComByID("U", false)->Locked());
     ASSERT_EQ(canvas.Undo.size(), 2u);
     ASSERT_TRUE(canvas.Step<TLockCmd>(1));
     EXPECT_EQ(canvas.Step<TLockCmd>(1)->LockType(), TLockType::LtUnLock);
-    EXPECT_EQ(canvas.Step<TLockCmd>(1)->Count(), 2); // U and inner
+    EXPECT_EQ(canvas.Step<TLockCmd>(1)->Count(), 2);
+    root->GetComByID("U", false)->SetIsLocked(true, false);
+
+    canvas.Root->UnLockAllComs();
+    ASSERT_EQ(canvas.Undo.size(), 3u);
+    ASSERT_TRUE(canvas.Step<TLockCmd>(2));
+    EXPECT_EQ(canvas.Step<TLockCmd>(2)->LockType(), TLockType::LtUnLock);
+    EXPECT_EQ(canvas.Step<TLockCmd>(2)->Count(), 2); // U and inner
     TWireComponent* inner = root->GetComByID("inner", true);
     EXPECT_FALSE(inner->Locked());
     EXPECT_FALSE(inner->HitTest()); // its group is not being edited
+    EXPECT_TRUE(root->GetComByID("U", false)->HitTest());
     canvas.Root->UnLockAllComs();
-    EXPECT_EQ(canvas.Undo.size(), 2u);
+    EXPECT_EQ(canvas.Undo.size(), 3u);
 }
 
 TEST(RootGroup, IdentityCentreAndDelayQueue)
