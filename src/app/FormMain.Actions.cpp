@@ -559,7 +559,7 @@ void TFrm_Main::PasteClipboardText(const QPointF& APoint, const QString& AText)
     TWireGroup* group = FPageWorker->ActiveGroup();
     if (!TWireFactory::IsRegistered(QStringLiteral("TextArea")))
         return;
-    TWireComponent* area = group->CreateNewCom(QStringLiteral("TextArea"), APoint, false, QString());
+    TWireComponent* area = group->CreateNewCom(QStringLiteral("TextArea"), APoint, QString());
     if (!area)
         return;
     area->SetComponentPropValue(QStringLiteral("MultilineText"), AText.left(5120));

@@ -177,7 +177,7 @@ TWireComponent* TFrm_Main::InsertComponentByType(const QString& ATypeID, const Q
     group->SetIsStopZOrdeChangedNotify(true);
     TWireComponent* com = nullptr;
     try {
-        com = group->CreateNewCom(ATypeID, APoint, false, QString());
+        com = group->CreateNewCom(ATypeID, APoint, QString());
     } catch (...) {
         group->SetIsStopZOrdeChangedNotify(false);
         throw;
@@ -527,7 +527,7 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
         QFile::remove(copy);
         if (!QFile::copy(AFileName, copy))
             throw std::runtime_error("the file could not be copied to the temp folder");
-        com = group->CreateNewCom(kindID, APoint, false, QString());
+        com = group->CreateNewCom(kindID, APoint, QString());
         if (!com)
             return nullptr;
         QSize natural;
@@ -535,7 +535,7 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
             gifCom->SetURL(copy);
             const int result = TWireGif::ValidateGIF(copy, natural);
             if (result != 0) {
-                group->DeleteCom2(com, false, false, false);
+                group->DeleteCom2(com, false, false);
                 com = nullptr;
                 AMessage = MessageTexts[result == 2 ? msgGifMaxFileSizeHint
                                         : result == 3 ? msgGifMaxFrameCountHint
@@ -544,7 +544,7 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
         } else if (auto* image = qobject_cast<TWireImage*>(com)) {
             image->SetURL(copy);
             if (!image->SourceBmp2() || image->SourceBmp2()->isNull()) {
-                group->DeleteCom2(com, false, false, false);
+                group->DeleteCom2(com, false, false);
                 com = nullptr;
                 AMessage = MessageTexts[msgComImageLoadFailed];
             } else {
@@ -564,7 +564,7 @@ TWireComponent* TFrm_Main::InsertImageFile(const QString& AFileName, const QPoin
     } catch (const std::exception& e) {
         LogError(QStringLiteral("InsertImageFile ") + AFileName, QString::fromUtf8(e.what()));
         if (com)
-            group->DeleteCom2(com, false, false, false);
+            group->DeleteCom2(com, false, false);
         if (!existed && QFile::exists(copy))
             QFile::remove(copy);
         AMessage = MessageTexts[msgComImageLoadFailed];
@@ -578,7 +578,7 @@ TWireComponent* TFrm_Main::InsertSvgFile(const QString& AFileName, const QPointF
     if (!TWireFactory::IsRegistered(QStringLiteral("Svg")))
         return nullptr;
     TWireGroup* group = FPageWorker->ActiveGroup();
-    auto* svg = qobject_cast<TWireSvg*>(group->CreateNewCom(QStringLiteral("Svg"), APoint, false, QString()));
+    auto* svg = qobject_cast<TWireSvg*>(group->CreateNewCom(QStringLiteral("Svg"), APoint, QString()));
     if (!svg)
         return nullptr;
     try {
@@ -588,7 +588,7 @@ TWireComponent* TFrm_Main::InsertSvgFile(const QString& AFileName, const QPointF
         LogError(QStringLiteral("InsertSvgFile ") + AFileName, QString::fromUtf8(e.what()));
     }
     if (svg->IsBadSVG() || svg->URL().isEmpty()) {
-        group->DeleteCom2(svg, false, false, false);
+        group->DeleteCom2(svg, false, false);
         AMessage = MessageTexts[msgComImageLoadFailed];
         return nullptr;
     }

@@ -123,7 +123,7 @@ TWireComponent* TFrm_Main::PasteClipboardImage(const QPointF& APoint, bool& ABit
         if (!allowed)
             return nullptr;
         TWireGroup* group = FPageWorker->ActiveGroup();
-        auto* image = qobject_cast<TWireImage*>(group->CreateNewCom(QStringLiteral("Image"), point, false, QString()));
+        auto* image = qobject_cast<TWireImage*>(group->CreateNewCom(QStringLiteral("Image"), point, QString()));
         if (!image)
             return nullptr;
         // A picture larger than the page is scaled down to it, keeping its proportions.
@@ -134,7 +134,7 @@ TWireComponent* TFrm_Main::PasteClipboardImage(const QPointF& APoint, bool& ABit
         image->SetWidth(float(bitmap.width()));
         image->SetHeight(float(bitmap.height()));
         if (!image->SourceBmp2()) {
-            group->DeleteCom2(image, false, false, false);
+            group->DeleteCom2(image, false, false);
             return nullptr;
         }
         return FPageWorker->EditSession()->AddDraft(image);

@@ -565,7 +565,7 @@ void TWireGroup::SetInvisualComsBringtoFront()
         if (TWireFactory::IsInvisualInteractiveCom(c->TypeID()))
             popups.append(c);
     for (TWireComponent* c : popups)
-        c->DoChangeZOrder(Count() - 1, false);
+        c->DoChangeZOrder(Count() - 1);
 }
 
 void TWireGroup::MoveComToZOrder(TWireComponent* ACom, int AToZOrder)
@@ -579,7 +579,7 @@ void TWireGroup::MoveComToZOrder(TWireComponent* ACom, int AToZOrder)
     if (auto session = EditSessionOf(ACom))
         session->Push(std::move(cmd));
     else
-        ACom->DoChangeZOrder(AToZOrder, false);
+        ACom->DoChangeZOrder(AToZOrder);
     SetInvisualComsBringtoFront();
     FIsStopZOrderChangedNotify = false;
     NotificationComsZOrderChanged();
@@ -789,11 +789,6 @@ void TWireGroup::RefreshSelectFrame()
 {
     if (IPageWorkerCanvas* canvas = Canvas())
         canvas->RefreshSelFrame();
-}
-
-void TWireGroup::AddUndo(std::unique_ptr<TCommandBase> ACommand)
-{
-    RecordUndo(Canvas(), std::move(ACommand));
 }
 
 void TWireGroup::ContentChanged(TPageContentChangedType AType)

@@ -86,14 +86,32 @@ public:
             g = g ? qobject_cast<TWireGroup*>(g->GetComByID(part, false)) : nullptr;
         return !g || id.isEmpty() ? g : g->GetComByID(id, false);
     }
-    void CreateComInSpecifiedGroup(const QString&, const QString&, QList<TWireComponent*>*) override {}
+    void CreateComInSpecifiedGroup(const QString& path, const QString& xml, QList<TWireComponent*>* made) override
+    {
+        auto* g = qobject_cast<TWireGroup*>(GetComByGroupIDPath(path, QString(), false));
+        if (!g || xml.isEmpty())
+            return;
+        TWireComList created;
+        g->CreateComItemsByXMLStr("<controls>" + xml + "</controls>", &created, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                  false);
+        if (made)
+            *made += created;
+    }
     void SelComsInSpecifiedGroup(const QString&, const QString&) override {}
-    TWireGroup* Group(bool, const QString&) override { return nullptr; }
-    TWireGroup* Master(bool, const QString&) override { return nullptr; }
-    void UnMaster(bool, bool, QList<TWireComponent*>*) override {}
-    void EditGroup(TWireGroup*, bool, TWireGroup*) override { Calls << QStringLiteral("editgroup"); }
+    TWireGroup* DoGroup(const QString&) override { return nullptr; }
+    TWireGroup* DoMaster(const QString&) override { return nullptr; }
+    void DoUnMaster(bool, QList<TWireComponent*>*) override {}
+    void DoEditGroup(TWireGroup* g, TWireGroup*) override
+    {
+        Calls << QStringLiteral("editgroup");
+        if (g && !g->IsRootGroup()) {
+            g->SetIsEditing(true);
+            Active = g;
+        }
+    }
     void UpdateInteractiveFaceData() override {}
-    void EndEditGroup(TWireGroup* g, bool, TWireGroup*) override
+    void EndEditGroup(TWireGroup* g) override { DoEndEditGroup(g, nullptr); }
+    void DoEndEditGroup(TWireGroup* g, TWireGroup*) override
     {
         Calls << QStringLiteral("endedit");
         if (g && g->IsEditing() && !g->IsRootGroup())
@@ -104,13 +122,13 @@ public:
         if (g && g->ParentGroup())
             g->ParentGroup()->SelOneItem(g);
     }
-    void UnGroup(bool, bool, QList<TWireComponent*>*) override
+    void DoUnGroup(bool, QList<TWireComponent*>*) override
     {
         Calls << QStringLiteral("ungroup");
         if (auto* g = qobject_cast<TWireGroup*>(Active->GetSelOneItem()))
             TWireGroup::DissolveGroup(g);
     }
-    void UnGroupItem(TWireGroup* g, bool, bool) override
+    void UnGroupItem(TWireGroup* g, bool) override
     {
         Calls << QStringLiteral("ungroupitem");
         if (Active == g)

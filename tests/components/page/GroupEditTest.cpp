@@ -188,17 +188,15 @@ TEST(GroupCreate, NewComponentsAndPopupKinds)
     FakeCanvasLayer canvas;
     Load(canvas, Ctl("G", "__group__", 0, 0, 60, 60, 0, Children3("a", "b", "c")));
     TWireGroup* g = Group(canvas, "G");
-    EXPECT_EQ(g->CreateNewCom("PopupPanel", {0, 0}, true, {}), nullptr);
-    TWireComponent* popup = canvas.Root->CreateNewCom("PopupPanel", {5, 5}, true, {});
+    EXPECT_EQ(g->CreateNewCom("PopupPanel", {0, 0}, {}), nullptr);
+    TWireComponent* popup = canvas.Root->CreateNewCom("PopupPanel", {5, 5}, {});
     ASSERT_TRUE(popup);
-    TWireComponent* plain = canvas.Root->CreateNewCom("TestKind", {7, 8}, true, "alias1");
+    TWireComponent* plain = canvas.Root->CreateNewCom("TestKind", {7, 8}, "alias1");
     ASSERT_TRUE(plain);
     EXPECT_EQ(canvas.Root->Items().last(), popup);
     EXPECT_EQ(plain->X(), 7);
     EXPECT_EQ(plain->Alias(), QStringLiteral("alias1"));
-    ASSERT_EQ(canvas.Undo.size(), 2u);
-    ASSERT_TRUE(canvas.Step<TAddCmd>(1));
-    EXPECT_TRUE(TComponentCommandBase::EntryXml(canvas.Step<TAddCmd>(1)->Entries()[0]).contains(plain->ID()));
+    EXPECT_TRUE(canvas.Undo.empty()); // made without a record: whoever adds it records the step
     EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
 }
 
@@ -259,7 +257,7 @@ TEST(GroupDelete, TwoOfThreeDissolvesTheGroupInOneStep)
     canvas.Active = g;
     g->SetIsEditing(true);
     Select(g, {"a", "c"});
-    g->DeleteSelComs(true);
+    g->DeleteSelComs();
     EXPECT_EQ(ChildIDs(canvas.Root.get()), (QStringList{"X", "b"}));
     EXPECT_EQ(canvas.Root->GetComByID("b", false)->X(), 120); // kept its place on the page
     ASSERT_EQ(canvas.Undo.size(), 1u);
@@ -290,7 +288,7 @@ TEST(GroupDelete, EmptiedGroupGoesAndItsParentDissolves)
     canvas.Active = g;
     Select(g, {"a", "b", "c"});
     QPointer<TWireGroup> gone(g);
-    g->DeleteSelComs(true);
+    g->DeleteSelComs();
     EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(ChildIDs(canvas.Root.get()), QStringList{"Y"});
     EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
@@ -307,7 +305,7 @@ TEST(GroupDelete, AllowEmptyRootAndPageClearing)
     g->GetComByID("a", false)->SetPoisition(7, 9);
     canvas.Active = g;
     Select(g, {"a", "b", "c"});
-    g->DeleteSelComs(true);
+    g->DeleteSelComs();
     EXPECT_EQ(g->Count(), 0);
     EXPECT_EQ(g->EmptyPos(), QPointF(7, 0));
     EXPECT_EQ(g->GetAvailableComsRect({}), QRectF(7, 0, 50, 50));
@@ -315,15 +313,15 @@ TEST(GroupDelete, AllowEmptyRootAndPageClearing)
     // The root never dissolves, even with one child left.
     canvas.Active = canvas.Root.get();
     Select(canvas.Root.get(), {"Z", "W"});
-    canvas.Root->DeleteSelComs(true);
+    canvas.Root->DeleteSelComs();
     EXPECT_EQ(ChildIDs(canvas.Root.get()), QStringList{"G"});
 
     // Without a selection only clearing the page empties a group.
     canvas.Root->SelNone(false);
-    canvas.Root->DeleteAllComs(false, false);
+    canvas.Root->DeleteAllComs(false);
     EXPECT_EQ(canvas.Root->Count(), 1);
     canvas.Status = TPageWorkerStatus::WsClearingPage;
-    canvas.Root->DeleteAllComs(true, false);
+    canvas.Root->DeleteAllComs(true);
     EXPECT_EQ(canvas.Root->Count(), 0);
     EXPECT_EQ(canvas.Root->DelayFreeItemCount(), 1);
     canvas.Root->DestroyDelayedFreeComs();
@@ -349,7 +347,7 @@ TEST(GroupDelete, ClearingThePageFreesEveryComponentOutOfTheScene)
         ASSERT_FALSE(c.isNull());
     ASSERT_GT(scene.items().size(), 1);
     canvas.Status = TPageWorkerStatus::WsClearingPage;
-    canvas.Root->DeleteAllComs(false, false);
+    canvas.Root->DeleteAllComs(false);
     for (const QPointer<TWireComponent>& c : coms)
         EXPECT_TRUE(c.isNull());
     EXPECT_EQ(canvas.Root->Count(), 0);
@@ -507,7 +505,7 @@ TEST(StaticComponents, BorderXmlAndPreview)
     EnsureComponentEnvironment();
     TWireFactory::RegisterComponentClass<TWireBorder>(QStringLiteral("Border"));
     FakeCanvasLayer canvas;
-    auto* border = qobject_cast<TWireBorder*>(canvas.Root->CreateNewCom("Border", {0, 0}, false, {}));
+    auto* border = qobject_cast<TWireBorder*>(canvas.Root->CreateNewCom("Border", {0, 0}, {}));
     ASSERT_TRUE(border);
     EXPECT_TRUE(border->Locked());
     EXPECT_FALSE(border->HitTest());

@@ -214,7 +214,7 @@ TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
          [&] { return Com("b")->Caption() == "dragged"; }},
         {"a draft added",
          [&] {
-             TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
+             TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), QString());
              EXPECT_NE(draft, nullptr);
              const QString id = draft->ID();
              TEditResult result = TEditResult::Refused;
@@ -227,7 +227,7 @@ TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
          [&] {
              auto cmd = std::make_unique<TDeleteCmd>();
              cmd->AddComponent(Com("c"), ComponentXmlText(Com("c")));
-             Root()->DeleteCom2(Com("c"), false, false, false);
+             Root()->DeleteCom2(Com("c"), false, false);
              return S().Replay(std::move(cmd));
          },
          [&] { return Com("c") == nullptr; }},
@@ -248,7 +248,7 @@ TEST_F(EditSessionFixture, AReplayRunsUndoThenRedoAndADraftKeepsItsSelection)
     EXPECT_EQ(undos, 1);
     EXPECT_EQ(redos, 1) << "what stands is what the redo made";
 
-    TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
+    TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), QString());
     ASSERT_NE(draft, nullptr);
     Root()->SelOneItem(draft);
     const QString id = draft->ID();
