@@ -124,7 +124,7 @@ void TFrm_Main::HandleEscape()
             return;
         }
         if (group && group != FPageWorker->RootGroup() && group->ParentGroup() && group->IsEditing()) {
-            FPageWorker->EndEditGroup(group, true, nullptr);
+            FPageWorker->EndEditGroup(group);
             return;
         }
     }

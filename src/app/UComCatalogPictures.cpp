@@ -61,7 +61,7 @@ QImage DrawKind(const QString& ATypeID, const TWirePageDocument& APage)
     const QSize pageSize = APage.PageSize().isEmpty() ? QSize(1200, 800) : APage.PageSize();
     root->SetSize(QSizeF(pageSize));
     // Made as a placement on the page makes it: default size, default children.
-    TWireComponent* com = root->CreateNewCom(ATypeID, QPointF(0, 0), false, QString());
+    TWireComponent* com = root->CreateNewCom(ATypeID, QPointF(0, 0), QString());
     if (!com)
         return QImage();
     {

@@ -190,7 +190,7 @@ TWireComponent* TPageInserter::InsertComponentByType(const QString& ATypeID, con
     group->SetIsStopZOrdeChangedNotify(true);
     TWireComponent* com = nullptr;
     try {
-        com = group->CreateNewCom(ATypeID, APoint, false, QString());
+        com = group->CreateNewCom(ATypeID, APoint, QString());
     } catch (...) {
         group->SetIsStopZOrdeChangedNotify(false);
         throw;
@@ -522,7 +522,7 @@ TWireComponent* TPageInserter::InsertImageFile(const QString& AFileName, const Q
         QFile::remove(copy);
         if (!QFile::copy(AFileName, copy))
             throw std::runtime_error("the file could not be copied to the temp folder");
-        com = group->CreateNewCom(kindID, APoint, false, QString());
+        com = group->CreateNewCom(kindID, APoint, QString());
         if (!com)
             return nullptr;
         QSize natural;
@@ -530,7 +530,7 @@ TWireComponent* TPageInserter::InsertImageFile(const QString& AFileName, const Q
             gifCom->SetURL(copy);
             const int result = TWireGif::ValidateGIF(copy, natural);
             if (result != 0) {
-                group->DeleteCom2(com, false, false, false);
+                group->DeleteCom2(com, false, false);
                 com = nullptr;
                 AMessage = MessageTexts[result == 2 ? msgGifMaxFileSizeHint
                                         : result == 3 ? msgGifMaxFrameCountHint
@@ -539,7 +539,7 @@ TWireComponent* TPageInserter::InsertImageFile(const QString& AFileName, const Q
         } else if (auto* image = qobject_cast<TWireImage*>(com)) {
             image->SetURL(copy);
             if (!image->SourceBmp2() || image->SourceBmp2()->isNull()) {
-                group->DeleteCom2(com, false, false, false);
+                group->DeleteCom2(com, false, false);
                 com = nullptr;
                 AMessage = MessageTexts[msgComImageLoadFailed];
             } else {
@@ -555,7 +555,7 @@ TWireComponent* TPageInserter::InsertImageFile(const QString& AFileName, const Q
     } catch (const std::exception& e) {
         LogError(QStringLiteral("InsertImageFile ") + AFileName, QString::fromUtf8(e.what()));
         if (com)
-            group->DeleteCom2(com, false, false, false);
+            group->DeleteCom2(com, false, false);
         if (!existed && QFile::exists(copy))
             QFile::remove(copy);
         AMessage = MessageTexts[msgComImageLoadFailed];
@@ -569,7 +569,7 @@ TWireComponent* TPageInserter::InsertSvgFile(const QString& AFileName, const QPo
     if (!TWireFactory::IsRegistered(QStringLiteral("Svg")))
         return nullptr;
     TWireGroup* group = Worker()->ActiveGroup();
-    auto* svg = qobject_cast<TWireSvg*>(group->CreateNewCom(QStringLiteral("Svg"), APoint, false, QString()));
+    auto* svg = qobject_cast<TWireSvg*>(group->CreateNewCom(QStringLiteral("Svg"), APoint, QString()));
     if (!svg)
         return nullptr;
     try {
@@ -579,7 +579,7 @@ TWireComponent* TPageInserter::InsertSvgFile(const QString& AFileName, const QPo
         LogError(QStringLiteral("InsertSvgFile ") + AFileName, QString::fromUtf8(e.what()));
     }
     if (svg->IsBadSVG() || svg->URL().isEmpty()) {
-        group->DeleteCom2(svg, false, false, false);
+        group->DeleteCom2(svg, false, false);
         AMessage = MessageTexts[msgComImageLoadFailed];
         return nullptr;
     }
@@ -729,7 +729,7 @@ void TPageInserter::PasteClipboardText(const QPointF& APoint, const QString& ATe
     TWireGroup* group = Worker()->ActiveGroup();
     if (!TWireFactory::IsRegistered(QStringLiteral("TextArea")))
         return;
-    TWireComponent* area = group->CreateNewCom(QStringLiteral("TextArea"), APoint, false, QString());
+    TWireComponent* area = group->CreateNewCom(QStringLiteral("TextArea"), APoint, QString());
     if (!area)
         return;
     area->SetComponentPropValue(QStringLiteral("MultilineText"), AText.left(5120));
@@ -846,7 +846,7 @@ TWireComponent* TPageInserter::PasteClipboardImage(const QPointF& APoint, bool& 
         if (!allowed)
             return nullptr;
         TWireGroup* group = Worker()->ActiveGroup();
-        auto* image = qobject_cast<TWireImage*>(group->CreateNewCom(QStringLiteral("Image"), point, false, QString()));
+        auto* image = qobject_cast<TWireImage*>(group->CreateNewCom(QStringLiteral("Image"), point, QString()));
         if (!image)
             return nullptr;
         // A picture larger than the page is scaled down to it, keeping its proportions.
@@ -857,7 +857,7 @@ TWireComponent* TPageInserter::PasteClipboardImage(const QPointF& APoint, bool& 
         image->SetWidth(float(bitmap.width()));
         image->SetHeight(float(bitmap.height()));
         if (!image->SourceBmp2()) {
-            group->DeleteCom2(image, false, false, false);
+            group->DeleteCom2(image, false, false);
             return nullptr;
         }
         return Worker()->EditSession()->AddDraft(image);

@@ -572,7 +572,7 @@ TCommandsPage MakeCommandsPage()
     EXPECT_TRUE(f.Worker->LoadPage(page, false, false));
     TWireGroup* root = f.Worker->GetRootGroup();
 
-    auto* stack = qobject_cast<TWireStackPanel*>(root->CreateNewCom("StackPanel", QPointF(200, 20), false, QString()));
+    auto* stack = qobject_cast<TWireStackPanel*>(root->CreateNewCom("StackPanel", QPointF(200, 20), QString()));
     EXPECT_NE(stack, nullptr);
     if (!stack)
         return p;
@@ -580,29 +580,29 @@ TCommandsPage MakeCommandsPage()
     auto* item = qobject_cast<TWireScrollView*>(stack->GetItem(1));
     EXPECT_NE(item, nullptr);
     if (item && item->ContentPanelChild())
-        if (TWireComponent* s = item->ContentPanelChild()->CreateNewCom("Shape", QPointF(10, 10), false, QString()))
+        if (TWireComponent* s = item->ContentPanelChild()->CreateNewCom("Shape", QPointF(10, 10), QString()))
             s->SetSize(QSizeF(60, 40));
 
-    auto* popup = qobject_cast<TWirePopupPanelBase*>(root->CreateNewCom("PopupPanel", QPointF(20, 560), false, QString()));
+    auto* popup = qobject_cast<TWirePopupPanelBase*>(root->CreateNewCom("PopupPanel", QPointF(20, 560), QString()));
     EXPECT_NE(popup, nullptr);
     if (auto* content = popup ? qobject_cast<TWireGroup*>(popup->Content()) : nullptr) {
         content->SetIsForceCreateChild(true);
-        if (TWireComponent* s = content->CreateNewCom("Shape", QPointF(0, 0), false, QString()))
+        if (TWireComponent* s = content->CreateNewCom("Shape", QPointF(0, 0), QString()))
             s->SetSize(QSizeF(100, 60));
         content->SetIsForceCreateChild(false);
     }
 
-    auto* view = qobject_cast<TWireScrollView*>(root->CreateNewCom("ScrollView", QPointF(200, 300), false, QString()));
+    auto* view = qobject_cast<TWireScrollView*>(root->CreateNewCom("ScrollView", QPointF(200, 300), QString()));
     EXPECT_NE(view, nullptr);
     if (view) {
         view->SetSize(QSizeF(150, 100));
-        if (TWireComponent* s = view->ContentPanelChild()->CreateNewCom("Shape", QPointF(10, 250), false, QString()))
+        if (TWireComponent* s = view->ContentPanelChild()->CreateNewCom("Shape", QPointF(10, 250), QString()))
             s->SetSize(QSizeF(80, 60));
     }
-    TWireComponent* remarked = root->CreateNewCom("Shape", QPointF(200, 450), false, QString());
+    TWireComponent* remarked = root->CreateNewCom("Shape", QPointF(200, 450), QString());
     remarked->SetSize(QSizeF(60, 30));
     remarked->SetRemarkText(QStringLiteral("Pays by <card>"));
-    TWireComponent* comment = root->CreateNewCom("Shape", QPointF(280, 450), false, QString());
+    TWireComponent* comment = root->CreateNewCom("Shape", QPointF(280, 450), QString());
     comment->SetSize(QSizeF(60, 30));
     comment->SetIsCommentCom(true);
 
@@ -865,7 +865,7 @@ TSwitchPage MakeSwitchPage()
         const QPointF at(200, 20 + 120 * double(i));
         TWireComponent* panel = nullptr;
         if (c.Content) {
-            auto* content = qobject_cast<TWireContentPanel*>(root->CreateNewCom("ContentPanel", at, false, QString()));
+            auto* content = qobject_cast<TWireContentPanel*>(root->CreateNewCom("ContentPanel", at, QString()));
             EXPECT_NE(content, nullptr) << c.Name;
             if (!content)
                 continue;
@@ -875,7 +875,7 @@ TSwitchPage MakeSwitchPage()
             content->SetAniType(c.Ani);
             panel = content;
         } else {
-            auto* stack = qobject_cast<TWireStackPanel*>(root->CreateNewCom("StackPanel", at, false, QString()));
+            auto* stack = qobject_cast<TWireStackPanel*>(root->CreateNewCom("StackPanel", at, QString()));
             EXPECT_NE(stack, nullptr) << c.Name;
             if (!stack)
                 continue;

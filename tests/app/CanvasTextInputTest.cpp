@@ -164,7 +164,7 @@ TEST_F(CanvasTextInputTest, DeletingTheEditedComponentDropsTheEdit)
     TypeInEditor("never");
     QPointer<TWireComponent> lab = Com("lab");
     const QString old = TextOf("lab");
-    Root()->DeleteSelComs(true);
+    Root()->DeleteSelComs();
     EXPECT_EQ(Root()->Count(), count - 1);
     EXPECT_FALSE(Inputer()->isVisible());
     if (lab) {

@@ -191,7 +191,7 @@ TEST_F(ContainerEditingTest, ContentPanelItemsAddedAndRemovedAreStepsOfTheHistor
     Click({50, 55});
     Key(Qt::Key_Delete);
     auto* panel = qobject_cast<TWireContentPanel*>(
-        Root()->CreateNewCom(QStringLiteral("ContentPanel"), QPointF(100, 100), true, QString()));
+        Root()->CreateNewCom(QStringLiteral("ContentPanel"), QPointF(100, 100), QString()));
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->Count(), 1);
     CheckStep("an item added", [&] { panel->DoAddItem(); });

@@ -29,7 +29,7 @@ protected:
     {
         OpenPageWith(kDataControls);
         // A combo box placed as the catalogue places one.
-        TWireComponent* box = Root()->CreateNewCom(QStringLiteral("CompositeComboBox"), QPointF(40, 320), false, QString());
+        TWireComponent* box = Root()->CreateNewCom(QStringLiteral("CompositeComboBox"), QPointF(40, 320), QString());
         ASSERT_NE(box, nullptr);
         box->_ResetID_(QStringLiteral("cb"));
         FocusPage();

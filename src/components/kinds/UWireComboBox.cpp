@@ -71,20 +71,19 @@ QString TCompositeComboBox::GetInputText()
 
 // ---- children ----
 
-TWireComponent* TCompositeComboBox::CreateNewCom(const QString& ATypeID, const QPointF& APos, bool AIsAddUndo,
-                                                 const QString& AAlias)
+TWireComponent* TCompositeComboBox::CreateNewCom(const QString& ATypeID, const QPointF& APos, const QString& AAlias)
 {
     if (!FCanCreate)
         return nullptr;
-    return TWirePanelGroupBase::CreateNewCom(ATypeID, APos, AIsAddUndo, AAlias);
+    return TWirePanelGroupBase::CreateNewCom(ATypeID, APos, AAlias);
 }
 
 void TCompositeComboBox::doCreateNewComChildren()
 {
     SetIsForceCreateChild(true);
-    CreateNewCom(QStringLiteral("TextInput"), QPointF(0, 0), false, QStringLiteral("input"));
-    CreateNewCom(QStringLiteral("Button"), QPointF(0, 0), false, QStringLiteral("button"));
-    CreateNewCom(QStringLiteral("List"), QPointF(0, 0), false, QStringLiteral("dropDown"));
+    CreateNewCom(QStringLiteral("TextInput"), QPointF(0, 0), QStringLiteral("input"));
+    CreateNewCom(QStringLiteral("Button"), QPointF(0, 0), QStringLiteral("button"));
+    CreateNewCom(QStringLiteral("List"), QPointF(0, 0), QStringLiteral("dropDown"));
     SetIsForceCreateChild(false);
     SetupChildren();
 }

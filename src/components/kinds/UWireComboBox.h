@@ -75,8 +75,7 @@ public:
     void SelectItemAt(float AOffset);
 
     // ---- group ----
-    TWireComponent* CreateNewCom(const QString& ATypeID, const QPointF& APos, bool AIsAddUndo,
-                                 const QString& AAlias) override;
+    TWireComponent* CreateNewCom(const QString& ATypeID, const QPointF& APos, const QString& AAlias) override;
     void doAfterNewComCreated() override;
     void MouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY) override;
     void PropertyToXML(pugi::xml_node AComNode) override;

@@ -21,7 +21,7 @@ TWireComponent* CreateFixedChild(TWireGroup* AOwner, const QString& ATypeID, con
     AOwner->SetIsForceCreateChild(true);
     TWireComponent* com = nullptr;
     try {
-        com = AOwner->CreateNewCom(ATypeID, QPointF(0, 0), false, AAlias);
+        com = AOwner->CreateNewCom(ATypeID, QPointF(0, 0), AAlias);
     } catch (...) {
         AOwner->SetIsForceCreateChild(old);
         throw;

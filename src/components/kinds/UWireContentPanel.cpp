@@ -132,7 +132,7 @@ void TWireContentPanelBase::RemoveContentItem(TWireComponent* AItem, bool AIsAdd
         }
         if (item == FSelectedItem)
             FSelectedItem = nullptr;
-        DeleteCom2(item, false, false, true);
+        DeleteCom2(item, false, true);
     }
     FSelectedIndex = Count() == 0 ? -1 : std::min(std::max(old, 0), Count() - 1);
     FSelectedItem = FSelectedIndex >= 0 ? Items().at(FSelectedIndex) : nullptr;
@@ -386,7 +386,7 @@ void TWireContentPanel::DoRemoveItem()
     QPointer<TWireGroup> owner(parent);
     CallWireDeferred(1, [self, owner] {
         if (self && owner && self->ParentGroup() == owner)
-            owner->DeleteCom2(self, true, false, true);
+            owner->DeleteChild(self, false, true);
     }, parent);
 }
 

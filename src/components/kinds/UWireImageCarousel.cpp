@@ -396,7 +396,7 @@ void TWireImageCarousel::ApplyImageList(const QStringList& APaths, bool ARecord)
             removed->AddComponent(last, ComponentXmlText(last));
         if (last == SelectedItem())
             SetSelectedItem(nullptr);
-        DeleteCom2(last, false, false, true);
+        DeleteCom2(last, false, true);
     }
     const QSize bounds = [this] {
         TWirePageDocument* doc = PageLayer() ? PageLayer()->GetPageDocument() : nullptr;

@@ -221,7 +221,7 @@ void TWirePopupPanelBase::doCreateNewComChildren()
         TWireGroup* G;
         ~TClearFlag() { G->SetIsForceCreateChild(false); }
     } clear{this};
-    CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), false, QStringLiteral("background"));
+    CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), QStringLiteral("background"));
     CreateContentCom();
 }
 
@@ -748,7 +748,7 @@ namespace {
 // An empty content group centred on the page, transparent, borderless and locked.
 TWireComponent* CreateCentredContent(TWirePopupPanelBase* APopup, const QPointF& ACentre)
 {
-    TWireComponent* c = APopup->CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0), false,
+    TWireComponent* c = APopup->CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0),
                                              QStringLiteral("content"));
     if (!c)
         return nullptr;
@@ -818,11 +818,11 @@ TWireAlert* TWireAlertWindow::Alert() const
 TWireComponent* TWireAlertWindow::CreateContentCom()
 {
     auto* content = qobject_cast<TWireGroup*>(
-        CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0), false, QStringLiteral("content")));
+        CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0), QStringLiteral("content")));
     if (!content)
         return nullptr;
     content->SetIsForceCreateChild(true);
-    FAlert = content->CreateNewCom(QStringLiteral("Alert"), QPointF(0, 0), false, QStringLiteral("alert"));
+    FAlert = content->CreateNewCom(QStringLiteral("Alert"), QPointF(0, 0), QStringLiteral("alert"));
     content->SetIsForceCreateChild(false);
     content->SetColor(0x00FFFFFFu);
     content->SetBorderVisible(false);
@@ -891,12 +891,12 @@ void TWirePopupMenu::Initialize(TWireGroup* AParentGroup, const QString& AComTyp
 TWireComponent* TWirePopupMenu::CreateContentCom()
 {
     auto* content = qobject_cast<TWireGroup*>(
-        CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0), false, QStringLiteral("content")));
+        CreateNewCom(QStringLiteral("PopupPanelContent"), QPointF(0, 0), QStringLiteral("content")));
     if (!content)
         return nullptr;
     const bool mobile = IsMobilePlatform(PagePlatform());
     content->SetIsForceCreateChild(true);
-    FMenu = content->CreateNewCom(mobile ? QStringLiteral("List") : QStringLiteral("Menu"), QPointF(0, 0), false,
+    FMenu = content->CreateNewCom(mobile ? QStringLiteral("List") : QStringLiteral("Menu"), QPointF(0, 0),
                                   QStringLiteral("menu"));
     content->SetIsForceCreateChild(false);
     if (FMenu)
@@ -944,7 +944,7 @@ TWireComponent* TWireSlidingDrawer::CreateContentCom()
     if (!IsMobilePlatform(PagePlatform()))
         throw Exception(QStringLiteral("Can not a create slidingDrawer in this project."));
     auto* panel = qobject_cast<TWirePanel*>(
-        CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), false, QStringLiteral("content")));
+        CreateNewCom(QStringLiteral("Panel"), QPointF(0, 0), QStringLiteral("content")));
     if (!panel)
         return nullptr;
     panel->SetIsRecursionSetChildIsShow(false);

@@ -171,7 +171,7 @@ void TWireRepeater::RestoreCellContents(const QStringList& AContents)
             TWireGroup* active = w->ActiveGroup();
             if (!active || qobject_cast<TWireRepeaterItem*>(active) || !IsInside(active, this) || active == this)
                 break;
-            w->EndEditGroup(active, false, nullptr);
+            w->DoEndEditGroup(active, nullptr);
             if (w->ActiveGroup() == active)
                 break;
         }
@@ -188,7 +188,7 @@ void TWireRepeater::RestoreCellContents(const QStringList& AContents)
         cell->SelNone(false);
         const TWireComList old = cell->Items();
         for (int k = int(old.size()) - 1; k >= 0; --k)
-            cell->DeleteCom2(old[k], false, false, false);
+            cell->DeleteCom2(old[k], false, false);
         TWireComList made;
         {
             TKeepControlIDs keep;
@@ -645,7 +645,7 @@ void TWireRepeater::OnComsGrouped(TWireGroupMessage* AMsg)
         TMute<TWireGroupMessage> a(target);
         TMute<TWireCreateNewComMessage> b(target);
         TMute<TWireComRemovedFromRepeaterMessage> c(target);
-        if (TWireGroup* g = w->GroupItem(counterparts, false, QString())) {
+        if (TWireGroup* g = w->GroupItem(counterparts, QString())) {
             g->SetRepeatID(made->RepeatID());
             g->SetHitTest(false);
             HookComponent(g);
@@ -670,7 +670,7 @@ void TWireRepeater::OnComsUnGrouped(TWireUnGroupMessage* AMsg)
         TMute<TWireUnGroupMessage> a(parent);
         TMute<TWireComRemovedFromRepeaterMessage> b(parent);
         TMute<TWireCreateNewComMessage> c(parent);
-        w->UnGroupItem(g, false, false);
+        w->UnGroupItem(g, false);
         for (TWireComponent* child : parent->Items())
             child->SetHitTest(false);
     }
@@ -710,7 +710,7 @@ void TWireRepeater::OnComsRemoved(TWireComRemovedFromRepeaterMessage* AMsg)
         for (const QString& id : ids)
             for (TWireComponent* c : T->Items())
                 if (c->RepeatID() == id) {
-                    T->DeleteCom2(c, false, false, true);
+                    T->DeleteCom2(c, false, true);
                     break;
                 }
     };
@@ -755,7 +755,7 @@ void TWireRepeater::OnComsRemoved(TWireComRemovedFromRepeaterMessage* AMsg)
                 TWireGroup* active = worker->ActiveGroup();
                 if (!active || active == worker->RootGroup())
                     break;
-                worker->EndEditGroup(active, true, nullptr);
+                worker->EndEditGroup(active);
                 if (worker->ActiveGroup() == active)
                     break;
             }
@@ -765,7 +765,7 @@ void TWireRepeater::OnComsRemoved(TWireComRemovedFromRepeaterMessage* AMsg)
             if (!parent)
                 return;
             parent->SelNone(false);
-            parent->DeleteCom2(self, true, false, true);
+            parent->DeleteChild(self, false, true);
             worker->UpdateSelection(true);
         });
         return;

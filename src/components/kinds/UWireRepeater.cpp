@@ -257,7 +257,7 @@ void TWireRepeaterItem::SetIsDetached(bool AValue)
             const TWireComList old = Items();
             NotificationComsRemove(old);
             for (int i = int(old.size()) - 1; i >= 0; --i)
-                DeleteCom2(old[i], false, false, false);
+                DeleteCom2(old[i], false, false);
             RenewControlIDsInXML(sheet, -1);
             TWireComList made;
             CreateComItemsByXMLStr(sheet, &made, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmAuto, false);
@@ -793,7 +793,7 @@ void TWireRepeater::RegenerateItems()
             if (FEditingItem == cell)
                 FEditingItem = nullptr;
             UnhookComponent(cell);
-            DeleteCom2(cell, false, false, false);
+            DeleteCom2(cell, false, false);
         }
     }
     QSet<qint64> have;
@@ -819,13 +819,13 @@ void TWireRepeater::NormalizeItems()
 {
     for (int i = Count() - 1; i >= 0; --i)
         if (!qobject_cast<TWireRepeaterItem*>(Items()[i]))
-            DeleteCom2(Items()[i], false, false, false);
+            DeleteCom2(Items()[i], false, false);
     QList<TWireRepeaterItem*> cells = Cells();
     int origins = 0;
     while (origins < cells.size() && cells[origins]->RowIndex() == 0 && cells[origins]->ColIndex() == 0)
         ++origins;
     for (int i = origins - 1; i >= 1; --i)
-        DeleteCom2(cells[i], false, false, false);
+        DeleteCom2(cells[i], false, false);
     cells = Cells();
     const int cols = std::max(FCols, 1);
     int r = 0, c = 0;
@@ -1057,7 +1057,7 @@ void TWireRepeater::ReleaseRepeat()
         TWireRepeaterItem* cell = cells[i];
         cell->SetIsAllowEmpty(false);
         if (w)
-            w->UnGroupItem(cell, false, false);
+            w->UnGroupItem(cell, false);
         else
             TWireGroup::DissolveGroup(cell);
     }
@@ -1190,7 +1190,7 @@ void TRepeaterReplaceCmd::Apply(const QString& AXml)
     const bool selected = parent->SelItems().contains(r);
     if (selected)
         parent->SelNone(false);
-    parent->DeleteCom2(r, false, false, false);
+    parent->DeleteCom2(r, false, false);
     TWireComList made;
     {
         TKeepControlIDs keep;

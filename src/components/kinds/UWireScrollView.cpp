@@ -236,7 +236,7 @@ QSizeF TWireScrollView::MaxValue() const
 TWireComponent* TWireScrollView::CreateNewContextCom(const QString& ATypeID, const QPointF& APos,
                                                      const QString& AAlias, bool AIsAddUndo)
 {
-    return FContentPanel ? FContentPanel->CreateNewCom(ATypeID, APos, AIsAddUndo, AAlias) : nullptr;
+    return FContentPanel ? FContentPanel->CreateNewCom(ATypeID, APos, AAlias) : nullptr;
 }
 
 void TWireScrollView::doCreateNewComChildren()

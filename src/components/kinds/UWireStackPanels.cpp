@@ -198,7 +198,7 @@ TWireGroup* TWireStackPanel::AppendItem()
     SetIsForceCreateChild(true);
     TWireComponent* created = nullptr;
     try {
-        created = CreateNewCom(QStringLiteral("ScrollView"), QPointF(0, 0), false, QString());
+        created = CreateNewCom(QStringLiteral("ScrollView"), QPointF(0, 0), QString());
     } catch (...) {
         FAddStatus = false;
         SetIsForceCreateChild(false);
@@ -266,7 +266,7 @@ void TWireStackPanel::RemoveCurrentItem()
     if (shown) {
         if (OnBeforeDeleteCom)
             OnBeforeDeleteCom(shown, true);
-        DeleteCom2(shown, false, false, true);
+        DeleteCom2(shown, false, true);
     }
     FItemCount = Count();
     if (FItemIndex - 1 >= 0)

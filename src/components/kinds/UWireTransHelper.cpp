@@ -87,7 +87,7 @@ void TakeLinkAndEntry(TWireComponent* AFrom, int AIndex, TWireComponent* ATo)
 
 TWireImage* NewImage(TWireGroup* AParent, const QPointF& APos, const QImage& ABitmap, const QSizeF& ASize)
 {
-    auto* image = qobject_cast<TWireImage*>(AParent->CreateNewCom(QStringLiteral("Image"), APos, false, QString()));
+    auto* image = qobject_cast<TWireImage*>(AParent->CreateNewCom(QStringLiteral("Image"), APos, QString()));
     if (!image)
         throw std::runtime_error("no image kind");
     image->SetNewBitmap(ABitmap, QStringLiteral("png"));
@@ -125,7 +125,7 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
             TakeLinkAndEntry(ACom, 0, replacement);
         } else {
             auto* group = qobject_cast<TWireGroup*>(
-                parent->CreateNewCom(QStringLiteral("__group__"), bounds.topLeft(), false, QString()));
+                parent->CreateNewCom(QStringLiteral("__group__"), bounds.topLeft(), QString()));
             if (!group)
                 throw std::runtime_error("no group kind");
             TWireImage* image = NewImage(group, QPointF(0, 0), bitmap, bounds.size());
@@ -135,7 +135,7 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
                 const QRectF area(QPointF(a.Left, a.Top), QPointF(a.Right, a.Bottom));
                 if (area.isEmpty())
                     continue;
-                TWireComponent* spot = group->CreateNewCom(QStringLiteral("HotSpot"), area.topLeft(), false, QString());
+                TWireComponent* spot = group->CreateNewCom(QStringLiteral("HotSpot"), area.topLeft(), QString());
                 if (!spot)
                     continue;
                 spot->SetSize(area.size());
@@ -159,11 +159,11 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
         gone->SetIsAutoUnGroup(false);
         gone->AddComponent(ACom, ComponentXmlText(ACom));
         step->AddCommand(std::move(gone));
-        parent->DeleteCom2(ACom, false, false, false);
+        parent->DeleteCom2(ACom, false, false);
 
         replacement->_ResetID_(id);
         // Its place in the z-order is part of this step, not one of its own.
-        replacement->DoChangeZOrder(zOrder, false);
+        replacement->DoChangeZOrder(zOrder);
         replacement->SetIsShow(shown);
         parent->SelOneItem(replacement);
         auto made = std::make_unique<TAddCmd>();
@@ -194,7 +194,7 @@ TWireRepeater* TransToRepeater(TWirePageWorker* AWorker)
     const QString oldEditGroupID = A->ID();
     // Every child of an edited group that may not be empty: the group itself is converted.
     if (A != AWorker->RootGroup() && A->SelItems().size() == A->Count() && !A->IsAllowEmpty()) {
-        AWorker->EndEditGroup(A, false, nullptr);
+        AWorker->DoEndEditGroup(A, nullptr);
         A = AWorker->ActiveGroup();
         if (!A || A->SelItems().isEmpty())
             return nullptr;
@@ -204,7 +204,7 @@ TWireRepeater* TransToRepeater(TWirePageWorker* AWorker)
     if (A->SelItems().size() == 1 && A->SelItems().first()->TypeID() == QLatin1String("__group__")) {
         source = A->SelItems().first();
     } else {
-        source = AWorker->Group(false, QString());
+        source = AWorker->DoGroup(QString());
         grouped = true;
     }
     if (!source)
@@ -223,7 +223,7 @@ TWireRepeater* TransToRepeater(TWirePageWorker* AWorker)
     source->SetSizeModes(sizeModes);
     if (grouped) {
         A->SelOneItem(source);
-        AWorker->UnGroup(false, true, nullptr);
+        AWorker->DoUnGroup(true, nullptr);
     }
     const TWireComList sel = A->SelItems();
     QStringList ids;
@@ -248,7 +248,7 @@ TWireRepeater* TransToRepeater(TWirePageWorker* AWorker)
         repeater->CreateSeed(seed, float(rect.width()), float(rect.height()));
     } catch (...) {
         // Nothing is lost: the components come back as they were.
-        A->DeleteCom2(repeater, false, false, false);
+        A->DeleteCom2(repeater, false, false);
         TWireComList back;
         A->CreateComItemsByXMLStr(oldSheet, &back, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual, false);
         throw;
@@ -289,7 +289,7 @@ TWirePopupPanel* TransToPopupPanel(TWirePageWorker* AWorker)
     TWirePopupPanel* popup = nullptr;
     try {
         popup = qobject_cast<TWirePopupPanel*>(
-            root->CreateNewCom(QStringLiteral("PopupPanel"), onPage.topLeft(), false, QString()));
+            root->CreateNewCom(QStringLiteral("PopupPanel"), onPage.topLeft(), QString()));
     } catch (...) {
         root->SetIsStopZOrdeChangedNotify(false);
         A->SetIsStopZOrdeChangedNotify(false);
@@ -300,7 +300,7 @@ TWirePopupPanel* TransToPopupPanel(TWirePageWorker* AWorker)
     auto* content = popup ? qobject_cast<TWireGroup*>(popup->Content()) : nullptr;
     if (!content) {
         if (popup)
-            root->DeleteCom2(popup, false, false, false);
+            root->DeleteCom2(popup, false, false);
         A->SetIsStopZOrdeChangedNotify(false);
         return nullptr;
     }
@@ -312,7 +312,7 @@ TWirePopupPanel* TransToPopupPanel(TWirePageWorker* AWorker)
                                         false);
     } catch (...) {
         // The page stays as it was: the selection has not been touched yet.
-        root->DeleteCom2(popup, false, false, false);
+        root->DeleteCom2(popup, false, false);
         A->SetIsStopZOrdeChangedNotify(false);
         throw;
     }
@@ -320,7 +320,7 @@ TWirePopupPanel* TransToPopupPanel(TWirePageWorker* AWorker)
     A->SelNone(false);
     for (TWireComponent* c : sel)
         A->AddComToSelItems(c);
-    A->DeleteSelComs(true);
+    A->DeleteSelComs();
     A->SetIsStopZOrdeChangedNotify(false);
     A->NotificationComsZOrderChanged();
 

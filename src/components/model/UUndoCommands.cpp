@@ -596,7 +596,7 @@ void TAddCmd::DeleteEntries()
             allOfRoot = allOfRoot && ids.contains(c->ID());
     }
     if (allOfRoot) {
-        root->DeleteAllComs(false, false);
+        root->DeleteAllComs(false);
     } else {
         // The components of each group go together (a group renumbers once).
         TComLookup lookup(worker);
@@ -694,10 +694,11 @@ void TLockCmd::Lock(TWireComponent* ACom, bool ARepaint)
         ACom->update();
 }
 
-void TLockCmd::UnLock(TWireGroup* AActive, TWireComponent* ACom)
+void TLockCmd::UnLock(TWireGroup*, TWireComponent* ACom)
 {
-    if (AActive)
-        AActive->UnLockCom(ACom, false);
+    // Made for the first time, an unlock leaves the selection as the user has it; undo and
+    // redo select what they unlock.
+    ACom->SetIsLocked(false, !IsFirstRun());
 }
 
 void TLockSizeCmd::Lock(TWireComponent* ACom, bool ARepaint)
@@ -707,10 +708,9 @@ void TLockSizeCmd::Lock(TWireComponent* ACom, bool ARepaint)
         ACom->update();
 }
 
-void TLockSizeCmd::UnLock(TWireGroup* AActive, TWireComponent* ACom)
+void TLockSizeCmd::UnLock(TWireGroup*, TWireComponent* ACom)
 {
-    if (AActive)
-        AActive->UnLockComSize(ACom, false);
+    ACom->SetSizeLocked(false);
 }
 
 void TLockCmd::Apply(bool AUndo)
@@ -755,14 +755,26 @@ void TOrderCmd::Apply(bool AUndo)
     IPageWorkerCanvas* worker = Canvas();
     if (!worker)
         return;
+    struct TPlace {
+        TWireComponent* Com;
+        int To;
+    };
+    std::vector<TPlace> places;
     QStringList ids;
     for (const TOrderEntry& e : FContentList) {
         TWireComponent* com = worker->GetComByGroupIDPath(e.GroupPath, e.ControlID, false);
-        if (!com)
+        if (!com || !com->ParentGroup())
             return;
-        com->DoChangeZOrder(AUndo ? e.OldOrder : e.NewOrder, false);
+        places.push_back(TPlace{com, AUndo ? e.OldOrder : e.NewOrder});
         ids << e.ControlID;
     }
+    // All leave their places for the top first, then each takes its own, lowest first: moved
+    // one by one, each would shift those placed before it.
+    for (const TPlace& p : places)
+        p.Com->DoChangeZOrder(p.Com->ParentGroup()->Count() - 1);
+    std::stable_sort(places.begin(), places.end(), [](const TPlace& a, const TPlace& b) { return a.To < b.To; });
+    for (const TPlace& p : places)
+        p.Com->DoChangeZOrder(p.To);
     if (!FContentList.empty() && !IsFirstRun())
         worker->SelComsInSpecifiedGroup(FContentList.back().GroupPath, ids.join(QLatin1Char(',')));
 }
@@ -848,9 +860,15 @@ void TGroupCmd::Regroup(bool AMaster)
     QString path, id;
     ParseKey(FGroupComKey, path, id);
     if (AMaster) {
-        if (TWireGroup* m = canvas->Master(false, id))
+        TWireGroup* m = canvas->DoMaster(id);
+        if (m && IsFirstRun() && FMasterID.isEmpty()) {
+            // A new master instance: it gets its master page, which the step keeps from now on.
+            canvas->NewMasterMade(m);
+            SetGroupCom(m);
+        } else if (m) {
             m->SetMasterID(FMasterID);
-    } else if (TWireGroup* group = canvas->Group(false, id); group && id.isEmpty()) {
+        }
+    } else if (TWireGroup* group = canvas->DoGroup(id); group && id.isEmpty()) {
         // Made for the first time without a name asked for: the group keeps the one it got.
         SetGroupCom(group);
     }
@@ -865,9 +883,9 @@ void TGroupCmd::Dissolve(bool AMaster)
     TWireGroup* owner = group->ParentGroup();
     owner->SelOneItem(group);
     if (AMaster)
-        canvas->UnMaster(false, true, nullptr);
+        canvas->DoUnMaster(true, nullptr);
     else
-        canvas->UnGroup(false, true, nullptr);
+        canvas->DoUnGroup(true, nullptr);
     if (FGroupType != TGroupType::GtGroup && FGroupType != TGroupType::GtMaster)
         return;
     // The members were taken from places that need not have been next to each other.
@@ -875,7 +893,7 @@ void TGroupCmd::Dissolve(bool AMaster)
     for (const TComEntry& e : FList)
         if (TWireComponent* c = canvas->GetComByGroupIDPath(e.GroupPath, e.ControlID, false);
             c && c->ParentGroup() == owner && c->ZOrder() != e.ZOrder) {
-            c->DoChangeZOrder(e.ZOrder, false);
+            c->DoChangeZOrder(e.ZOrder);
             moved = true;
         }
     if (moved)
@@ -889,9 +907,55 @@ void TGroupCmd::SetEditing(bool AEnter)
     if (!canvas || !group)
         return;
     if (AEnter)
-        canvas->EditGroup(group, false, nullptr);
+        canvas->DoEditGroup(group, nullptr);
     else
-        canvas->EndEditGroup(group, false, nullptr);
+        canvas->DoEndEditGroup(group, nullptr);
+}
+
+// ---- TDissolveCmd ----
+
+TDissolveCmd::TDissolveCmd(TWireGroup* AContainer, bool AMaster) : FMaster(AMaster)
+{
+    FContainer.SetIsAutoUnGroup(false);
+    FContainer.AddComponent(AContainer, ComponentXmlText(AContainer));
+    FFreed.SetIsAutoUnGroup(false);
+}
+
+void TDissolveCmd::SetPageWorker(QObject* AWorker)
+{
+    TCommandBase::SetPageWorker(AWorker);
+    FContainer.SetPageWorker(AWorker);
+    FFreed.SetPageWorker(AWorker);
+}
+
+bool TDissolveCmd::CanApply() const
+{
+    return FContainer.CanApply();
+}
+
+void TDissolveCmd::Redo()
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    const TComEntry& e = FContainer.Entries().front();
+    auto* container = canvas ? qobject_cast<TWireGroup*>(canvas->GetComByGroupIDPath(e.GroupPath, e.ControlID, false))
+                             : nullptr;
+    if (!container || !container->ParentGroup())
+        return;
+    container->ParentGroup()->SelOneItem(container);
+    QList<TWireComponent*> freed;
+    if (FMaster)
+        canvas->DoUnMaster(true, &freed);
+    else
+        canvas->DoUnGroup(true, &freed);
+    FFreed.ClearEntries();
+    for (TWireComponent* c : freed)
+        FFreed.AddComponent(c, QString());
+}
+
+void TDissolveCmd::Undo()
+{
+    FFreed.Undo();
+    FContainer.Undo();
 }
 
 // ---- TEditGroupCmd ----
@@ -899,15 +963,21 @@ void TGroupCmd::SetEditing(bool AEnter)
 void TEditGroupCmd::Enter(const QString& AKey)
 {
     IPageWorkerCanvas* canvas = Canvas();
-    if (auto* group = qobject_cast<TWireGroup*>(ComOfKey(AKey)); canvas && group)
-        canvas->EditGroup(group, false, nullptr);
+    auto* group = qobject_cast<TWireGroup*>(ComOfKey(AKey));
+    if (!canvas || !group)
+        return;
+    canvas->DoEditGroup(group, nullptr);
+    // Entering goes on into the groups that are edited with their parent: undo leaves the
+    // innermost one that the first run ended in.
+    if (IsFirstRun() && FUnEditGroupKey.isEmpty() && canvas->ActiveGroup())
+        FUnEditGroupKey = ComKey(canvas->ActiveGroup());
 }
 
 void TEditGroupCmd::Leave(const QString& AKey)
 {
     IPageWorkerCanvas* canvas = Canvas();
     if (auto* group = qobject_cast<TWireGroup*>(ComOfKey(AKey)); canvas && group)
-        canvas->EndEditGroup(group, false, nullptr);
+        canvas->DoEndEditGroup(group, nullptr);
 }
 
 void TEditGroupCmd::Undo()
@@ -1055,7 +1125,7 @@ void TMultiPanelAddCmd::DeletePanels()
     for (const TComEntry& e : FList) {
         TWireComponent* com = multi->GetComByID(e.ControlID, true);
         if (com && com->ParentGroup())
-            com->ParentGroup()->DeleteCom2(com, false, false, false);
+            com->ParentGroup()->DeleteCom2(com, false, false);
     }
     if (auto* panels = dynamic_cast<IMultiPanelRefresh*>(multi))
         panels->RefreshPanels();
@@ -1125,14 +1195,14 @@ void TTranstateToRepeaterCmd::RestoreEditState(const QString& AGroupID)
         for (TWireGroup* g = active->ParentGroup(); g; g = g->ParentGroup())
             inside = inside || g == target;
         if (inside) {
-            canvas->EndEditGroup(active, false, nullptr);
+            canvas->DoEndEditGroup(active, nullptr);
         } else {
             TWireGroup* step = target;
             while (step->ParentGroup() && step->ParentGroup() != active)
                 step = step->ParentGroup();
             if (!step->ParentGroup() && step != target)
                 step = target;
-            canvas->EditGroup(step, false, nullptr);
+            canvas->DoEditGroup(step, nullptr);
         }
         TWireGroup* now = canvas->ActiveGroup();
         if (now == active)
@@ -1148,7 +1218,7 @@ void TTranstateToRepeaterCmd::Undo()
     if (!canvas || !holder)
         return;
     if (TWireComponent* repeater = holder->GetComByID(FRepeatID, false))
-        holder->DeleteCom2(repeater, false, false, false);
+        holder->DeleteCom2(repeater, false, false);
     TWireComList created;
     holder->CreateComItemsByXMLStr(FOldData, &created, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual, false);
     holder->NotificationComsAdd(created);
@@ -1179,7 +1249,7 @@ void TTranstateToRepeaterCmd::Redo()
     holder->SelCurrentItems();
     const bool allowEmpty = holder->IsAllowEmpty();
     holder->SetIsAllowEmpty(true);
-    holder->DeleteSelComs(false);
+    holder->RemoveSelComs();
     holder->SetIsAllowEmpty(allowEmpty);
     TWireComList created;
     holder->CreateComItemsByXMLStr(FRepeatData, &created, QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual,
@@ -1222,24 +1292,6 @@ void RecordUndo(IPageWorkerCanvas* ACanvas, std::unique_ptr<TCommandBase> AComma
     }
 }
 
-namespace {
-// Fills and records a command; a failure drops it (the change stays applied).
-template <typename TCmd, typename TFill>
-void RecordFilled(const TWireComponent* ACom, TFill AFill)
-{
-    if (!UndoSinkOf(ACom))
-        return;
-    auto cmd = std::make_unique<TCmd>();
-    try {
-        AFill(*cmd);
-    } catch (const std::exception& e) {
-        TLogger::GetInstance()->Warn(QStringLiteral("Undo step not recorded: %1").arg(ExceptionMessage(e)));
-        return;
-    }
-    RecordUndo(ACom, std::move(cmd));
-}
-} // namespace
-
 void AddPropChangeUndo(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
                        const QVariant& ANewValue)
 {
@@ -1248,70 +1300,4 @@ void AddPropChangeUndo(TWireComponent* ACom, const QString& APropName, const QVa
     auto cmd = std::make_unique<TPropertyCmd>();
     cmd->AddPropValue(ACom, APropName, AOldValue, ANewValue, false, true);
     RecordUndo(ACom, std::move(cmd));
-}
-
-void AddComAddUndo(TWireComponent* ACom)
-{
-    RecordFilled<TAddCmd>(ACom, [&](TAddCmd& c) { c.AddComponent(ACom, ComponentXmlText(ACom)); });
-}
-
-void AddComsAddUndo(const QList<TWireComponent*>& AComs)
-{
-    if (AComs.isEmpty())
-        return;
-    RecordFilled<TAddCmd>(AComs.first(), [&](TAddCmd& c) {
-        for (TWireComponent* com : AComs)
-            c.AddComponent(com, ComponentXmlText(com));
-    });
-}
-
-void AddEditGroupUndo(TWireGroup* AGroup, TEditGroupType AKind, TWireGroup* AGroupLeft)
-{
-    if (!AGroup)
-        return;
-    TWireGroup* other = AGroupLeft ? AGroupLeft : AGroup;
-    RecordFilled<TEditGroupCmd>(AGroup, [&](TEditGroupCmd& c) {
-        c.SetEditGroupType(AKind);
-        // Entering: the group asked for is entered again, the innermost one left. Leaving:
-        // the outermost group left is entered again, the one asked for left.
-        if (AKind == TEditGroupType::egtEditGroup) {
-            c.SetGroupCom(other);
-            c.SetUnEditGroup(AGroup);
-        } else {
-            c.SetGroupCom(AGroup);
-            c.SetUnEditGroup(other);
-        }
-    });
-}
-
-void AddComLockUndo(TWireComponent* ACom, TLockType ALockType)
-{
-    RecordFilled<TLockCmd>(ACom, [&](TLockCmd& c) {
-        c.SetLockType(ALockType);
-        c.AddComponent(ACom, QString());
-    });
-}
-
-void AddComsLockUndo(const QList<TWireComponent*>& AComs, TLockType ALockType)
-{
-    if (AComs.isEmpty())
-        return;
-    RecordFilled<TLockCmd>(AComs.first(), [&](TLockCmd& c) {
-        c.SetLockType(ALockType);
-        for (TWireComponent* com : AComs)
-            c.AddComponent(com, QString());
-    });
-}
-
-void AddComLockSizeUndo(TWireComponent* ACom, TLockType ALockType)
-{
-    RecordFilled<TLockSizeCmd>(ACom, [&](TLockSizeCmd& c) {
-        c.SetLockType(ALockType);
-        c.AddComponent(ACom, QString());
-    });
-}
-
-void AddComOrderUndo(TWireComponent* ACom, int AOldZOrder)
-{
-    RecordFilled<TOrderCmd>(ACom, [&](TOrderCmd& c) { c.AddComponent(ACom, AOldZOrder, ACom->ZOrder()); });
 }

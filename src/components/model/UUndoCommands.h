@@ -92,6 +92,7 @@ public:
                   const QString& AContent);
     // The element text of an entry (without the wrapper).
     static QString EntryXml(const TComEntry& AEntry);
+    void ClearEntries() { FList.clear(); }
 
 protected:
     std::vector<TComEntry> FList;
@@ -339,6 +340,27 @@ private:
     TEditGroupType FEditGroupType = TEditGroupType::egtEditGroup;
 };
 
+// A container taken apart where a group step could not put it together again (a repeater,
+// whose cells go; a master instance, which keeps its master page): redo takes it apart
+// through the canvas and notes what that freed, undo takes those off and makes the
+// container again from its element text.
+class TDissolveCmd : public TCommandBase {
+public:
+    TDissolveCmd(TWireGroup* AContainer, bool AMaster);
+    bool IsValid() const override { return true; }
+    int GetEntryCount() const override { return 1; }
+    void SetPageWorker(QObject* AWorker) override;
+    // The container is on the page.
+    bool CanApply() const override;
+    void Undo() override;
+    void Redo() override;
+
+private:
+    bool FMaster;
+    TDeleteCmd FContainer;
+    TAddCmd FFreed;
+};
+
 class TLockCmd : public TComponentCommandBase {
 public:
     TLockType LockType() const { return FLockType; }
@@ -489,10 +511,4 @@ void RecordUndo(const TWireComponent* ACom, std::unique_ptr<TCommandBase> AComma
 void RecordUndo(IPageWorkerCanvas* ACanvas, std::unique_ptr<TCommandBase> ACommand);
 void AddPropChangeUndo(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
                        const QVariant& ANewValue);
-void AddComAddUndo(TWireComponent* ACom);
-void AddComsAddUndo(const QList<TWireComponent*>& AComs);
-void AddEditGroupUndo(TWireGroup* AGroup, TEditGroupType AKind, TWireGroup* AGroupLeft);
-void AddComLockUndo(TWireComponent* ACom, TLockType ALockType);
-void AddComsLockUndo(const QList<TWireComponent*>& AComs, TLockType ALockType);
-void AddComLockSizeUndo(TWireComponent* ACom, TLockType ALockType);
-void AddComOrderUndo(TWireComponent* ACom, int AOldZOrder);
+

@@ -999,7 +999,7 @@ bool TWireComponent::CanContainComType(const QString& ATypeID) const
     return !refused.contains(ATypeID);
 }
 
-void TWireComponent::DoChangeZOrder(int ANewIndex, bool AIsAddUndo)
+void TWireComponent::DoChangeZOrder(int ANewIndex)
 {
     if (!FParentGroup)
         return;
@@ -1008,33 +1008,31 @@ void TWireComponent::DoChangeZOrder(int ANewIndex, bool AIsAddUndo)
         return;
     FParentGroup->MoveItem(oldIndex, ANewIndex);
     FParentGroup->ResetComsZOrder();
-    if (AIsAddUndo && FZOrder != oldIndex)
-        AddComOrderUndo(this, oldIndex);
 }
 
 void TWireComponent::BringtoFrontSelf()
 {
     if (FParentGroup)
-        DoChangeZOrder(FParentGroup->Count() - 1, false);
+        DoChangeZOrder(FParentGroup->Count() - 1);
 }
 
 void TWireComponent::SendToBackSelf()
 {
-    DoChangeZOrder(0, false);
+    DoChangeZOrder(0);
 }
 
 void TWireComponent::SendBackwardSelf(int AStep)
 {
     if (FZOrder == 0)
         return;
-    DoChangeZOrder(FZOrder + AStep, false);
+    DoChangeZOrder(FZOrder + AStep);
 }
 
 void TWireComponent::BringForwardSelf(int AStep)
 {
     if (!FParentGroup || FZOrder >= FParentGroup->Count() - 1)
         return;
-    DoChangeZOrder(FZOrder + AStep, false);
+    DoChangeZOrder(FZOrder + AStep);
 }
 
 TWireGroup* TWireComponent::GetGroupGroup()

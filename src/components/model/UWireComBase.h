@@ -645,7 +645,7 @@ public:
 
     // ---- containment, z-order, way up ----
     bool CanContainComType(const QString& ATypeID) const;
-    void DoChangeZOrder(int ANewIndex, bool AIsAddUndo);
+    void DoChangeZOrder(int ANewIndex);
     void BringtoFrontSelf();
     void SendToBackSelf();
     void SendBackwardSelf(int AStep);

@@ -1,6 +1,6 @@
-// Deleting and locking children. Every user deletion is one undo step; a group that may
-// not be empty never keeps a single child (it is dissolved) and a group that would be left
-// empty goes itself.
+// Deleting and locking children. Every user deletion is one undo step, pushed through the
+// page's edit session; a group that may not be empty never keeps a single child (it is
+// dissolved) and a group that would be left empty goes itself.
 #include <QGraphicsScene>
 #include <QPointer>
 
@@ -33,13 +33,8 @@ void TWireGroup::BeforeDelComs(const TWireComList* AComs)
         OnBeforeDeleteSelComs(list);
 }
 
-void TWireGroup::RemoveChild(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup)
+void TWireGroup::RemoveChild(TWireComponent* ACom, bool AAutoUnGroup)
 {
-    if (AIsAddUndo) {
-        auto cmd = std::make_unique<TDeleteCmd>();
-        cmd->AddComponent(ACom, ComponentXmlText(ACom));
-        AddUndo(std::move(cmd));
-    }
     DetachAndFree(ACom);
     ChildrenRemoved(AAutoUnGroup);
 }
@@ -62,10 +57,10 @@ void TWireGroup::ChildrenRemoved(bool AAutoUnGroup)
     if (FItems.size() == 1 && !IsRootGroup() && AAutoUnGroup && !FIsAllowEmpty && canvas) {
         // The canvas dissolves this group: nothing of it may be touched afterwards.
         if (IsActiveGroup()) {
-            canvas->EndEditGroup(this, false, nullptr);
-            canvas->UnGroup(false, false, nullptr);
+            canvas->DoEndEditGroup(this, nullptr);
+            canvas->DoUnGroup(false, nullptr);
         } else {
-            canvas->UnGroupItem(this, false, false);
+            canvas->UnGroupItem(this, false);
         }
     }
 }
@@ -82,7 +77,75 @@ void TWireGroup::DeleteSelectedInto(TDeleteCmd* ACommand)
     ChildrenRemoved(true);
 }
 
-void TWireGroup::DeleteSelComs(bool AIsAddUndo)
+namespace {
+// Leaving the group's edit mode, as a step of its own inside a deletion.
+std::unique_ptr<TEditGroupCmd> LeaveStep(TWireGroup* AGroup)
+{
+    auto cmd = std::make_unique<TEditGroupCmd>();
+    cmd->SetEditGroupType(TEditGroupType::egtEndEditGroup);
+    cmd->SetGroupCom(AGroup);
+    cmd->SetUnEditGroup(AGroup);
+    return cmd;
+}
+
+// Ungrouping a group that keeps the one child ARest, named where it lies afterwards.
+std::unique_ptr<TGroupCmd> UnGroupStep(TWireGroup* AGroup, TWireComponent* ARest)
+{
+    auto cmd = std::make_unique<TGroupCmd>();
+    cmd->SetGroupType(TGroupType::GtUnGroup);
+    cmd->SetGroupCom(AGroup);
+    if (ARest)
+        cmd->AddEntry(ARest->TypeID(), AGroup->GetGroupPathToRootGroup(), ARest->ID(), QString());
+    return cmd;
+}
+} // namespace
+
+std::unique_ptr<TCommandBase> TWireGroup::DeleteSelStep()
+{
+    IPageWorkerCanvas* canvas = Canvas();
+    auto gone = std::make_unique<TDeleteCmd>();
+    const TWireComList sel = FSelItems;
+    for (auto it = sel.crbegin(); it != sel.crend(); ++it)
+        gone->AddComponent(*it, ComponentXmlText(*it));
+    const bool allSelected = sel.size() == FItems.size();
+    const bool root = canvas && canvas->RootGroup() == this;
+    TWireGroup* parent = ParentGroup();
+    if (allSelected && !root && !FIsAllowEmpty && parent) {
+        // The emptied group goes itself; a parent left with one child is dissolved with it.
+        auto step = std::make_unique<TCmdArray>();
+        if (IsActiveGroup())
+            step->AddCommand(LeaveStep(this));
+        auto group = std::make_unique<TDeleteCmd>();
+        group->SetIsAutoUnGroup(false);
+        group->AddComponent(this, ComponentXmlText(this));
+        step->AddCommand(std::move(group));
+        if (!parent->IsAllowEmpty() && !parent->IsRootGroup() && parent->Count() == 2 && canvas) {
+            TWireComponent* rest = parent->Items()[parent->Items()[0] == this ? 1 : 0];
+            if (parent->IsActiveGroup() || IsActiveGroup())
+                step->AddCommand(LeaveStep(parent));
+            step->AddCommand(UnGroupStep(parent, rest));
+        }
+        return step;
+    }
+    if (allSelected || FItems.size() - sel.size() > 1 || IsRootGroup() || FIsAllowEmpty || !canvas)
+        return gone;
+    // One child would remain in a group that may not be empty: the deletion dissolves the
+    // group, and undo makes the group again before the children come back into it.
+    TWireComponent* rest = nullptr;
+    for (TWireComponent* c : FItems)
+        if (!sel.contains(c))
+            rest = c;
+    auto step = std::make_unique<TCmdArray>();
+    step->AddCommand(std::move(gone));
+    auto unEdit = std::make_unique<TGroupCmd>();
+    unEdit->SetGroupType(TGroupType::GtUnEditGroup);
+    unEdit->SetGroupCom(this);
+    step->AddCommand(std::move(unEdit));
+    step->AddCommand(UnGroupStep(this, rest));
+    return step;
+}
+
+void TWireGroup::DeleteSelComs()
 {
     if (!CanDeleteChildCom())
         return;
@@ -90,123 +153,21 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
         DispatchEvent(std::make_unique<TWireComRemovedFromRepeaterMessage>(FSelItems));
         return;
     }
+    auto session = EditSessionOf(this);
+    if (!session) {
+        RemoveSelComs();
+        return;
+    }
     IPageWorkerCanvas* canvas = Canvas();
     // What the deletion changes elsewhere (interactions aimed at what goes) is one step with it.
-    TUndoStep step(AIsAddUndo && canvas ? canvas->UndoManager() : nullptr);
+    TEditSession::TMacro step = session->Macro();
     if (!FItems.isEmpty())
         FEmptyPos = GetAvailableComsRect(FItems).topLeft();
     BeforeDelComs(nullptr);
     QPointer<TWireGroup> self(this);
-
-    bool allSelected = true;
-    for (TWireComponent* c : FItems)
-        if (!FSelItems.contains(c))
-            allSelected = false;
-    // A deletion that dissolves no group is one delete step whose redo takes the components
-    // off; what went before it above (interactions aimed at them) joins the step.
-    const bool root = canvas && canvas->RootGroup() == this;
-    const bool dissolves = allSelected
-        ? !root && !FIsAllowEmpty && ParentGroup()
-        : FItems.size() - FSelItems.size() <= 1 && !IsRootGroup() && !FIsAllowEmpty && canvas;
-    if (auto session = AIsAddUndo && !dissolves ? EditSessionOf(this) : std::nullopt) {
-        auto cmd = std::make_unique<TDeleteCmd>();
-        const TWireComList sel = FSelItems;
-        for (auto it = sel.crbegin(); it != sel.crend(); ++it)
-            cmd->AddComponent(*it, ComponentXmlText(*it));
-        session->Push(std::move(cmd));
-        if (self)
-            SelNone(true);
-        if (canvas) {
-            canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
-            if (TWireGroup* active = canvas->ActiveGroup())
-                active->AdjustChildRect();
-        }
-        return;
-    }
-    FIsStopZOrderChangedNotify = true;
-    NotificationComsRemove(FSelItems);
-
-    if (allSelected) {
-        if (canvas && canvas->RootGroup() == this) {
-            DeleteAllComs(false, AIsAddUndo);
-            SelNone(true);
-        } else if (FIsAllowEmpty || !ParentGroup()) {
-            auto cmd = std::make_unique<TDeleteCmd>();
-            DeleteSelectedInto(AIsAddUndo ? cmd.get() : nullptr);
-            if (AIsAddUndo)
-                AddUndo(std::move(cmd));
-            if (self)
-                SelNone(true);
-        } else {
-            TWireGroup* parent = ParentGroup();
-            if (canvas)
-                canvas->EndEditGroup(this, AIsAddUndo, nullptr);
-            parent->DeleteCom2(this, AIsAddUndo, false, false); // this group is gone now
-            parent->SelNone(true);
-            if (!parent->IsAllowEmpty() && !parent->IsRootGroup() && parent->Count() == 1 && canvas) {
-                canvas->EndEditGroup(parent, AIsAddUndo, nullptr);
-                if (parent->ParentGroup() && parent->ParentGroup() == canvas->ActiveGroup())
-                    canvas->UnGroup(AIsAddUndo, true, nullptr);
-                else
-                    canvas->UnGroupItem(parent, false, false);
-            }
-            if (canvas) {
-                canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
-                if (TWireGroup* active = canvas->ActiveGroup())
-                    active->AdjustChildRect();
-            }
-            return;
-        }
-    } else {
-        auto cmd = std::make_unique<TDeleteCmd>();
-        const int remaining = int(FItems.size() - FSelItems.size());
-        if (remaining > 1 || IsRootGroup() || FIsAllowEmpty || !canvas) {
-            DeleteSelectedInto(AIsAddUndo ? cmd.get() : nullptr);
-            if (AIsAddUndo)
-                AddUndo(std::move(cmd));
-            if (self)
-                SelNone(true);
-        } else {
-            // One child would remain in a group that may not be empty: the deletion and the
-            // dissolving of the group are one step.
-            auto array = std::make_unique<TCmdArray>();
-            const QString groupKey = TCommandBase::ComKey(this);
-            const TWireComList sel = FSelItems;
-            for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
-                cmd->AddComponent(*it, ComponentXmlText(*it));
-                RemoveChild(*it, false, false);
-            }
-            array->AddCommand(std::move(cmd));
-            if (IsActiveGroup())
-                canvas->EndEditGroup(this, false, nullptr);
-            auto unEdit = std::make_unique<TGroupCmd>();
-            unEdit->SetGroupType(TGroupType::GtUnEditGroup);
-            unEdit->SetGroupComKey(groupKey);
-            array->AddCommand(std::move(unEdit));
-            auto unGroup = std::make_unique<TGroupCmd>();
-            unGroup->SetGroupType(TGroupType::GtUnGroup);
-            unGroup->SetGroupComKey(groupKey);
-            QPointer<TWireComponent> rest(FItems.isEmpty() ? nullptr : FItems.first());
-            TWireGroup* parent = ParentGroup();
-            if (parent && parent == canvas->ActiveGroup() && parent->SelItems().contains(this))
-                canvas->UnGroup(false, false, nullptr);
-            else
-                canvas->UnGroupItem(this, false, false); // this group is gone now
-            unGroup->AddComponent(rest, QString());
-            array->AddCommand(std::move(unGroup));
-            if (AIsAddUndo)
-                RecordUndo(canvas, std::move(array));
-            if (rest && rest->ParentGroup())
-                rest->ParentGroup()->SelNone(true);
-            canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
-        }
-    }
-    if (self && canvas && canvas->ActiveGroup() == this) {
-        FIsStopZOrderChangedNotify = false;
-        NotificationComsZOrderChanged();
-    }
+    session->Push(DeleteSelStep());
     if (self)
-        FIsStopZOrderChangedNotify = false;
+        SelNone(true);
     if (canvas) {
         canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
         if (TWireGroup* active = canvas->ActiveGroup())
@@ -214,19 +175,59 @@ void TWireGroup::DeleteSelComs(bool AIsAddUndo)
     }
 }
 
-void TWireGroup::DeleteCom2(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup, bool AIsUpdateInteraction)
+void TWireGroup::RemoveSelComs()
+{
+    if (!CanDeleteChildCom())
+        return;
+    if (!FItems.isEmpty())
+        FEmptyPos = GetAvailableComsRect(FItems).topLeft();
+    BeforeDelComs(nullptr);
+    IPageWorkerCanvas* canvas = Canvas();
+    QPointer<TWireGroup> self(this);
+    FIsStopZOrderChangedNotify = true;
+    NotificationComsRemove(FSelItems);
+    DeleteSelectedInto(nullptr);
+    if (self) {
+        SelNone(true);
+        FIsStopZOrderChangedNotify = false;
+        NotificationComsZOrderChanged();
+    }
+    if (canvas) {
+        canvas->ContentChanged(canvas->ActiveGroup(), TPageContentChangedType::CcComDeleted);
+        if (TWireGroup* active = canvas->ActiveGroup())
+            active->AdjustChildRect();
+    }
+}
+
+void TWireGroup::DeleteChild(TWireComponent* ACom, bool AAutoUnGroup, bool AIsUpdateInteraction)
 {
     if (!ACom || !FItems.contains(ACom))
         return;
-    IPageWorkerCanvas* stepCanvas = AIsAddUndo ? Canvas() : nullptr;
-    TUndoStep step(stepCanvas ? stepCanvas->UndoManager() : nullptr);
+    auto session = EditSessionOf(this);
+    if (!session) {
+        DeleteCom2(ACom, AAutoUnGroup, AIsUpdateInteraction);
+        return;
+    }
+    TEditSession::TMacro step = session->Macro();
+    if (OnBeforeDeleteCom)
+        OnBeforeDeleteCom(ACom, AIsUpdateInteraction);
+    auto cmd = std::make_unique<TDeleteCmd>();
+    cmd->SetIsAutoUnGroup(AAutoUnGroup);
+    cmd->AddComponent(ACom, ComponentXmlText(ACom));
+    session->Push(std::move(cmd));
+}
+
+void TWireGroup::DeleteCom2(TWireComponent* ACom, bool AAutoUnGroup, bool AIsUpdateInteraction)
+{
+    if (!ACom || !FItems.contains(ACom))
+        return;
     if (OnBeforeDeleteCom)
         OnBeforeDeleteCom(ACom, AIsUpdateInteraction);
     NotificationComsRemove(TWireComList{ACom});
     IPageWorkerCanvas* canvas = Canvas();
     QPointer<TWireGroup> self(this);
     FIsStopZOrderChangedNotify = true;
-    RemoveChild(ACom, AIsAddUndo, AAutoUnGroup);
+    RemoveChild(ACom, AAutoUnGroup);
     if (self) {
         FIsStopZOrderChangedNotify = false;
         NotificationComsZOrderChanged();
@@ -274,7 +275,7 @@ void TWireGroup::PrepareDelayRelease(TWireComponent* ACom)
         scene->removeItem(ACom);
 }
 
-void TWireGroup::DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo)
+void TWireGroup::DeleteAllComs(bool ADelayFreeCom)
 {
     if (!CanDeleteChildCom())
         return;
@@ -289,14 +290,11 @@ void TWireGroup::DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo)
     auto* root = qobject_cast<TWireRootGroup*>(this);
     if (ADelayFreeCom && !root)
         throw Exception(QStringLiteral("Assertion failed: delayed release is for the root group only (UWireGroup.Delete.cpp)"));
-    auto cmd = std::make_unique<TDeleteCmd>();
     const TWireComList items = FItems;
     FItems.clear();
     FSelItems.clear();
     for (auto it = items.crbegin(); it != items.crend(); ++it) {
         TWireComponent* c = *it;
-        if (AIsAddUndo)
-            cmd->AddComponent(c, ComponentXmlText(c));
         c->SetParentGroup(nullptr);
         // A component freed here leaves its parent and the scene in its own destructor,
         // which skips the geometry change and the top-level bookkeeping that taking it out
@@ -310,23 +308,60 @@ void TWireGroup::DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo)
     }
     if (ADelayFreeCom)
         root->PushComItemsToDelay(items);
-    if (AIsAddUndo)
-        AddUndo(std::move(cmd));
     ContentChanged(TPageContentChangedType::CcComDeletedAll);
 }
+
+namespace {
+// The locks (or size locks) of the components turned over, as one step: a command locking
+// those that were free and one freeing those that were locked.
+template <typename TCmd>
+std::unique_ptr<TCommandBase> LockSwitchStep(const TWireComList& AComs, bool (TWireComponent::*ALocked)() const)
+{
+    auto lock = std::make_unique<TCmd>();
+    lock->SetLockType(TLockType::LtLock);
+    auto unlock = std::make_unique<TCmd>();
+    unlock->SetLockType(TLockType::LtUnLock);
+    for (TWireComponent* c : AComs)
+        ((c->*ALocked)() ? unlock : lock)->AddComponent(c, QString());
+    if (unlock->Count() == 0)
+        return lock;
+    if (lock->Count() == 0)
+        return unlock;
+    auto step = std::make_unique<TCmdArray>();
+    step->AddCommand(std::move(lock));
+    step->AddCommand(std::move(unlock));
+    return step;
+}
+
+// One unlock (or size unlock) of a component.
+template <typename TCmd>
+std::unique_ptr<TCmd> UnLockStep(TWireComponent* ACom)
+{
+    auto cmd = std::make_unique<TCmd>();
+    cmd->SetLockType(TLockType::LtUnLock);
+    cmd->AddComponent(ACom, QString());
+    return cmd;
+}
+} // namespace
 
 void TWireGroup::LockComs()
 {
     if (FSelItems.isEmpty())
         return;
     const TWireComList sel = FSelItems;
-    auto cmd = std::make_unique<TLockCmd>();
-    cmd->SetLockType(TLockType::LtLock);
-    for (TWireComponent* c : sel) {
-        c->SetIsLocked(!c->Locked(), true);
-        cmd->AddComponent(c, QString());
+    if (auto session = EditSessionOf(this)) {
+        session->Push(LockSwitchStep<TLockCmd>(sel, &TWireComponent::Locked));
+        // The selection follows the last component, as turning them over one by one leaves it.
+        if (sel.last()->ParentGroup() == this) {
+            if (sel.last()->Locked())
+                SelNone(true);
+            else
+                SelOneItem(sel.last());
+        }
+    } else {
+        for (TWireComponent* c : sel)
+            c->SetIsLocked(!c->Locked(), true);
     }
-    AddUndo(std::move(cmd));
     if (IPageWorkerCanvas* canvas = Canvas())
         canvas->SetCurrentPageModified();
 }
@@ -335,42 +370,37 @@ void TWireGroup::LockComsSizeSwitch()
 {
     if (FSelItems.isEmpty())
         return;
-    auto cmd = std::make_unique<TLockSizeCmd>();
-    cmd->SetLockType(TLockType::LtLock);
     const TWireComList sel = FSelItems;
-    for (auto it = sel.crbegin(); it != sel.crend(); ++it) {
-        (*it)->SetSizeLocked(!(*it)->SizeLocked());
-        cmd->AddComponent(*it, QString());
+    if (auto session = EditSessionOf(this)) {
+        session->Push(LockSwitchStep<TLockSizeCmd>(sel, &TWireComponent::SizeLocked));
+    } else {
+        for (TWireComponent* c : sel)
+            c->SetSizeLocked(!c->SizeLocked());
     }
-    if (cmd->Count() > 0)
-        AddUndo(std::move(cmd));
     RefreshSelectFrame();
 }
 
-// Records one component's unlock (or size unlock) as its own step.
-template <typename TCmd>
-static void AddUnLockUndo(TWireComponent* ACom)
-{
-    auto cmd = std::make_unique<TCmd>();
-    cmd->SetLockType(TLockType::LtUnLock);
-    cmd->AddComponent(ACom, QString());
-    RecordUndo(ACom, std::move(cmd));
-}
-
-void TWireGroup::UnLockCom(TWireComponent* ACom, bool AIsAddUndo)
+void TWireGroup::UnLockCom(TWireComponent* ACom)
 {
     if (!ACom)
         return;
-    ACom->SetIsLocked(false, true);
-    if (AIsAddUndo)
-        AddUnLockUndo<TLockCmd>(ACom);
+    auto session = EditSessionOf(ACom);
+    if (!session) {
+        ACom->SetIsLocked(false, true);
+        return;
+    }
+    session->Push(UnLockStep<TLockCmd>(ACom));
+    // Unlocked by the user, the component is the selection.
+    if (TWireGroup* parent = ACom->ParentGroup())
+        parent->SelOneItem(ACom);
 }
 
-void TWireGroup::UnLockComSize(TWireComponent* ACom, bool AIsAddUndo)
+void TWireGroup::UnLockComSize(TWireComponent* ACom)
 {
     if (!ACom)
         return;
-    ACom->SetSizeLocked(false);
-    if (AIsAddUndo)
-        AddUnLockUndo<TLockSizeCmd>(ACom);
+    if (auto session = EditSessionOf(ACom))
+        session->Push(UnLockStep<TLockSizeCmd>(ACom));
+    else
+        ACom->SetSizeLocked(false);
 }

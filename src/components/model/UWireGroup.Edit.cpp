@@ -25,7 +25,7 @@ struct TSideValue {
 };
 
 // The sides as one property step through the page's edit session, whose redo sets them;
-// a canvas without a session (no page worker) has them set and the step recorded.
+// off an editing canvas (no history) they are set as they are.
 void SetSides(TWireGroup* AGroup, const std::vector<TSideValue>& AValues)
 {
     auto cmd = std::make_unique<TPropertyCmd>();
@@ -39,7 +39,6 @@ void SetSides(TWireGroup* AGroup, const std::vector<TSideValue>& AValues)
         v.Com->SetComponentPropValue(v.Name, v.New);
         v.Com->DispatchEvent(std::make_unique<TWireComBoundsChangeMessage>());
     }
-    RecordUndo(AGroup, std::move(cmd));
 }
 
 } // namespace
@@ -308,7 +307,7 @@ void TWireGroup::OnSelfDblClick()
         return;
     TWireGroup* active = canvas->ActiveGroup();
     if (active && active->IsEditing())
-        canvas->EndEditGroup(active, true, nullptr);
+        canvas->EndEditGroup(active);
 }
 
 void TWireGroup::EndEditGroupByClick(float AX, float AY)
@@ -320,7 +319,7 @@ void TWireGroup::EndEditGroupByClick(float AX, float AY)
     if (!active || !active->IsEditing())
         return;
     if (!GetAvailableComsRect(active->Items()).contains(QPointF(AX, AY)))
-        canvas->EndEditGroup(active, true, nullptr);
+        canvas->EndEditGroup(active);
 }
 
 void TWireGroup::MouseDown(Qt::MouseButton AButton, TShiftState AShift, float AX, float AY)

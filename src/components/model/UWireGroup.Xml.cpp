@@ -18,11 +18,30 @@
 #include "components/model/UWireRepeaterIntf.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireMobileDock.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWorkerCanvas.h"
 
 namespace {
+
+// Components the user had made on the page (copies, a sheet taken in) become one add step
+// through the page's edit session, whose redo makes them from their sheets. The components
+// that stand afterwards; off an editing canvas (no history) those made, as they are.
+TWireComList MadeAsOneStep(TWireGroup* AGroup, const TWireComList& AMade)
+{
+    auto session = AMade.isEmpty() ? std::nullopt : EditSessionOf(AGroup);
+    if (!session)
+        return AMade;
+    auto cmd = std::make_unique<TAddCmd>();
+    for (TWireComponent* c : AMade)
+        cmd->AddComponent(c, ComponentXmlText(c));
+    TWireComList made;
+    for (TWireComponent* c : session->AddDrafts(std::move(cmd), AMade))
+        if (c)
+            made.append(c);
+    return made;
+}
 
 int IntText(const char* AText)
 {
@@ -205,7 +224,7 @@ void TWireGroup::DockMobileCom(TWireComponent* ACom)
     }
 }
 
-TWireComponent* TWireGroup::CreateNewCom(const QString& ATypeID, const QPointF& APos, bool AIsAddUndo, const QString& AAlias)
+TWireComponent* TWireGroup::CreateNewCom(const QString& ATypeID, const QPointF& APos, const QString& AAlias)
 {
     const bool allowed = (FEditMode != TModeGroupEditMode::emCreateDeleteChildDeny
                           && (IsRootGroup() || !IsHiddenUntilOpenedKind(ATypeID)))
@@ -234,9 +253,6 @@ TWireComponent* TWireGroup::CreateNewCom(const QString& ATypeID, const QPointF& 
             ResetComsZOrder();
             throw;
         }
-    }
-    if (AIsAddUndo) {
-        AddComAddUndo(com);
     }
     ContentChanged(TPageContentChangedType::CcComCreated);
     if (OnComCreated)
@@ -519,7 +535,7 @@ void TWireGroup::CloneCom(const QPointF& AOffset)
             AddComToSelItems(c);
         NotificationComsAdd(copies);
         SelCurrentItems();
-        AddComsAddUndo(copies);
+        MadeAsOneStep(this, copies);
         DispatchEvent(std::make_unique<TWireCreateComsFromXMLMessage>(text, TCreateComFromXMLZOrderMode::zmForceEqualEx, AOffset));
     } catch (...) {
         // What was made stays; the user hears that the rest was not.
@@ -566,7 +582,7 @@ void TWireGroup::ImportCom(const QString& AXMLDataStr, TWireComList& AList, cons
     for (TWireComponent* c : AList)
         AddComToSelItems(c);
     SelCurrentItems();
-    AddComsAddUndo(AList);
+    AList = MadeAsOneStep(this, AList);
     DispatchEvent(std::make_unique<TWireCreateComsFromXMLMessage>(text, TCreateComFromXMLZOrderMode::zmForceEqual, QPointF()));
     if (failure)
         std::rethrow_exception(failure);

@@ -565,21 +565,21 @@ void TWireGroup::SetInvisualComsBringtoFront()
         if (TWireFactory::IsInvisualInteractiveCom(c->TypeID()))
             popups.append(c);
     for (TWireComponent* c : popups)
-        c->DoChangeZOrder(Count() - 1, false);
+        c->DoChangeZOrder(Count() - 1);
 }
 
 void TWireGroup::MoveComToZOrder(TWireComponent* ACom, int AToZOrder)
 {
     if (!ACom)
         return;
-    // One order step, whose redo moves the component; a canvas without a session (no page
-    // worker) has it moved and recorded.
+    // One order step, whose redo moves the component; off an editing canvas (no history) it
+    // is moved as it is.
     auto cmd = std::make_unique<TOrderCmd>();
     cmd->AddComponent(ACom, IndexOf(ACom), std::clamp(AToZOrder, 0, std::max(0, int(Count()) - 1)));
     if (auto session = EditSessionOf(ACom))
         session->Push(std::move(cmd));
     else
-        ACom->DoChangeZOrder(AToZOrder, true);
+        ACom->DoChangeZOrder(AToZOrder);
     SetInvisualComsBringtoFront();
     FIsStopZOrderChangedNotify = false;
     NotificationComsZOrderChanged();
@@ -603,6 +603,7 @@ void TWireGroup::ChangeComsZOrder(TComsZOrderMode AMode)
             return;
     }
     const TWireComList sel = FSelItems;
+    const TWireComList before = FItems;
     std::vector<int> oldZ;
     for (TWireComponent* c : sel)
         oldZ.push_back(c->ZOrder());
@@ -649,10 +650,16 @@ void TWireGroup::ChangeComsZOrder(TComsZOrderMode AMode)
         const int i = forward ? k : int(sel.size()) - 1 - k;
         cmd->AddComponent(sel[i], oldZ[size_t(i)], sel[i]->ZOrder());
     }
+    // The new order is worked out by the moves above; on a page with a history the children
+    // go back to where they were and the order step's redo makes the change.
+    if (auto session = cmd->IsValid() ? EditSessionOf(this) : std::nullopt) {
+        FItems = before;
+        RenumberZOrders(0);
+        session->Push(std::move(cmd));
+    }
     FIsStopZOrderChangedNotify = false;
     NotificationComsZOrderChanged();
     DispatchEvent(std::make_unique<TWireGroupChangeComsZOrderMessage>(AMode));
-    AddUndo(std::move(cmd));
     ContentChanged(TPageContentChangedType::CcComProperyChanged);
 }
 
@@ -782,11 +789,6 @@ void TWireGroup::RefreshSelectFrame()
 {
     if (IPageWorkerCanvas* canvas = Canvas())
         canvas->RefreshSelFrame();
-}
-
-void TWireGroup::AddUndo(std::unique_ptr<TCommandBase> ACommand)
-{
-    RecordUndo(Canvas(), std::move(ACommand));
 }
 
 void TWireGroup::ContentChanged(TPageContentChangedType AType)

@@ -206,29 +206,41 @@ public:
     // ---- deleting and locking ----
     bool CanDeleteChildCom() const;
     void BeforeDelComs(const TWireComList* AComs);
-    void DeleteSelComs(bool AIsAddUndo);
-    void DeleteCom2(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup, bool AIsUpdateInteraction);
-    void DeleteAllComs(bool ADelayFreeCom, bool AIsAddUndo);
+    // The user deletes the selection: one step of the history through the page's edit
+    // session (a group left with one child, or none, is dissolved in the same step).
+    void DeleteSelComs();
+    // Takes the selection off without a record; a group left with one child is dissolved,
+    // the group itself stays even when emptied.
+    void RemoveSelComs();
+    // The user deletes one child: one step through the page's edit session.
+    void DeleteChild(TWireComponent* ACom, bool AAutoUnGroup, bool AIsUpdateInteraction);
+    // Deletes one child without a record.
+    void DeleteCom2(TWireComponent* ACom, bool AAutoUnGroup, bool AIsUpdateInteraction);
+    // Deletes every child without a record (a page being cleared or read again).
+    void DeleteAllComs(bool ADelayFreeCom);
     // Deletes several children at once, without an undo step (undo and redo use it).
     void DeleteComs2(const TWireComList& AComs, bool AAutoUnGroup);
+    // The user's locks: each one step through the page's edit session.
     void LockComs();
     void LockComsSizeSwitch();
-    void UnLockCom(TWireComponent* ACom, bool AIsAddUndo);
-    void UnLockComSize(TWireComponent* ACom, bool AIsAddUndo);
+    void UnLockCom(TWireComponent* ACom);
+    void UnLockComSize(TWireComponent* ACom);
     // Moves the group's children into its parent at the group's place, keeping their page
     // positions, and frees the group; the children freed. (What the canvas's ungrouping
     // does to the tree.)
     static TWireComList DissolveGroup(TWireGroup* AGroup);
 
     // ---- creating children and the group XML ----
-    virtual TWireComponent* CreateNewCom(const QString& ATypeID, const QPointF& APos, bool AIsAddUndo,
-                                         const QString& AAlias);
+    // Makes a new child of the kind, without a record.
+    virtual TWireComponent* CreateNewCom(const QString& ATypeID, const QPointF& APos, const QString& AAlias);
     // On the root of a mobile or pad page, a new docking kind goes to its edge.
     void DockMobileCom(TWireComponent* ACom);
     void CreateComItemsByXMLStr(const QString& AXMLStr, TWireComList* AResultList, const QPointF& AOffsetPos,
                                 TCreateComFromXMLZOrderMode AZOrderMode, bool AIsForceAsRepeater);
     void CreateComItemsByXMLNode(pugi::xml_node AComItemsNode, TWireComList* AResultList, const QPointF& AOffsetPos,
                                  TCreateComFromXMLZOrderMode AZOrderMode, bool AIsForceAsRepeater);
+    // Copies (components of a sheet) made by the user: one add step through the page's edit
+    // session, whose redo makes them; AList gets the components that stand afterwards.
     void CloneCom(const QPointF& AOffset);
     void ImportCom(const QString& AXMLDataStr, TWireComList& AList, const QPointF& APos);
     void ResolveChildNodes();
@@ -295,12 +307,13 @@ protected:
     void DrawSelectionState(QPainter& ACanvas) override;
     IPageWorkerCanvas* Canvas() const;
     // Removes one child, freed at once.
-    void RemoveChild(TWireComponent* ACom, bool AIsAddUndo, bool AAutoUnGroup);
+    void RemoveChild(TWireComponent* ACom, bool AAutoUnGroup);
     void DetachAndFree(TWireComponent* ACom);
     // After children went: renumber, and dissolve a group left with one child (AAutoUnGroup).
     void ChildrenRemoved(bool AAutoUnGroup);
     void DeleteSelectedInto(TDeleteCmd* ACommand);
-    void AddUndo(std::unique_ptr<TCommandBase> ACommand);
+    // The step that deletes the selection, dissolving what the deletion leaves too small.
+    std::unique_ptr<TCommandBase> DeleteSelStep();
     void ContentChanged(TPageContentChangedType AType);
 
 private:

@@ -1,5 +1,6 @@
 #include "components/model/UWireRootGroup.h"
 
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 
 #include <QPainter>
@@ -81,6 +82,7 @@ void TWireRootGroup::UnLockAllComs()
     TWireGroup* active = canvas ? canvas->ActiveGroup() : this;
     auto cmd = std::make_unique<TLockCmd>();
     cmd->SetLockType(TLockType::LtUnLock);
+    TWireComList locked;
     // Depth-first in list order; a group's own lock first, then its children.
     std::vector<std::pair<TWireGroup*, int>> stack{{this, 0}};
     while (!stack.empty()) {
@@ -91,17 +93,25 @@ void TWireRootGroup::UnLockAllComs()
         }
         TWireComponent* c = g->Items()[i++];
         if (c->CanEdited() && c->Locked()) {
-            c->SetIsLocked(false, false);
-            if (c->ParentGroup() == active)
-                c->SetHitTest(true);
             cmd->AddComponent(c, QString());
+            locked.append(c);
         }
         if (auto* cg = qobject_cast<TWireGroup*>(c))
             stack.emplace_back(cg, 0);
     }
     if (cmd->Count() == 0)
         return;
-    RecordUndo(canvas, std::move(cmd));
+    // One unlock step, whose redo frees them; off an editing canvas (no history) they are
+    // freed as they are.
+    if (auto session = EditSessionOf(this)) {
+        session->Push(std::move(cmd));
+        return;
+    }
+    for (TWireComponent* c : locked) {
+        c->SetIsLocked(false, false);
+        if (c->ParentGroup() == active)
+            c->SetHitTest(true);
+    }
 }
 
 void BeforeStopPreviewAction(TWireGroup* AGroup)

@@ -116,18 +116,25 @@ public:
     // Selects the components (identifiers joined by ",") in the group that the path names.
     virtual void SelComsInSpecifiedGroup(const QString& AGroupIDPath, const QString& AComIDs) = 0;
 
-    // ---- page-worker helpers ----
+    // ---- structure changes without a record: the structure commands' redo and undo run
+    // these, and the model's own follow-ups of a change being made ----
     // Groups the active group's selection; ANewGroupID, when given, names the new group.
-    virtual TWireGroup* Group(bool AIsAddUndo, const QString& ANewGroupID) = 0;
-    virtual TWireGroup* Master(bool AIsAddUndo, const QString& ANewGroupID) = 0;
+    virtual TWireGroup* DoGroup(const QString& ANewGroupID) = 0;
+    virtual TWireGroup* DoMaster(const QString& ANewGroupID) = 0;
+    // A master instance made for the first time gets its master page (a canvas without a
+    // project gives none).
+    virtual void NewMasterMade(TWireGroup*) {}
     // Dissolves the single selected group (master instance) of the active group.
-    virtual void UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult) = 0;
-    virtual void UnMaster(bool AIsAddUndo, bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult) = 0;
-    virtual void UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelect) = 0;
+    virtual void DoUnGroup(bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult) = 0;
+    virtual void DoUnMaster(bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult) = 0;
+    virtual void UnGroupItem(TWireGroup* AGroup, bool AIsSelect) = 0;
     // Entering and leaving a group's edit mode; AUnGroup names the outermost group of the
     // chain that one user action enters or leaves (none: AGroup).
-    virtual void EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup) = 0;
-    virtual void EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup) = 0;
+    virtual void DoEditGroup(TWireGroup* AGroup, TWireGroup* AUnGroup) = 0;
+    virtual void DoEndEditGroup(TWireGroup* AGroup, TWireGroup* AUnGroup) = 0;
+    // The user leaves the group's edit mode: one step of the history, through the page's
+    // edit session.
+    virtual void EndEditGroup(TWireGroup* AGroup) = 0;
     // The interaction display of the selection is shown afresh.
     virtual void UpdateInteractiveFaceData() = 0;
     virtual QPointF VerifyComPos(float AX, float AY, float AW, float AH) = 0;

@@ -100,11 +100,11 @@ void RegisterEditCommands(TCommandCatalogue& ACatalogue, IEditCommandHost& AHost
 
     add("Act_DeleteCom", [](const TCommandContext& C) {
         if (C.Active->CanDeleteChildCom())
-            C.Active->DeleteSelComs(true);
+            C.Active->DeleteSelComs();
     }, deletable, kSelection);
     add("Act_CutCom", [](const TCommandContext& C) {
         if (C.Worker->CopyComToClipboard() && C.Active->CanDeleteChildCom())
-            C.Active->DeleteSelComs(true);
+            C.Active->DeleteSelComs();
     }, deletable, kSelection);
     add("Act_CopyCom", [](const TCommandContext& C) { C.Worker->CopyComToClipboard(); }, anySelected, kSelection);
     add("Act_CopyComToBitmap", [](const TCommandContext& C) { C.Worker->CopyComBitmapToClipoard(); }, anySelected,
@@ -145,7 +145,7 @@ void RegisterEditCommands(TCommandCatalogue& ACatalogue, IEditCommandHost& AHost
     add("Act_UnLockCom", [host](const TCommandContext& C) {
         TWireComponent* locked = host->LockedComponentUnderMenu();
         if (locked && locked->ParentGroup()) {
-            C.Active->UnLockCom(locked, true);
+            C.Active->UnLockCom(locked);
             C.Worker->SetCurrentPageModified();
         }
     }, onPage, S::Page);
@@ -161,13 +161,13 @@ void RegisterEditCommands(TCommandCatalogue& ACatalogue, IEditCommandHost& AHost
     add("Act_EditGroup", [](const TCommandContext& C) {
         auto* one = qobject_cast<TWireGroup*>(C.One());
         if (one && !one->IsRootGroup())
-            C.Worker->EditGroup(one, true, nullptr);
+            C.Worker->EditGroup(one);
         else if (C.Active != C.Worker->RootGroup() && C.Active->ParentGroup() && C.Active->IsEditing())
-            C.Worker->EndEditGroup(C.Active, true, nullptr);
+            C.Worker->EndEditGroup(C.Active);
     }, EditGroupState, kSelection);
-    add("Act_Master", [](const TCommandContext& C) { C.Worker->Master(true, QString()); },
+    add("Act_Master", [](const TCommandContext& C) { C.Worker->Master(QString()); },
         MasterState, kSelection);
-    add("Act_UnMaster", [](const TCommandContext& C) { C.Worker->UnMaster(true, true, nullptr); },
+    add("Act_UnMaster", [](const TCommandContext& C) { C.Worker->UnMaster(); },
         [](const TCommandContext& C) {
             TCommandState s = TCommandState::On(IsMaster(C.One()));
             s.MenuHidden = !IsMaster(C.One());

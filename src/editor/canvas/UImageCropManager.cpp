@@ -608,7 +608,7 @@ void TImageCropManager::DoCrop(const QRectF& ARect, TCropMode AMode)
 
     TWirePage* page = worker->CurrentPage();
     const bool modified = page && page->IsModified();
-    TWireComponent* copy = group->CreateNewCom(master->TypeID(), QPointF(x + r.left(), y + r.top()), false, QString());
+    TWireComponent* copy = group->CreateNewCom(master->TypeID(), QPointF(x + r.left(), y + r.top()), QString());
     auto* copyImage = dynamic_cast<ICropImage*>(copy);
     if (!copyImage)
         throw ETavrenError(QStringLiteral("No image could be made of the crop."));
@@ -616,7 +616,7 @@ void TImageCropManager::DoCrop(const QRectF& ARect, TCropMode AMode)
     copy->SetPoisition(float(x + r.left()), float(y + r.top()));
     copy->SetSize(r.size());
     if (!copyImage->SetCropBitmap(part)) {
-        group->DeleteCom2(copy, false, false, false);
+        group->DeleteCom2(copy, false, false);
         throw ETavrenError(QStringLiteral("The cropped picture could not be stored."));
     }
     copy->update();
@@ -629,7 +629,7 @@ void TImageCropManager::DoCrop(const QRectF& ARect, TCropMode AMode)
         return;
     }
     worker->CopyComToClipboard();
-    group->DeleteCom2(copy, false, false, false);
+    group->DeleteCom2(copy, false, false);
     group->SelNone(true);
     if (page)
         page->SetIsModified(modified);
@@ -692,7 +692,7 @@ void TImageCropManager::DoBreak(const QPointF& APoint, TBreakMode AMode)
     } catch (...) {
         // Nothing half done stays: the pieces made so far go, the image stays.
         for (TWireComponent* c : made)
-            group->DeleteCom2(c, false, false, false);
+            group->DeleteCom2(c, false, false);
         group->SetIsStopZOrdeChangedNotify(false);
         group->SelOneItem(master);
         throw;
@@ -705,7 +705,7 @@ void TImageCropManager::DoBreak(const QPointF& APoint, TBreakMode AMode)
     step->AddCommand(std::move(gone));
     FMaster = nullptr;
     group->SelOneItem(master);
-    group->DeleteSelComs(false);
+    group->RemoveSelComs();
     worker->GetUndoManager()->AddCommand(std::move(step));
     group->SelNone(false);
     for (TWireComponent* c : made)

@@ -56,13 +56,13 @@ void TMain::TEditAction::Group()
     if (!active)
         return;
     if (active == PageWorker->RootGroup() || active->SelItems().size() < active->Count() || active->IsAllowEmpty())
-        PageWorker->Group(true, QString());
+        PageWorker->Group(QString());
 }
 
 void TMain::TEditAction::UnGroup()
 {
     if (PageWorker)
-        PageWorker->UnGroup(true, true, nullptr);
+        PageWorker->UnGroup();
 }
 
 void TMain::TEditAction::Undo()

@@ -194,7 +194,7 @@ void TWireTopLayer::InputMouseUp(Qt::MouseButton, TShiftState AShift, const TInp
     }
     TWireEditGroupMaskLayer* mask = FPageWorker->EditGroupMaskLayer();
     if (canEnd && !FPageWorker->IsPreview() && mask && mask->isVisible() && !mask->HollowRect().contains(APos.Scene))
-        FPageWorker->EndEditGroup(FPageWorker->ActiveGroup(), true, nullptr);
+        FPageWorker->EndEditGroup(FPageWorker->ActiveGroup());
     if (FBandVisible) {
         prepareGeometryChange();
         FBandVisible = false;

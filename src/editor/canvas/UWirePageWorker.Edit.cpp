@@ -604,5 +604,5 @@ void TWirePageWorker::ExecuteReturnKey()
         : nullptr;
     if (group && !group->IsRootGroup() && !group->IsEditing() && group->EditMode() != TModeGroupEditMode::emReadonly
         && group->DoExecuteReturnKey())
-        EditGroup(group, true, nullptr);
+        EditGroup(group);
 }

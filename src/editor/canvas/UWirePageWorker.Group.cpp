@@ -1,6 +1,7 @@
 // Grouping and masters, and entering and leaving a group's edit mode. Each operation that a
-// user starts is one undo step (TGroupCmd, TEditGroupCmd); undo and redo call the same
-// operations without recording.
+// user starts is one undo step (TGroupCmd, TDissolveCmd, TEditGroupCmd) pushed through the
+// page's edit session: its redo makes the change by the record-free Do... operations, which
+// undo and redo run again later.
 #include "editor/canvas/UWirePageWorker.h"
 
 #include "components/model/UEditSession.h"
@@ -50,29 +51,6 @@ QRectF BoundsOf(const TWireComponent* ACom)
     return QRectF(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height());
 }
 
-// The step of a container dissolved into its components: first the container as it was
-// (started here), then the components it became (EndDissolveStep), so undo gives it back whole.
-std::unique_ptr<TCmdArray> BeginDissolveStep(TWireComponent* AContainer, bool AIsAddUndo)
-{
-    if (!AIsAddUndo)
-        return nullptr;
-    auto cmd = std::make_unique<TCmdArray>();
-    auto gone = std::make_unique<TDeleteCmd>();
-    gone->AddComponent(AContainer, ComponentXmlText(AContainer));
-    cmd->AddCommand(std::move(gone));
-    return cmd;
-}
-
-void EndDissolveStep(std::unique_ptr<TCmdArray> ACmd, const TWireComList& AFreed, IWireUndoSink* AUndo)
-{
-    if (!ACmd || !AUndo)
-        return;
-    auto made = std::make_unique<TAddCmd>();
-    for (TWireComponent* c : AFreed)
-        made->AddComponent(c, ComponentXmlText(c));
-    ACmd->AddCommand(std::move(made));
-    AUndo->AddCommand(std::move(ACmd));
-}
 } // namespace
 
 // Takes the members (sorted, all children of P) out of P into a new group of that kind
@@ -156,37 +134,41 @@ TWireComList TWirePageWorker::UnwrapGroup(TWireGroup* AGroup, bool AKeepComment)
 
 // ---- grouping ----
 
-TWireGroup* TWirePageWorker::Group(bool AIsAddUndo, const QString& ANewGroupID)
+TWireGroup* TWirePageWorker::Group(const QString& ANewGroupID)
 {
     if (!FActiveGroup)
         return nullptr;
     TWireComList sel = FActiveGroup->SelItems();
-    if (AIsAddUndo) {
-        // One group step: its redo groups the selection by the unrecorded path below.
-        if (sel.isEmpty())
-            return nullptr;
-        TWireGroup* P = FActiveGroup;
-        SortByZOrder(sel);
-        auto cmd = std::make_unique<TGroupCmd>();
-        cmd->SetGroupType(TGroupType::GtGroup);
-        for (TWireComponent* c : sel) {
-            if (c->ParentGroup() != P)
-                return nullptr; // members of one group only
-            cmd->AddMember(c);
-        }
-        cmd->SetGroupComKey(TCommandBase::ComKey(sel.first()->GetGroupPathToRootGroup(), ANewGroupID));
-        if (FEditSession->Push(std::move(cmd)) != TEditResult::Applied)
-            return nullptr;
-        TWireGroup* G = sel.first()->ParentGroup();
-        return G != P ? G : nullptr;
+    if (sel.isEmpty())
+        return nullptr;
+    TWireGroup* P = FActiveGroup;
+    SortByZOrder(sel);
+    auto cmd = std::make_unique<TGroupCmd>();
+    cmd->SetGroupType(TGroupType::GtGroup);
+    for (TWireComponent* c : sel) {
+        if (c->ParentGroup() != P)
+            return nullptr; // members of one group only
+        cmd->AddMember(c);
     }
-    TWireGroup* group = GroupItem(sel, false, ANewGroupID);
+    cmd->SetGroupComKey(TCommandBase::ComKey(sel.first()->GetGroupPathToRootGroup(), ANewGroupID));
+    if (FEditSession->Push(std::move(cmd)) != TEditResult::Applied)
+        return nullptr;
+    TWireGroup* G = sel.first()->ParentGroup();
+    return G != P ? G : nullptr;
+}
+
+TWireGroup* TWirePageWorker::DoGroup(const QString& ANewGroupID)
+{
+    if (!FActiveGroup)
+        return nullptr;
+    TWireComList sel = FActiveGroup->SelItems();
+    TWireGroup* group = GroupItem(sel, ANewGroupID);
     if (group)
         FActiveGroup->DispatchEvent(std::make_unique<TWireGroupMessage>(group, sel));
     return group;
 }
 
-TWireGroup* TWirePageWorker::GroupItem(QList<TWireComponent*> ASelItems, bool AIsAddUndo, const QString& ANewGroupID)
+TWireGroup* TWirePageWorker::GroupItem(QList<TWireComponent*> ASelItems, const QString& ANewGroupID)
 {
     if (ASelItems.isEmpty() || !ASelItems.first()->ParentGroup())
         return nullptr;
@@ -195,13 +177,6 @@ TWireGroup* TWirePageWorker::GroupItem(QList<TWireComponent*> ASelItems, bool AI
         if (c->ParentGroup() != P)
             return nullptr; // members of one group only
     SortByZOrder(ASelItems);
-    std::unique_ptr<TGroupCmd> cmd;
-    if (AIsAddUndo) {
-        cmd = std::make_unique<TGroupCmd>();
-        cmd->SetGroupType(TGroupType::GtGroup);
-        for (TWireComponent* c : ASelItems)
-            cmd->AddMember(c);
-    }
     const bool inActive = P == FActiveGroup;
     const QRectF rect = inActive ? P->mapRectFromItem(FContent, FSelFrame->Rect()) : P->GetAvailableComsRect(ASelItems);
     TWireGroup* G = WrapInNewGroup(P, ASelItems, QStringLiteral("__group__"), rect, ANewGroupID);
@@ -209,79 +184,67 @@ TWireGroup* TWirePageWorker::GroupItem(QList<TWireComponent*> ASelItems, bool AI
         return nullptr;
     if (inActive)
         P->SelOneItem(G);
-    if (cmd) {
-        cmd->SetGroupCom(G);
-        FUndoManager->AddCommand(std::move(cmd));
-    }
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
     return G;
 }
 
-void TWirePageWorker::UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult)
+void TWirePageWorker::UnGroup()
 {
     auto* group = FActiveGroup ? qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()) : nullptr;
     if (!group || group->TypeID() == QLatin1String("Master"))
         return;
-    // A repeater gives up its cells first: its components are what the ungrouping frees. The
-    // step keeps the repeater whole, so that undo brings its cells back as they were.
-    if (auto* repeater = dynamic_cast<IRepeater*>(group)) {
-        std::unique_ptr<TCmdArray> cmd = BeginDissolveStep(group, AIsAddUndo);
-        repeater->ReleaseRepeat();
-        QList<TWireComponent*> freed;
-        UnGroupItem(group, false, AIsSelComsAfterUnGroup, &freed);
-        EndDissolveStep(std::move(cmd), freed, FUndoManager.get());
-        if (AResult)
-            *AResult += freed;
+    // A repeater gives up its cells, which a group step could not make again: the step keeps
+    // the repeater whole, so that undo brings its cells back as they were.
+    if (dynamic_cast<IRepeater*>(group)) {
+        FEditSession->Push(std::make_unique<TDissolveCmd>(group, false));
         return;
     }
-    if (AIsAddUndo && AIsSelComsAfterUnGroup) {
-        // One ungroup step: its redo takes the group apart by the unrecorded path below and
-        // selects what it freed. The members are named where they will lie.
-        const TWireComList members = group->Items();
-        const QString path = group->GetGroupPathToRootGroup();
-        auto cmd = std::make_unique<TGroupCmd>();
-        cmd->SetGroupType(TGroupType::GtUnGroup);
-        cmd->SetGroupCom(group);
-        for (TWireComponent* c : members)
-            cmd->AddEntry(c->TypeID(), path, c->ID(), QString());
-        if (FEditSession->Push(std::move(cmd)) == TEditResult::Applied && AResult)
-            *AResult += members;
+    // One ungroup step: its redo takes the group apart and selects what it freed. The members
+    // are named where they will lie.
+    const QString path = group->GetGroupPathToRootGroup();
+    auto cmd = std::make_unique<TGroupCmd>();
+    cmd->SetGroupType(TGroupType::GtUnGroup);
+    cmd->SetGroupCom(group);
+    for (TWireComponent* c : group->Items())
+        cmd->AddEntry(c->TypeID(), path, c->ID(), QString());
+    FEditSession->Push(std::move(cmd));
+}
+
+void TWirePageWorker::DoUnGroup(bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult)
+{
+    auto* group = FActiveGroup ? qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()) : nullptr;
+    if (!group || group->TypeID() == QLatin1String("Master"))
+        return;
+    // A repeater gives up its cells first: its components are what the ungrouping frees.
+    if (auto* repeater = dynamic_cast<IRepeater*>(group)) {
+        repeater->ReleaseRepeat();
+        UnGroupItem(group, AIsSelComsAfterUnGroup, AResult);
         return;
     }
     const QString groupRepeatID = group->RepeatID(), activeRepeatID = FActiveGroup->RepeatID();
     TWireGroup* active = FActiveGroup;
-    UnGroupItem(group, AIsAddUndo, AIsSelComsAfterUnGroup, AResult);
+    UnGroupItem(group, AIsSelComsAfterUnGroup, AResult);
     if (FActiveGroup == active)
         active->DispatchEvent(std::make_unique<TWireUnGroupMessage>(activeRepeatID, groupRepeatID));
 }
 
-void TWirePageWorker::UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelect)
+void TWirePageWorker::UnGroupItem(TWireGroup* AGroup, bool AIsSelect)
 {
-    UnGroupItem(AGroup, AIsAddUndo, AIsSelect, nullptr);
+    UnGroupItem(AGroup, AIsSelect, nullptr);
 }
 
-void TWirePageWorker::UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelComsAfterUnGroup,
-                                  QList<TWireComponent*>* AResult)
+void TWirePageWorker::UnGroupItem(TWireGroup* AGroup, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult)
 {
     TWireGroup* P = AGroup ? AGroup->ParentGroup() : nullptr;
     if (!P || AGroup->IsRootGroup())
         return;
     if (FActiveGroup == AGroup)
         FActiveGroup = P;
-    std::unique_ptr<TGroupCmd> cmd;
-    if (AIsAddUndo) {
-        cmd = std::make_unique<TGroupCmd>();
-        cmd->SetGroupType(TGroupType::GtUnGroup);
-        cmd->SetGroupCom(AGroup);
-    }
     P->SelNone(false);
     P->SetIsStopZOrdeChangedNotify(true);
     const TWireComList freed = UnwrapGroup(AGroup, true);
     P->SetIsStopZOrdeChangedNotify(false);
     P->NotificationComsZOrderChanged();
-    if (cmd)
-        for (TWireComponent* c : freed)
-            cmd->AddComponent(c, QString());
     if (AIsSelComsAfterUnGroup) {
         for (TWireComponent* c : freed)
             P->AddComToSelItems(c);
@@ -292,24 +255,35 @@ void TWirePageWorker::UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsS
         P->SelCurrentItems();
         P->NotificationComsSelecteChanged();
     }
-    if (cmd)
-        FUndoManager->AddCommand(std::move(cmd));
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
 }
 
-TWireGroup* TWirePageWorker::Master(bool AIsAddUndo, const QString& ANewGroupID)
+TWireGroup* TWirePageWorker::Master(const QString& ANewGroupID)
 {
     if (!FActiveGroup || FActiveGroup->SelItems().isEmpty() || !TWireFactory::IsRegistered(QStringLiteral("Master")))
         return nullptr;
     TWireComList sel = FActiveGroup->SelItems();
     SortByZOrder(sel);
-    std::unique_ptr<TGroupCmd> cmd;
-    if (AIsAddUndo) {
-        cmd = std::make_unique<TGroupCmd>();
-        cmd->SetGroupType(TGroupType::GtMaster);
-        for (TWireComponent* c : sel)
-            cmd->AddMember(c);
-    }
+    // One master step: its redo wraps the selection and, the first time, gives the new
+    // instance its master page.
+    auto cmd = std::make_unique<TGroupCmd>();
+    cmd->SetGroupType(TGroupType::GtMaster);
+    for (TWireComponent* c : sel)
+        cmd->AddMember(c);
+    cmd->SetGroupComKey(TCommandBase::ComKey(sel.first()->GetGroupPathToRootGroup(), ANewGroupID));
+    TWireGroup* P = FActiveGroup;
+    if (FEditSession->Push(std::move(cmd)) != TEditResult::Applied)
+        return nullptr;
+    TWireGroup* M = sel.first()->ParentGroup();
+    return M != P ? M : nullptr;
+}
+
+TWireGroup* TWirePageWorker::DoMaster(const QString& ANewGroupID)
+{
+    if (!FActiveGroup || FActiveGroup->SelItems().isEmpty() || !TWireFactory::IsRegistered(QStringLiteral("Master")))
+        return nullptr;
+    TWireComList sel = FActiveGroup->SelItems();
+    SortByZOrder(sel);
     TWireGroup* P = FActiveGroup;
     const QRectF rect = P->mapRectFromItem(FContent, FSelFrame->Rect());
     P->SelNone(false);
@@ -317,32 +291,35 @@ TWireGroup* TWirePageWorker::Master(bool AIsAddUndo, const QString& ANewGroupID)
     if (!M)
         return nullptr;
     P->SelOneItem(M);
-    // A new master gets its master page (redoing one keeps the page it had).
-    if (AIsAddUndo) {
-        GiveMasterItsPage(M);
-        emit MasterCreated(this, M);
-    }
-    if (cmd) {
-        cmd->SetGroupCom(M);
-        FUndoManager->AddCommand(std::move(cmd));
-    }
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
     return M;
 }
 
-void TWirePageWorker::UnMaster(bool AIsAddUndo, bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult)
+void TWirePageWorker::NewMasterMade(TWireGroup* AMaster)
+{
+    GiveMasterItsPage(AMaster);
+    emit MasterCreated(this, AMaster);
+}
+
+void TWirePageWorker::UnMaster()
 {
     auto* M = FActiveGroup ? qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()) : nullptr;
     if (!M || M->TypeID() != QLatin1String("Master"))
         return;
     // The master page stays in the project. The step keeps the instance as it was (with
-    // its master page) and the components it became, so no change escapes the history.
-    std::unique_ptr<TCmdArray> cmd = BeginDissolveStep(M, AIsAddUndo);
+    // its master page), so no change escapes the history.
+    FEditSession->Push(std::make_unique<TDissolveCmd>(M, true));
+}
+
+void TWirePageWorker::DoUnMaster(bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult)
+{
+    auto* M = FActiveGroup ? qobject_cast<TWireGroup*>(FActiveGroup->GetSelOneItem()) : nullptr;
+    if (!M || M->TypeID() != QLatin1String("Master"))
+        return;
     TWireGroup* P = FActiveGroup;
     P->SetIsStopZOrdeChangedNotify(true);
     P->SelNone(false);
     const TWireComList freed = UnwrapGroup(M, false);
-    EndDissolveStep(std::move(cmd), freed, FUndoManager.get());
     if (AIsSelComsAfterUnMaster)
         for (TWireComponent* c : freed)
             P->AddComToSelItems(c);
@@ -421,12 +398,32 @@ void TWirePageWorker::GiveMasterItsPage(TWireGroup* AMaster)
     master->SetIsModified(true);
 }
 
-void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup)
+void TWirePageWorker::EditGroup(TWireGroup* AGroup)
 {
     if (!AGroup || AGroup->IsRootGroup() || AGroup->EditMode() == TModeGroupEditMode::emReadonly)
         return;
     // Undo and redo replay a step the user already agreed to: only the user is asked.
-    if (AIsAddUndo && AGroup->TypeID() == QLatin1String("Master") && !ConfirmMasterEdit(AGroup))
+    if (AGroup->TypeID() == QLatin1String("Master") && !ConfirmMasterEdit(AGroup))
+        return;
+    auto cmd = std::make_unique<TEditGroupCmd>();
+    cmd->SetEditGroupType(TEditGroupType::egtEditGroup);
+    cmd->SetGroupCom(AGroup);
+    // Inside a repeater's cell only the repeater records; entering one is recorded all the
+    // same (as its own record), since the entering itself hands the recording over.
+    const bool ownerRecords = FUndoManager->OwnRecordsOnly();
+    if (ownerRecords)
+        FEditSession->Push(std::move(cmd));
+    else
+        FEditSession->PushOwn(std::move(cmd));
+    for (TWireGroup* g = FActiveGroup; g && g != AGroup->ParentGroup(); g = g->ParentGroup())
+        if (IsRepeaterGroup(g))
+            if (auto* r = dynamic_cast<IRepeater*>(g))
+                r->ShowEditingTips();
+}
+
+void TWirePageWorker::DoEditGroup(TWireGroup* AGroup, TWireGroup* AUnGroup)
+{
+    if (!AGroup || AGroup->IsRootGroup() || AGroup->EditMode() == TModeGroupEditMode::emReadonly)
         return;
     TWireGroup* O = FActiveGroup;
     O->SelNone(true);
@@ -438,12 +435,8 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
     FActiveGroup = AGroup;
     AGroup->SetIsEditing(true);
     const bool repeater = IsRepeaterGroup(AGroup);
-    if (repeater) {
+    if (repeater)
         FIsEditingRepeater = true;
-        if (AIsAddUndo)
-            if (auto* r = dynamic_cast<IRepeater*>(AGroup))
-                r->ShowEditingTips();
-    }
     if (AGroup->ParentGroup() == FRootGroup)
         FGroupChainItems.clear();
     FGroupChainItems.append(AGroup);
@@ -467,18 +460,37 @@ void TWirePageWorker::EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup*
     AGroup->DispatchEvent(std::make_unique<TWireGroupEditChangedMessage>(true, O));
     TWireGroup* outermost = AUnGroup ? AUnGroup : AGroup;
     if (TWireGroup* inner = AGroup->GetChildGroupIfIgnoreSelfEdit())
-        EditGroup(inner, AIsAddUndo, outermost);
-    else if (AIsAddUndo)
-        AddEditGroupUndo(AGroup, TEditGroupType::egtEditGroup, outermost);
-    // Inside a repeater's cell each edit is recorded by the repeater, as one step for all cells
-    // (entering is recorded above, before).
+        DoEditGroup(inner, outermost);
+    // Inside a repeater's cell each edit is recorded by the repeater, as one step for all cells.
     if (repeater)
         FUndoManager->SetOwnRecordsOnly(true);
     emit GroupChainChanged(this, FGroupChainItems);
     UpdateSelection(true);
 }
 
-void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup)
+void TWirePageWorker::EndEditGroup(TWireGroup* AGroup)
+{
+    if (!AGroup || !AGroup->IsEditing() || FActiveGroup == FRootGroup || AGroup->IsRootGroup()) {
+        RefreshEditGroupMaskLayer();
+        return;
+    }
+    // Leaving goes on out of the groups edited with their parent: undo enters the outermost
+    // one left again, which enters the rest.
+    TWireGroup* outermost = AGroup;
+    while (outermost->IsIgnoreParentGroupEdit() && outermost->ParentGroup()
+           && outermost->ParentGroup() != FRootGroup)
+        outermost = outermost->ParentGroup();
+    auto cmd = std::make_unique<TEditGroupCmd>();
+    cmd->SetEditGroupType(TEditGroupType::egtEndEditGroup);
+    cmd->SetGroupCom(outermost);
+    cmd->SetUnEditGroup(AGroup);
+    const QPointer<TWireGroup> master(outermost->TypeID() == QLatin1String("Master") ? outermost : nullptr);
+    FEditSession->Push(std::move(cmd));
+    if (master && FWorkerStatus == TPageWorkerStatus::WsNormal && FCurrentPage)
+        ReloadAfterMasterEdit(master);
+}
+
+void TWirePageWorker::DoEndEditGroup(TWireGroup* AGroup, TWireGroup* AUnGroup)
 {
     if (!AGroup || !AGroup->IsEditing() || FActiveGroup == FRootGroup || AGroup->IsRootGroup()) {
         RefreshEditGroupMaskLayer();
@@ -534,21 +546,19 @@ void TWirePageWorker::EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGro
     TWireGroup* outermost = AUnGroup ? AUnGroup : AGroup;
     const bool repeater = IsRepeaterGroup(AGroup);
     if (AGroup->IsIgnoreParentGroupEdit() && P != FRootGroup) {
-        EndEditGroup(P, AIsAddUndo, outermost);
+        DoEndEditGroup(P, outermost);
         return;
     }
     if (repeater) {
         FUndoManager->SetOwnRecordsOnly(false);
         FIsEditingRepeater = false;
     }
-    if (AIsAddUndo)
-        AddEditGroupUndo(AGroup, TEditGroupType::egtEndEditGroup, outermost);
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
     emit GroupEditEnded(this, AGroup);
     UpdateSelection(true);
     if (AGroup->TypeID() == QLatin1String("Master") && FWorkerStatus != TPageWorkerStatus::WsClearingPage
         && FWorkerStatus != TPageWorkerStatus::WsDestroy && FCurrentPage)
-        WriteBackMaster(AGroup, AIsAddUndo && FWorkerStatus == TPageWorkerStatus::WsNormal);
+        WriteBackMaster(AGroup);
 }
 
 bool TWirePageWorker::ConfirmMasterEdit(TWireGroup* AMaster)
@@ -588,7 +598,7 @@ bool TWirePageWorker::ConfirmMasterEdit(TWireGroup* AMaster)
     return true;
 }
 
-void TWirePageWorker::WriteBackMaster(TWireGroup* AMaster, bool AReloadPage)
+void TWirePageWorker::WriteBackMaster(TWireGroup* AMaster)
 {
     FActiveGroup->SelNone(true);
     TWireAbstractDocument* doc = FCurrentPage->GetDocument();
@@ -603,10 +613,15 @@ void TWirePageWorker::WriteBackMaster(TWireGroup* AMaster, bool AReloadPage)
         if (auto* page = dynamic_cast<TWireAbstractPage*>(doc->FindNodeByID(pageID)); page && page->IsLockedEditor())
             page->SetIsModified(true);
     }
-    if (!AReloadPage)
+}
+
+void TWirePageWorker::ReloadAfterMasterEdit(TWireGroup* AMaster)
+{
+    TWireAbstractDocument* doc = FCurrentPage ? FCurrentPage->GetDocument() : nullptr;
+    if (!AMaster || !doc || !doc->FindMasterByID(AMaster->MasterID()))
         return;
-    // The page is read again so that every instance of the master shows the new content.
-    // That frees the instance, so it waits until whoever left the group has returned.
+    // Reading the page again frees the instance, so it waits until whoever left the group
+    // has returned.
     const QString id = AMaster->ID();
     TWirePage* page = FCurrentPage;
     QMetaObject::invokeMethod(
@@ -638,7 +653,7 @@ void TWirePageWorker::EndEditAllGroup()
 {
     while (FActiveGroup && FActiveGroup != FRootGroup && FActiveGroup->IsEditing()) {
         TWireGroup* g = FActiveGroup;
-        EndEditGroup(g, true, nullptr);
+        EndEditGroup(g);
         if (FActiveGroup == g)
             break;
     }

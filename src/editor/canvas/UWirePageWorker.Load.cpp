@@ -242,7 +242,7 @@ void TWirePageWorker::Clear(bool ADelayFreeCom, bool ANeedSave)
         if (QGraphicsScene* s = scene())
             s->update();
         root->DestroyDelayedFreeComs();
-        root->DeleteAllComs(ADelayFreeCom, false);
+        root->DeleteAllComs(ADelayFreeCom);
         StopAutoScroll();
         ResetGroupChain();
         CopyHelper().ResetCounter();

@@ -114,7 +114,7 @@ void TWirePageWorker::SelComsInSpecifiedGroup(const QString& AGroupIDPath, const
     if (!group)
         return;
     if (!group->IsRootGroup() && !group->IsEditing())
-        EditGroup(group, true, nullptr);
+        EditGroup(group);
     const QStringList ids = SplitIDs(AComIDs);
     // One index per call: undo steps over thousands of components select them all.
     QHash<QString, TWireComponent*> index;

@@ -74,7 +74,7 @@ void TWirePageWorker::SelComDblClick(TWireComponent* ACom, const QPointF& AScene
             const QPointF local = ACom->mapFromScene(AScenePos);
             repeater->DoDoubleClickAfterSelected(float(local.x()), float(local.y()));
         }
-        EditGroup(group, true, nullptr);
+        EditGroup(group);
     }
 }
 

@@ -105,7 +105,7 @@ void TWirePageWorker::PageNodeReleased()
         if (FScrollArea)
             FScrollArea->ReleaseCapture();
         ResetGroupChain();
-        FRootGroup->DeleteAllComs(false, false);
+        FRootGroup->DeleteAllComs(false);
         FSelFrame->HideSelf();
         FWorkerStatus = keep;
     }
@@ -448,7 +448,7 @@ void TWirePageWorker::AddImageToUserLib(IWireUserLibTarget* AAssetComLib, const 
     SavePageComsData(false);
     FActiveGroup->SelNone(false);
     TWireGroup* group = FActiveGroup;
-    TWireComponent* com = group->CreateNewCom(QStringLiteral("Image"), QPointF(0, 0), false, QString());
+    TWireComponent* com = group->CreateNewCom(QStringLiteral("Image"), QPointF(0, 0), QString());
     if (!com)
         throw ETavrenError(QStringLiteral("no image component"));
     // The image only carries the picture into the library: it leaves the page again.
@@ -458,7 +458,7 @@ void TWirePageWorker::AddImageToUserLib(IWireUserLibTarget* AAssetComLib, const 
         ~TRemove()
         {
             Group->SelOneItem(Com);
-            Group->DeleteCom2(Com, false, false, false);
+            Group->DeleteCom2(Com, false, false);
         }
     } remove{group, com};
     const QString name = QFileInfo(AFileName).completeBaseName();

@@ -264,19 +264,30 @@ public:
     // Stores the clip area in the page document and tells the listeners of "onClipAreaChanged".
     void SetPageClipArea(const QRectF& AValue) override;
     // ---- grouping and masters ----
-    TWireGroup* Group(bool AIsAddUndo, const QString& ANewGroupID) override;
-    TWireGroup* GroupItem(QList<TWireComponent*> ASelItems, bool AIsAddUndo, const QString& ANewGroupID);
-    void UnGroup(bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult) override;
-    void UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelect) override;
-    void UnGroupItem(TWireGroup* AGroup, bool AIsAddUndo, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult);
-    TWireGroup* Master(bool AIsAddUndo, const QString& ANewGroupID) override;
+    // The user's structure changes: each one step of the history, pushed through the page's
+    // edit session as a command whose redo makes the change by the record-free Do...
+    // operations below.
+    TWireGroup* Group(const QString& ANewGroupID);
+    void UnGroup();
+    TWireGroup* Master(const QString& ANewGroupID);
+    void UnMaster();
+    TWireGroup* DoGroup(const QString& ANewGroupID) override;
+    TWireGroup* GroupItem(QList<TWireComponent*> ASelItems, const QString& ANewGroupID);
+    void DoUnGroup(bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult) override;
+    void UnGroupItem(TWireGroup* AGroup, bool AIsSelect) override;
+    void UnGroupItem(TWireGroup* AGroup, bool AIsSelComsAfterUnGroup, QList<TWireComponent*>* AResult);
+    TWireGroup* DoMaster(const QString& ANewGroupID) override;
+    void NewMasterMade(TWireGroup* AMaster) override;
     // A new master instance gets a master page in the project holding its content.
     void GiveMasterItsPage(TWireGroup* AMaster);
-    void UnMaster(bool AIsAddUndo, bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult) override;
+    void DoUnMaster(bool AIsSelComsAfterUnMaster, QList<TWireComponent*>* AResult) override;
 
     // ---- group edit mode ----
-    void EditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup) override;
-    void EndEditGroup(TWireGroup* AGroup, bool AIsAddUndo, TWireGroup* AUnGroup) override;
+    // The user enters (leaves) a group: one step of the history through the edit session.
+    void EditGroup(TWireGroup* AGroup);
+    void EndEditGroup(TWireGroup* AGroup) override;
+    void DoEditGroup(TWireGroup* AGroup, TWireGroup* AUnGroup) override;
+    void DoEndEditGroup(TWireGroup* AGroup, TWireGroup* AUnGroup) override;
     void EndEditAllGroup();
     bool ActiveGroupIsInEdit() const;
     const QList<TWireGroup*>& GroupChainItems() const { return FGroupChainItems; }
@@ -485,7 +496,9 @@ private:
     // Entering a master instance that other pages place asks first (unless the user chose
     // not to be asked); leaving one makes its content the master's.
     bool ConfirmMasterEdit(TWireGroup* AMaster);
-    void WriteBackMaster(TWireGroup* AMaster, bool AReloadPage);
+    void WriteBackMaster(TWireGroup* AMaster);
+    // The page is read again so that every instance of the master shows its new content.
+    void ReloadAfterMasterEdit(TWireGroup* AMaster);
     void doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSave);
     void ApplyContentSizeFromPage();
     void ShellFrameChanged();

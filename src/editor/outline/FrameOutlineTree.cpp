@@ -722,7 +722,7 @@ void TOutlineTreeView::ItemPressed(QTreeWidgetItem* AItem, int AColumn, Qt::Keyb
         return;
     }
     if (AColumn == ColLock && com->Locked() && com->ParentGroup() == active) {
-        active->UnLockCom(com, true);
+        active->UnLockCom(com);
         emit Edited();
         ScheduleLoad();
         return;
@@ -779,7 +779,7 @@ void TOutlineTreeView::EndGroupEditing(TWireGroup* AGroup)
         return;
     const auto leave = [this, worker, g = QPointer<TWireGroup>(target)] {
         if (g && FPageWorker == worker && worker->ActiveGroup() == g) {
-            worker->EndEditGroup(g, true, nullptr);
+            worker->EndEditGroup(g);
             emit Edited();
         }
     };
@@ -823,7 +823,7 @@ void TOutlineTreeView::ItemDoubleClicked(QTreeWidgetItem* AItem)
     if (group->IsEditing())
         EndGroupEditing(group);
     else {
-        FPageWorker->EditGroup(group, true, nullptr);
+        FPageWorker->EditGroup(group);
         emit Edited();
     }
 }

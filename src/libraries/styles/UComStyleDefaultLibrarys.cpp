@@ -133,10 +133,10 @@ QByteArray BuildDefaultStyleLibrarysZip()
         library.SetLibraryPath(index.LibraryPath() + library.ID);
         library.Save(); // the folders
         for (const TPresetStyle& style : preset.Styles) {
-            TWireComponent* com = root->CreateNewCom(QString::fromLatin1(style.TypeID), QPointF(0, 0), false, QString());
+            TWireComponent* com = root->CreateNewCom(QString::fromLatin1(style.TypeID), QPointF(0, 0), QString());
             if (!com)
                 throw ETavrenError(QStringLiteral("No component of type ") + QString::fromLatin1(style.TypeID));
-            const auto remove = qScopeGuard([&] { root->DeleteCom2(com, false, false, false); });
+            const auto remove = qScopeGuard([&] { root->DeleteCom2(com, false, false); });
             for (const TPresetValue& v : style.Values) {
                 const QString name = QString::fromLatin1(v.Property);
                 if (!com->HasPublishedProperty(name))

@@ -193,10 +193,10 @@ QImage BuildStyleThumb(TWireComponent* ACom, const TComStyleEntry* AEntry)
     if (!root)
         return QImage();
     TRuntimeFlagGuard frozen(QStringLiteral("isFreezedWorker"), true);
-    TWireComponent* sample = root->CreateNewCom(ACom->TypeID(), QPointF(0, 0), false, QString());
+    TWireComponent* sample = root->CreateNewCom(ACom->TypeID(), QPointF(0, 0), QString());
     if (!sample)
         return QImage();
-    const auto remove = qScopeGuard([root, sample] { root->DeleteCom2(sample, false, false, false); });
+    const auto remove = qScopeGuard([root, sample] { root->DeleteCom2(sample, false, false); });
     ApplyStyleToCom(sample, AEntry, false); // nothing of the sample is recorded
     {
         // Off the editing canvas a text kind sizes itself on its first paint: one paint

@@ -89,7 +89,7 @@ TWireUserLibComAssetEntry MakeEntry(const TSeedEntry& AEntry, TWirePlatform APla
     QList<TWireComponent*> made;
     QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
     for (const TSeedPart& part : AEntry.Parts) {
-        TWireComponent* com = root->CreateNewCom(QString::fromLatin1(part.Type), part.At, false, QString());
+        TWireComponent* com = root->CreateNewCom(QString::fromLatin1(part.Type), part.At, QString());
         if (!com)
             throw ETavrenError(QStringLiteral("no component of the kind ") + QString::fromLatin1(part.Type));
         for (const auto& [name, value] : part.Values) {

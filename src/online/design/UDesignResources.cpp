@@ -147,7 +147,7 @@ TWireComponent* CreateComFromComRes(TComResData* ARes, TWireGroup* AGroup, const
             work();
         return made.value(0);
     }
-    auto* image = qobject_cast<TWireImage*>(AGroup->CreateNewCom(QStringLiteral("Image"), APoint, false, QString()));
+    auto* image = qobject_cast<TWireImage*>(AGroup->CreateNewCom(QStringLiteral("Image"), APoint, QString()));
     if (!image)
         return nullptr;
     if (QFileInfo::exists(ARes->FileName())) {
@@ -254,13 +254,13 @@ TWireComponent* CreateComFromRes(TResDataBase* ARes, TWireGroup* AGroup, const Q
         if (!TWireGif::CheckGifFile(static_cast<TImageResData*>(ARes)->FileName(), size))
             return nullptr;
     }
-    TWireComponent* com = AGroup->CreateNewCom(typeID, APoint, false, QString());
+    TWireComponent* com = AGroup->CreateNewCom(typeID, APoint, QString());
     if (!com)
         return nullptr;
     const bool applied = ApplyResToCom(com, ARes, QString(), nullptr);
     if (!applied && ARes->ResType() != TResDataType::dtTEXT) {
         // A picture that could not be read makes no empty component.
-        AGroup->DeleteCom2(com, false, false, false);
+        AGroup->DeleteCom2(com, false, false);
         return nullptr;
     }
     if (ARes->ResType() == TResDataType::dtTEXT) {

@@ -25,7 +25,7 @@ protected:
     static TCompositeComboBox* Place(KindPageLayer& APage, const QPointF& APos = QPointF(100, 100))
     {
         return qobject_cast<TCompositeComboBox*>(
-            APage.Root->CreateNewCom(QStringLiteral("CompositeComboBox"), APos, false, QString()));
+            APage.Root->CreateNewCom(QStringLiteral("CompositeComboBox"), APos, QString()));
     }
     static QStringList Aliases(TWireGroup* AGroup)
     {
@@ -52,7 +52,7 @@ TEST_F(ComboBoxFixture, APlacedBoxMakesItsThreeChildrenAndLaysOutTheInputRow)
     EXPECT_EQ(box->DropDown()->pos(), QPointF(0, 24));
     // The input shows the list's selected row; no more children can be made.
     EXPECT_EQ(box->Text(), box->DropDown()->ItemList().at(box->DropDown()->SelectedIndex()));
-    EXPECT_EQ(box->CreateNewCom(QStringLiteral("Label"), QPointF(), false, QString()), nullptr);
+    EXPECT_EQ(box->CreateNewCom(QStringLiteral("Label"), QPointF(), QString()), nullptr);
     EXPECT_EQ(box->EditMode(), TModeGroupEditMode::emCreateDeleteChildDeny);
     // The canvas's own text editor is declined: the choices are edited on the list.
     EXPECT_FALSE(box->CanInputText());

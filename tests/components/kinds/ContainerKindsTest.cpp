@@ -58,7 +58,7 @@ TEST_F(ContainerKinds, ACompositeMakesItsChildrenOnceAndLocksThemAlsoWhenRead)
         EXPECT_FALSE(c->CanMove());
     }
     // Group editing neither adds nor deletes children.
-    EXPECT_EQ(com->CreateNewCom(QStringLiteral("Shape"), QPointF(), false, QString()), nullptr);
+    EXPECT_EQ(com->CreateNewCom(QStringLiteral("Shape"), QPointF(), QString()), nullptr);
     EXPECT_EQ(com->EditMode(), TModeGroupEditMode::emCreateDeleteChildDeny);
 
     auto* again = qobject_cast<TWireCompositeComBase*>(Reloaded(com));
@@ -112,7 +112,7 @@ TEST_F(ContainerKinds, ANewPanelHasItsBorderAndTellsTheUserToDoubleClick)
     panel->SetIsEditing(true);
     EXPECT_EQ(panel->TipText(), MessageTexts[msgComInteractiveDragComForEdit]);
     // A dropped component goes above the border while the panel is edited.
-    TWireComponent* shape = panel->CreateNewCom(QStringLiteral("Shape"), QPointF(10, 10), false, QString());
+    TWireComponent* shape = panel->CreateNewCom(QStringLiteral("Shape"), QPointF(10, 10), QString());
     ASSERT_NE(shape, nullptr);
     EXPECT_EQ(panel->TipText(), QString());
     EXPECT_EQ(panel->Items().first(), border);
@@ -174,7 +174,7 @@ TEST_F(ContainerKinds, HidingAPanelPassesToItsChildrenOnlyWhenAskedTo)
     auto* panel = Place<TWirePanel>("Panel");
     ASSERT_NE(panel, nullptr);
     panel->SetIsEditing(true);
-    TWireComponent* shape = panel->CreateNewCom(QStringLiteral("Shape"), QPointF(10, 10), false, QString());
+    TWireComponent* shape = panel->CreateNewCom(QStringLiteral("Shape"), QPointF(10, 10), QString());
     panel->SetIsEditing(false);
     panel->SetIsShow(false);
     EXPECT_FALSE(shape->IsShowInParent());

@@ -18,7 +18,7 @@ protected:
     {
         KindPageLayer* page = APage ? APage : &Page;
         auto* p = qobject_cast<TWireContentPanel*>(
-            page->Root->CreateNewCom(QStringLiteral("ContentPanel"), QPointF(20, 20), false, QString()));
+            page->Root->CreateNewCom(QStringLiteral("ContentPanel"), QPointF(20, 20), QString()));
         EXPECT_NE(p, nullptr);
         return p;
     }
@@ -92,7 +92,7 @@ TEST_F(ContentPanelKind, RemovingTheOnlyItemTakesThisPanelAwayLater)
     std::vector<std::function<void()>> pending;
     SetWireDeferredCaller([&](int, std::function<void()> AProc, QObject*) { pending.push_back(std::move(AProc)); });
     TWireContentPanel* panel = Place();
-    TWireComponent* other = Page.Root->CreateNewCom(QStringLiteral("Shape"), QPointF(400, 20), false, QString());
+    TWireComponent* other = Page.Root->CreateNewCom(QStringLiteral("Shape"), QPointF(400, 20), QString());
     ASSERT_NE(panel, nullptr);
     const QString id = panel->ID();
     panel->DoRemoveItem();

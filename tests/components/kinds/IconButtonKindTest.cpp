@@ -266,7 +266,7 @@ TEST_F(IconButtonKinds, TheIconBarSpreadsItsFourButtonsAndKeepsThemLocked)
 
     for (TWireComponent* c : bar->Items())
         ExpectLocked(c);
-    EXPECT_EQ(bar->CreateNewCom(QStringLiteral("Shape"), QPointF(), false, QString()), nullptr);
+    EXPECT_EQ(bar->CreateNewCom(QStringLiteral("Shape"), QPointF(), QString()), nullptr);
     auto* again = qobject_cast<TWireIconbar*>(Reloaded(bar));
     ASSERT_NE(again, nullptr);
     ASSERT_EQ(again->Count(), 4);
@@ -286,9 +286,9 @@ TEST(IconButtonKindPictures, PaintedOnAWorkerThreadOnEveryPlatform)
     QString controls;
     {
         KindPageLayer page;
-        TWireComponent* button = page.Root->CreateNewCom(QStringLiteral("IconButton2"), QPointF(10, 10), false, QString());
-        TWireComponent* alarm = page.Root->CreateNewCom(QStringLiteral("AlarmIcon2"), QPointF(80, 10), false, QString());
-        TWireComponent* bar = page.Root->CreateNewCom(QStringLiteral("IconBar"), QPointF(10, 80), false, QString());
+        TWireComponent* button = page.Root->CreateNewCom(QStringLiteral("IconButton2"), QPointF(10, 10), QString());
+        TWireComponent* alarm = page.Root->CreateNewCom(QStringLiteral("AlarmIcon2"), QPointF(80, 10), QString());
+        TWireComponent* bar = page.Root->CreateNewCom(QStringLiteral("IconBar"), QPointF(10, 80), QString());
         ASSERT_TRUE(button && alarm && bar);
         controls = QStringLiteral("<controls>%1%2%3</controls>")
                        .arg(ComponentXmlText(button), ComponentXmlText(alarm), ComponentXmlText(bar));

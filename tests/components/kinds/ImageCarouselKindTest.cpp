@@ -33,7 +33,7 @@ protected:
     TWireImageCarousel* Place(TWireGroup* AIn = nullptr)
     {
         TWireGroup* g = AIn ? AIn : Page.Root.get();
-        auto* com = qobject_cast<TWireImageCarousel*>(g->CreateNewCom(QStringLiteral("ImageCarousel"), QPointF(20, 30), false, QString()));
+        auto* com = qobject_cast<TWireImageCarousel*>(g->CreateNewCom(QStringLiteral("ImageCarousel"), QPointF(20, 30), QString()));
         EXPECT_NE(com, nullptr);
         return com;
     }
@@ -56,7 +56,7 @@ protected:
             ASource->doAfterInteractionFinish(false);
         });
         Carousel = qobject_cast<TWireImageCarousel*>(
-            Page.Root->CreateNewCom(QStringLiteral("ImageCarousel"), QPointF(0, 0), false, QString()));
+            Page.Root->CreateNewCom(QStringLiteral("ImageCarousel"), QPointF(0, 0), QString()));
         ASSERT_NE(Carousel, nullptr);
         const QList<QColor> colours{Qt::red, Qt::green, Qt::blue};
         QStringList paths;

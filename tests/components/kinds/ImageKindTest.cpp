@@ -190,7 +190,7 @@ TEST_F(ImageKindFixture, ImagesOfOneFileShareTheBitmapUntilBothAreGone)
     EXPECT_EQ(a->SourceBmp2(), b->SourceBmp2());
     EXPECT_EQ(WireImageCache().RefCount(key), 2);
     // Removal, then destruction, gives the reference back once.
-    Page.Root->DeleteCom2(a, false, false, false);
+    Page.Root->DeleteCom2(a, false, false);
     EXPECT_EQ(WireImageCache().RefCount(key), 1);
     EXPECT_TRUE(IsNearColor(Shot(b).pixel(10, 10), Qt::cyan));
     // Taking another picture gives the old one back.

@@ -152,7 +152,7 @@ protected:
     T* Place(const char* AType, TWireGroup* AIn = nullptr)
     {
         TWireGroup* g = AIn ? AIn : Page.Root.get();
-        auto* com = qobject_cast<T*>(g->CreateNewCom(QString::fromLatin1(AType), QPointF(20, 30), false, QString()));
+        auto* com = qobject_cast<T*>(g->CreateNewCom(QString::fromLatin1(AType), QPointF(20, 30), QString()));
         EXPECT_NE(com, nullptr) << AType;
         return com;
     }
@@ -244,13 +244,14 @@ public:
     }
     void CreateComInSpecifiedGroup(const QString&, const QString&, QList<TWireComponent*>*) override {}
     void SelComsInSpecifiedGroup(const QString&, const QString&) override {}
-    TWireGroup* Group(bool, const QString&) override { return nullptr; }
-    TWireGroup* Master(bool, const QString&) override { return nullptr; }
-    void UnGroup(bool, bool, QList<TWireComponent*>*) override {}
-    void UnMaster(bool, bool, QList<TWireComponent*>*) override {}
-    void UnGroupItem(TWireGroup*, bool, bool) override {}
-    void EditGroup(TWireGroup*, bool, TWireGroup*) override {}
-    void EndEditGroup(TWireGroup*, bool, TWireGroup*) override {}
+    TWireGroup* DoGroup(const QString&) override { return nullptr; }
+    TWireGroup* DoMaster(const QString&) override { return nullptr; }
+    void DoUnGroup(bool, QList<TWireComponent*>*) override {}
+    void DoUnMaster(bool, QList<TWireComponent*>*) override {}
+    void UnGroupItem(TWireGroup*, bool) override {}
+    void DoEditGroup(TWireGroup*, TWireGroup*) override {}
+    void DoEndEditGroup(TWireGroup*, TWireGroup*) override {}
+    void EndEditGroup(TWireGroup*) override {}
     void UpdateInteractiveFaceData() override {}
     QPointF VerifyComPos(float x, float y, float, float) override { return QPointF(x, y); }
     QRectF GetComsAvailablePositionArea() const override { return QRectF(0, 0, 1200, 800); }

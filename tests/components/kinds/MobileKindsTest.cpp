@@ -575,7 +575,7 @@ TEST_F(MobileKindFixture, NewBarsDockToThePageEdgesOnMobilePagesOnly)
 {
     Page.Root->SetSize(QSizeF(375, 667));
     auto create = [](KindPageLayer& APage, const char* AType) {
-        return APage.Root->CreateNewCom(QString::fromLatin1(AType), QPointF(50, 60), false, QString());
+        return APage.Root->CreateNewCom(QString::fromLatin1(AType), QPointF(50, 60), QString());
     };
     for (const char* top : {"StatusBar(IOS)", "StatusBar(Android)", "Top ActionBar", "Contexual ActionBar"}) {
         TWireComponent* c = create(Page, top);

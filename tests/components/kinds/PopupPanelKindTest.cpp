@@ -26,7 +26,7 @@ protected:
     {
         KindPageLayer* page = APage ? APage : &Page;
         auto* p = qobject_cast<T*>(
-            page->Root->CreateNewCom(QString::fromLatin1(AType), QPointF(20, 20), false, QString()));
+            page->Root->CreateNewCom(QString::fromLatin1(AType), QPointF(20, 20), QString()));
         EXPECT_NE(p, nullptr) << AType;
         return p;
     }
@@ -78,7 +78,7 @@ TEST_F(PopupKinds, APlacedPopupPanelHoldsAPageSizedBackgroundAndACentredEmptyCon
     EXPECT_FALSE(content->IsSupportSetAsTarget());
     // Closed, the children do not show; nobody adds more children to the pop-up itself.
     EXPECT_FALSE(content->isVisible());
-    EXPECT_EQ(popup->CreateNewCom(QStringLiteral("Button"), QPointF(), false, QString()), nullptr);
+    EXPECT_EQ(popup->CreateNewCom(QStringLiteral("Button"), QPointF(), QString()), nullptr);
     // The only command it offers.
     ASSERT_EQ(popup->InteractiveCmdsSupported()->Count(), 1);
     EXPECT_EQ(popup->InteractiveCmdsSupported()->GetCmdParamValue(QStringLiteral("Popup State Change"),
@@ -119,7 +119,7 @@ TEST_F(PopupKinds, EachKindMakesItsOwnContent)
     auto* alertContent = qobject_cast<TWireGroup*>(alert->Content());
     ASSERT_NE(alertContent, nullptr);
     EXPECT_EQ(alertContent->EditMode(), TModeGroupEditMode::emCreateDeleteChildDeny);
-    EXPECT_EQ(alertContent->CreateNewCom(QStringLiteral("Button"), QPointF(), false, QString()), nullptr);
+    EXPECT_EQ(alertContent->CreateNewCom(QStringLiteral("Button"), QPointF(), QString()), nullptr);
 
     // A pop-up menu: a List on phones (light grey), a Menu elsewhere, at the top right.
     auto* phoneMenu = Place<TWirePopupMenu>("PopupMenu", &phone);
@@ -148,7 +148,7 @@ TEST_F(PopupKinds, EachKindMakesItsOwnContent)
     // Elsewhere the drawer is refused, and nothing half-made stays on the page.
     const int before = Page.Root->Count();
     EXPECT_EQ(testsupport::MessageOf<Exception>([&] {
-                  Page.Root->CreateNewCom(QStringLiteral("SlidingDrawer"), QPointF(20, 20), false, QString());
+                  Page.Root->CreateNewCom(QStringLiteral("SlidingDrawer"), QPointF(20, 20), QString());
               }),
               QStringLiteral("Can not a create slidingDrawer in this project."));
     EXPECT_EQ(Page.Root->Count(), before);
@@ -498,7 +498,7 @@ TEST(PopupKindPictures, ClosedPopupsPaintTheirPlaceholderOnAWorkerThreadOnEveryP
         QString page;
         {
             KindPageLayer layer(p.Platform);
-            TWireComponent* popup = layer.Root->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(40, 30), false, QString());
+            TWireComponent* popup = layer.Root->CreateNewCom(QStringLiteral("PopupPanel"), QPointF(40, 30), QString());
             ASSERT_NE(popup, nullptr);
             popup->SetCaption(QStringLiteral("Menu"));
             page = QStringLiteral("<controls>%1</controls>").arg(ComponentXmlText(popup));

@@ -18,7 +18,7 @@ protected:
     TWireScrollArea* Place()
     {
         auto* a = qobject_cast<TWireScrollArea*>(
-            Page.Root->CreateNewCom(QStringLiteral("ScrollArea"), QPointF(10, 10), false, QString()));
+            Page.Root->CreateNewCom(QStringLiteral("ScrollArea"), QPointF(10, 10), QString()));
         EXPECT_NE(a, nullptr);
         return a;
     }

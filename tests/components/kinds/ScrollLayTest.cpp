@@ -215,7 +215,7 @@ TEST_F(ScrollLayTest, OnPhonePagesTheLayerDrawsIndicatorsAndAScrollAreaPutsItsCo
     v->SetIsPreview(false);
 
     auto* area = qobject_cast<TWireScrollArea*>(
-        Page.Root->CreateNewCom(QStringLiteral("ScrollArea"), QPointF(0, 0), false, QString()));
+        Page.Root->CreateNewCom(QStringLiteral("ScrollArea"), QPointF(0, 0), QString()));
     ASSERT_NE(area, nullptr);
     area->SetSize(QSizeF(200, 150));
     area->SetCanVertScroll(true);

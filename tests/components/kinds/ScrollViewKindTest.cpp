@@ -18,7 +18,7 @@ protected:
     {
         KindPageLayer* page = APage ? APage : &Page;
         auto* v = qobject_cast<TWireScrollView*>(
-            page->Root->CreateNewCom(QStringLiteral("ScrollView"), QPointF(40, 50), false, QString()));
+            page->Root->CreateNewCom(QStringLiteral("ScrollView"), QPointF(40, 50), QString()));
         EXPECT_NE(v, nullptr);
         return v;
     }
@@ -125,7 +125,7 @@ TEST_F(ScrollViewKind, TheContentPanelGrowsToItsChildrenWithoutMovingThemOnScree
     ASSERT_NE(v, nullptr);
     TWireScrollViewPanelContent* content = v->ContentPanelChild();
     content->SetIsEditing(true);
-    TWireComponent* shape = content->CreateNewCom(QStringLiteral("Shape"), QPointF(20, 20), false, QString());
+    TWireComponent* shape = content->CreateNewCom(QStringLiteral("Shape"), QPointF(20, 20), QString());
     ASSERT_NE(shape, nullptr);
     const QPointF onScreen = shape->scenePos();
     struct TCase {
@@ -156,7 +156,7 @@ TEST_F(ScrollViewKind, TheContentPanelGrowsToItsChildrenWithoutMovingThemOnScree
     fixed->SetCanHoriScroll(false);
     TWireScrollViewPanelContent* c2 = fixed->ContentPanelChild();
     c2->SetIsEditing(true);
-    TWireComponent* s2 = c2->CreateNewCom(QStringLiteral("Shape"), QPointF(20, 20), false, QString());
+    TWireComponent* s2 = c2->CreateNewCom(QStringLiteral("Shape"), QPointF(20, 20), QString());
     s2->SetPoisition(-30, 10);
     c2->AdjustChildRect();
     EXPECT_EQ(c2->pos(), QPointF(0, 0));

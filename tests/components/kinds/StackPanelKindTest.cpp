@@ -22,7 +22,7 @@ protected:
     T* Place(const char* AType = "StackPanel", KindPageLayer* APage = nullptr)
     {
         KindPageLayer* page = APage ? APage : &Page;
-        auto* p = qobject_cast<T*>(page->Root->CreateNewCom(QString::fromLatin1(AType), QPointF(10, 10), false, QString()));
+        auto* p = qobject_cast<T*>(page->Root->CreateNewCom(QString::fromLatin1(AType), QPointF(10, 10), QString()));
         EXPECT_NE(p, nullptr) << AType;
         return p;
     }
@@ -283,7 +283,7 @@ TEST_F(StackKinds, PicturesGoIntoAnEmptyOnlyItemThenNewItemsInOneHistoryStep)
                       files.Write(QStringLiteral("b.png"), testsupport::SolidPngBytes(Qt::green)),
                       files.Write(QStringLiteral("c.png"), testsupport::SolidPngBytes(Qt::blue))};
     auto* slider = qobject_cast<TWireImageSlider*>(
-        page.Root->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(10, 10), false, QString()));
+        page.Root->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(10, 10), QString()));
     ASSERT_NE(slider, nullptr);
     ASSERT_EQ(slider->Count(), 1);
     slider->AppendImage(paths);
@@ -308,9 +308,9 @@ TEST_F(StackKinds, TheSliderPlaysOnlyWithTwoPicturesAndNeverFasterThanASecond)
 {
     KindPreviewPage page;
     auto* one = qobject_cast<TWireImageSlider*>(
-        page.Root->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(10, 10), false, QString()));
+        page.Root->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(10, 10), QString()));
     auto* two = qobject_cast<TWireImageSlider*>(
-        page.Root->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(10, 200), false, QString()));
+        page.Root->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(10, 200), QString()));
     ASSERT_TRUE(one && two);
     two->AppendItem();
     TRange fast(0, 1000, 1000000, 500);
@@ -361,14 +361,14 @@ TEST(StackKindPictures, TheShownItemPaintsOnAWorkerThreadOnEveryPlatform)
         {
             KindPageLayer layer(p.Platform);
             auto* panel = qobject_cast<TWireStackPanel*>(
-                layer.Root->CreateNewCom(QStringLiteral("StackPanel"), QPointF(10, 10), false, QString()));
+                layer.Root->CreateNewCom(QStringLiteral("StackPanel"), QPointF(10, 10), QString()));
             ASSERT_NE(panel, nullptr);
             panel->SetSize(QSizeF(120, 80));
             panel->AppendItem();
             panel->Items()[0]->SetColor(0xFFFF0000u);
             panel->Items()[1]->SetColor(0xFF0000FFu);
             auto* slider = qobject_cast<TWireImageSlider*>(
-                layer.Root->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(10, 100), false, QString()));
+                layer.Root->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(10, 100), QString()));
             ASSERT_NE(slider, nullptr);
             slider->SetSize(QSizeF(120, 60));
             slider->Items()[0]->SetColor(0xFF00A000u);
@@ -391,7 +391,7 @@ TEST_F(StackKinds, EverySliderInAStackPanelFollowsThePanelsShownItem)
 {
     KindPreviewPage page;
     auto* outer = qobject_cast<TWireStackPanel*>(
-        page.Root->CreateNewCom(QStringLiteral("StackPanel"), QPointF(10, 10), false, QString()));
+        page.Root->CreateNewCom(QStringLiteral("StackPanel"), QPointF(10, 10), QString()));
     ASSERT_NE(outer, nullptr);
     outer->SetItemCount(2);
     ASSERT_EQ(outer->Count(), 2);
@@ -399,7 +399,7 @@ TEST_F(StackKinds, EverySliderInAStackPanelFollowsThePanelsShownItem)
     QList<TWireImageSlider*> sliders;
     for (int i = 0; i < 3; ++i) {
         auto* s = qobject_cast<TWireImageSlider*>(
-            outer->GetItem(0)->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(5, 5 + 40 * i), false, QString()));
+            outer->GetItem(0)->CreateNewCom(QStringLiteral("ImageSlider"), QPointF(5, 5 + 40 * i), QString()));
         ASSERT_NE(s, nullptr) << i;
         s->AppendItem();
         ASSERT_EQ(s->ItemCount(), 2) << i;

@@ -1,7 +1,8 @@
 #pragma once
 // An editing canvas for group tests: a page layer that is also the canvas, with an undo
 // sink that records every step, a root group, press hand-overs that are recorded, and the
-// tree side of ungrouping.
+// tree side of ungrouping. Being an object, it gets an edit session over its sink: changes
+// are pushed through it and made by their commands' redo, as on a page worker.
 #include <QStringList>
 #include <map>
 #include <memory>
@@ -15,7 +16,7 @@
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UWorkerCanvas.h"
 
-class FakeCanvasLayer : public FakePageLayer, public IPageWorkerCanvas, public IWireUndoSink {
+class FakeCanvasLayer : public QObject, public FakePageLayer, public IPageWorkerCanvas, public IWireUndoSink {
 public:
     explicit FakeCanvasLayer(TWirePlatform p = TWirePlatform::WtWeb) : FakePageLayer(p)
     {
@@ -44,12 +45,16 @@ public:
         Masters[AID] = std::move(doc);
     }
 
-    // IWireUndoSink: keeps what a history would keep (invalid commands are dropped).
+    // IWireUndoSink: keeps what a history would keep (invalid commands are dropped, and
+    // so is what a pushed command hands over while it makes its change).
+    int Held = 0;
     void AddCommand(std::unique_ptr<TCommandBase> ACommand) override
     {
-        if (ACommand->IsValid())
+        if (ACommand->IsValid() && Held == 0)
             Undo.push_back(std::move(ACommand));
     }
+    void HoldRecording() override { ++Held; }
+    void ReleaseRecording() override { --Held; }
     template <typename T>
     T* Step(size_t AIndex) const
     {
@@ -81,14 +86,32 @@ public:
             g = g ? qobject_cast<TWireGroup*>(g->GetComByID(part, false)) : nullptr;
         return !g || id.isEmpty() ? g : g->GetComByID(id, false);
     }
-    void CreateComInSpecifiedGroup(const QString&, const QString&, QList<TWireComponent*>*) override {}
+    void CreateComInSpecifiedGroup(const QString& path, const QString& xml, QList<TWireComponent*>* made) override
+    {
+        auto* g = qobject_cast<TWireGroup*>(GetComByGroupIDPath(path, QString(), false));
+        if (!g || xml.isEmpty())
+            return;
+        TWireComList created;
+        g->CreateComItemsByXMLStr("<controls>" + xml + "</controls>", &created, {}, TCreateComFromXMLZOrderMode::zmForceEqual,
+                                  false);
+        if (made)
+            *made += created;
+    }
     void SelComsInSpecifiedGroup(const QString&, const QString&) override {}
-    TWireGroup* Group(bool, const QString&) override { return nullptr; }
-    TWireGroup* Master(bool, const QString&) override { return nullptr; }
-    void UnMaster(bool, bool, QList<TWireComponent*>*) override {}
-    void EditGroup(TWireGroup*, bool, TWireGroup*) override { Calls << QStringLiteral("editgroup"); }
+    TWireGroup* DoGroup(const QString&) override { return nullptr; }
+    TWireGroup* DoMaster(const QString&) override { return nullptr; }
+    void DoUnMaster(bool, QList<TWireComponent*>*) override {}
+    void DoEditGroup(TWireGroup* g, TWireGroup*) override
+    {
+        Calls << QStringLiteral("editgroup");
+        if (g && !g->IsRootGroup()) {
+            g->SetIsEditing(true);
+            Active = g;
+        }
+    }
     void UpdateInteractiveFaceData() override {}
-    void EndEditGroup(TWireGroup* g, bool, TWireGroup*) override
+    void EndEditGroup(TWireGroup* g) override { DoEndEditGroup(g, nullptr); }
+    void DoEndEditGroup(TWireGroup* g, TWireGroup*) override
     {
         Calls << QStringLiteral("endedit");
         if (g && g->IsEditing() && !g->IsRootGroup())
@@ -99,13 +122,13 @@ public:
         if (g && g->ParentGroup())
             g->ParentGroup()->SelOneItem(g);
     }
-    void UnGroup(bool, bool, QList<TWireComponent*>*) override
+    void DoUnGroup(bool, QList<TWireComponent*>*) override
     {
         Calls << QStringLiteral("ungroup");
         if (auto* g = qobject_cast<TWireGroup*>(Active->GetSelOneItem()))
             TWireGroup::DissolveGroup(g);
     }
-    void UnGroupItem(TWireGroup* g, bool, bool) override
+    void UnGroupItem(TWireGroup* g, bool) override
     {
         Calls << QStringLiteral("ungroupitem");
         if (Active == g)

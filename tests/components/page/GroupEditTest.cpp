@@ -86,6 +86,43 @@ TEST(GroupZOrder, ChangeComsZOrderModesAndUndo)
     EXPECT_EQ(TreeFault(root), QString());
 }
 
+// Each mode over a selection of children that are not next to each other is one step that
+// gives the children their order back and makes the new order again.
+TEST(GroupZOrder, EveryModeUndoesAndRedoesExactly)
+{
+    EnsureComponentEnvironment();
+    struct TCase {
+        TComsZOrderMode Mode;
+        QStringList Sel;
+        QStringList After;
+    };
+    // A..E left to right; B, C and D overlap.
+    const TCase cases[] = {
+        {TComsZOrderMode::CzBringToFront, {"A", "C"}, {"B", "D", "E", "A", "C"}},
+        {TComsZOrderMode::CzSendToBack, {"B", "D"}, {"B", "D", "A", "C", "E"}},
+        {TComsZOrderMode::CzBringForward, {"A", "C"}, {"B", "A", "D", "C", "E"}},
+        {TComsZOrderMode::CzBringBackward, {"C", "E"}, {"A", "C", "B", "E", "D"}},
+    };
+    for (const TCase& c : cases) {
+        FakeCanvasLayer canvas;
+        Load(canvas, Ctl("A", "TestKind", 0, 0, 10, 10, 0) + Ctl("B", "TestKind", 100, 0, 10, 10, 1)
+                         + Ctl("C", "TestKind", 105, 0, 10, 10, 2) + Ctl("D", "TestKind", 108, 0, 10, 10, 3)
+                         + Ctl("E", "TestKind", 300, 0, 10, 10, 4));
+        TWireGroup* root = canvas.Root.get();
+        const QStringList before = ChildIDs(root);
+        Select(root, c.Sel);
+        root->ChangeComsZOrder(c.Mode);
+        const QStringList after = ChildIDs(root);
+        EXPECT_EQ(after, c.After) << int(c.Mode);
+        ASSERT_EQ(canvas.Undo.size(), 1u);
+        canvas.Undo[0]->Undo();
+        EXPECT_EQ(ChildIDs(root), before) << int(c.Mode);
+        canvas.Undo[0]->Redo();
+        EXPECT_EQ(ChildIDs(root), after) << int(c.Mode);
+        EXPECT_EQ(TreeFault(root), QString());
+    }
+}
+
 namespace {
 struct ListenerLog {
     QStringList Log;
@@ -151,17 +188,15 @@ TEST(GroupCreate, NewComponentsAndPopupKinds)
     FakeCanvasLayer canvas;
     Load(canvas, Ctl("G", "__group__", 0, 0, 60, 60, 0, Children3("a", "b", "c")));
     TWireGroup* g = Group(canvas, "G");
-    EXPECT_EQ(g->CreateNewCom("PopupPanel", {0, 0}, true, {}), nullptr);
-    TWireComponent* popup = canvas.Root->CreateNewCom("PopupPanel", {5, 5}, true, {});
+    EXPECT_EQ(g->CreateNewCom("PopupPanel", {0, 0}, {}), nullptr);
+    TWireComponent* popup = canvas.Root->CreateNewCom("PopupPanel", {5, 5}, {});
     ASSERT_TRUE(popup);
-    TWireComponent* plain = canvas.Root->CreateNewCom("TestKind", {7, 8}, true, "alias1");
+    TWireComponent* plain = canvas.Root->CreateNewCom("TestKind", {7, 8}, "alias1");
     ASSERT_TRUE(plain);
     EXPECT_EQ(canvas.Root->Items().last(), popup);
     EXPECT_EQ(plain->X(), 7);
     EXPECT_EQ(plain->Alias(), QStringLiteral("alias1"));
-    ASSERT_EQ(canvas.Undo.size(), 2u);
-    ASSERT_TRUE(canvas.Step<TAddCmd>(1));
-    EXPECT_TRUE(TComponentCommandBase::EntryXml(canvas.Step<TAddCmd>(1)->Entries()[0]).contains(plain->ID()));
+    EXPECT_TRUE(canvas.Undo.empty()); // made without a record: whoever adds it records the step
     EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
 }
 
@@ -222,7 +257,7 @@ TEST(GroupDelete, TwoOfThreeDissolvesTheGroupInOneStep)
     canvas.Active = g;
     g->SetIsEditing(true);
     Select(g, {"a", "c"});
-    g->DeleteSelComs(true);
+    g->DeleteSelComs();
     EXPECT_EQ(ChildIDs(canvas.Root.get()), (QStringList{"X", "b"}));
     EXPECT_EQ(canvas.Root->GetComByID("b", false)->X(), 120); // kept its place on the page
     ASSERT_EQ(canvas.Undo.size(), 1u);
@@ -253,7 +288,7 @@ TEST(GroupDelete, EmptiedGroupGoesAndItsParentDissolves)
     canvas.Active = g;
     Select(g, {"a", "b", "c"});
     QPointer<TWireGroup> gone(g);
-    g->DeleteSelComs(true);
+    g->DeleteSelComs();
     EXPECT_TRUE(gone.isNull());
     EXPECT_EQ(ChildIDs(canvas.Root.get()), QStringList{"Y"});
     EXPECT_EQ(TreeFault(canvas.Root.get()), QString());
@@ -270,7 +305,7 @@ TEST(GroupDelete, AllowEmptyRootAndPageClearing)
     g->GetComByID("a", false)->SetPoisition(7, 9);
     canvas.Active = g;
     Select(g, {"a", "b", "c"});
-    g->DeleteSelComs(true);
+    g->DeleteSelComs();
     EXPECT_EQ(g->Count(), 0);
     EXPECT_EQ(g->EmptyPos(), QPointF(7, 0));
     EXPECT_EQ(g->GetAvailableComsRect({}), QRectF(7, 0, 50, 50));
@@ -278,15 +313,15 @@ TEST(GroupDelete, AllowEmptyRootAndPageClearing)
     // The root never dissolves, even with one child left.
     canvas.Active = canvas.Root.get();
     Select(canvas.Root.get(), {"Z", "W"});
-    canvas.Root->DeleteSelComs(true);
+    canvas.Root->DeleteSelComs();
     EXPECT_EQ(ChildIDs(canvas.Root.get()), QStringList{"G"});
 
     // Without a selection only clearing the page empties a group.
     canvas.Root->SelNone(false);
-    canvas.Root->DeleteAllComs(false, false);
+    canvas.Root->DeleteAllComs(false);
     EXPECT_EQ(canvas.Root->Count(), 1);
     canvas.Status = TPageWorkerStatus::WsClearingPage;
-    canvas.Root->DeleteAllComs(true, false);
+    canvas.Root->DeleteAllComs(true);
     EXPECT_EQ(canvas.Root->Count(), 0);
     EXPECT_EQ(canvas.Root->DelayFreeItemCount(), 1);
     canvas.Root->DestroyDelayedFreeComs();
@@ -312,7 +347,7 @@ TEST(GroupDelete, ClearingThePageFreesEveryComponentOutOfTheScene)
         ASSERT_FALSE(c.isNull());
     ASSERT_GT(scene.items().size(), 1);
     canvas.Status = TPageWorkerStatus::WsClearingPage;
-    canvas.Root->DeleteAllComs(false, false);
+    canvas.Root->DeleteAllComs(false);
     for (const QPointer<TWireComponent>& c : coms)
         EXPECT_TRUE(c.isNull());
     EXPECT_EQ(canvas.Root->Count(), 0);
@@ -337,20 +372,37 @@ TEST(GroupLock, LockSwapsAndUnlockAllIsOneStep)
     EXPECT_TRUE(root->GetComByID("U", false)->Locked());
     EXPECT_TRUE(root->SelItems().isEmpty()); // the last step locked
     ASSERT_EQ(canvas.Undo.size(), 1u);
-    ASSERT_TRUE(canvas.Step<TLockCmd>(0));
-    EXPECT_EQ(canvas.Step<TLockCmd>(0)->Count(), 2);
     EXPECT_TRUE(canvas.PageModified);
-
-    canvas.Root->UnLockAllComs();
+    // One step that gives each its own lock back, and turns each over again.
+    canvas.Undo[0]->Undo();
+    EXPECT_TRUE(root->GetComByID("L", false)->Locked());
+    EXPECT_FALSE(root->GetComByID("U", false)->Locked());
+    canvas.Undo[0]->Redo();
+    EXPECT_FALSE(root->GetComByID("L", false)->Locked());
+    EXPECT_TRUE(root->GetComByID("U", false)->Locked());
+    // Both locked: one unlock step for the two.
+    root->GetComByID("L", false)->SetIsLocked(true, false);
+    Select(root, {"L", "U"});
+    root->LockComs();
+    EXPECT_FALSE(root->GetComByID("L", false)->Locked());
+    EXPECT_FALSE(root->GetComByID("U", false)->Locked());
     ASSERT_EQ(canvas.Undo.size(), 2u);
     ASSERT_TRUE(canvas.Step<TLockCmd>(1));
     EXPECT_EQ(canvas.Step<TLockCmd>(1)->LockType(), TLockType::LtUnLock);
-    EXPECT_EQ(canvas.Step<TLockCmd>(1)->Count(), 2); // U and inner
+    EXPECT_EQ(canvas.Step<TLockCmd>(1)->Count(), 2);
+    root->GetComByID("U", false)->SetIsLocked(true, false);
+
+    canvas.Root->UnLockAllComs();
+    ASSERT_EQ(canvas.Undo.size(), 3u);
+    ASSERT_TRUE(canvas.Step<TLockCmd>(2));
+    EXPECT_EQ(canvas.Step<TLockCmd>(2)->LockType(), TLockType::LtUnLock);
+    EXPECT_EQ(canvas.Step<TLockCmd>(2)->Count(), 2); // U and inner
     TWireComponent* inner = root->GetComByID("inner", true);
     EXPECT_FALSE(inner->Locked());
     EXPECT_FALSE(inner->HitTest()); // its group is not being edited
+    EXPECT_TRUE(root->GetComByID("U", false)->HitTest());
     canvas.Root->UnLockAllComs();
-    EXPECT_EQ(canvas.Undo.size(), 2u);
+    EXPECT_EQ(canvas.Undo.size(), 3u);
 }
 
 TEST(RootGroup, IdentityCentreAndDelayQueue)
@@ -453,7 +505,7 @@ TEST(StaticComponents, BorderXmlAndPreview)
     EnsureComponentEnvironment();
     TWireFactory::RegisterComponentClass<TWireBorder>(QStringLiteral("Border"));
     FakeCanvasLayer canvas;
-    auto* border = qobject_cast<TWireBorder*>(canvas.Root->CreateNewCom("Border", {0, 0}, false, {}));
+    auto* border = qobject_cast<TWireBorder*>(canvas.Root->CreateNewCom("Border", {0, 0}, {}));
     ASSERT_TRUE(border);
     EXPECT_TRUE(border->Locked());
     EXPECT_FALSE(border->HitTest());

@@ -207,7 +207,7 @@ TEST(CanvasBeyondThePage, MovedDeletedAndRestoredComponentsAreDrawnAndHitWhereTh
     // Deleted: neither drawn nor hit; brought back by undo: both again.
     c.ClickAt({80, 360});
     ASSERT_EQ(c.SelectedIDs(), QStringList{"below"});
-    c.Worker->RootGroup()->DeleteSelComs(true);
+    c.Worker->RootGroup()->DeleteSelComs();
     shot = c.Shown();
     EXPECT_FALSE(c.FilledAt(shot, {80, 360}));
     c.ClickAt({80, 360});

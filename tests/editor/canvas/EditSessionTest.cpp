@@ -217,7 +217,7 @@ TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
          [&] { return Com("b")->Caption() == "dragged"; }},
         {"a draft added",
          [&] {
-             TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
+             TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), QString());
              EXPECT_NE(draft, nullptr);
              const QString id = draft->ID();
              TEditResult result = TEditResult::Refused;
@@ -228,8 +228,8 @@ TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
          [&] { return Root()->Count() == 4; }},
         {"drafts added together",
          [&] {
-             TWireComponent* first = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
-             TWireComponent* second = Root()->CreateNewCom("Label", QPointF(500, 300), false, QString());
+             TWireComponent* first = Root()->CreateNewCom("Label", QPointF(400, 300), QString());
+             TWireComponent* second = Root()->CreateNewCom("Label", QPointF(500, 300), QString());
              EXPECT_TRUE(first && second);
              together = {first->ID(), second->ID()};
              TEditResult result = TEditResult::Refused;
@@ -240,7 +240,7 @@ TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
          [&] { return together.size() == 2 && Com(together[0]) && Com(together[1]); }},
         {"a component standing as made",
          [&] {
-             TWireComponent* com = Root()->CreateNewCom("Label", QPointF(400, 400), false, QString());
+             TWireComponent* com = Root()->CreateNewCom("Label", QPointF(400, 400), QString());
              EXPECT_NE(com, nullptr);
              standing = com->ID();
              const TEditResult result = S().AddMade({com});
@@ -252,7 +252,7 @@ TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
          [&] {
              auto cmd = std::make_unique<TDeleteCmd>();
              cmd->AddComponent(Com("c"), ComponentXmlText(Com("c")));
-             Root()->DeleteCom2(Com("c"), false, false, false);
+             Root()->DeleteCom2(Com("c"), false, false);
              return S().Replay(std::move(cmd));
          },
          [&] { return Com("c") == nullptr; }},
@@ -273,7 +273,7 @@ TEST_F(EditSessionFixture, AReplayRunsUndoThenRedoAndADraftKeepsItsSelection)
     EXPECT_EQ(undos, 1);
     EXPECT_EQ(redos, 1) << "what stands is what the redo made";
 
-    TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), false, QString());
+    TWireComponent* draft = Root()->CreateNewCom("Label", QPointF(400, 300), QString());
     ASSERT_NE(draft, nullptr);
     Root()->SelOneItem(draft);
     const QString id = draft->ID();

@@ -140,7 +140,7 @@ TEST(PageWorker, SavingReplacesWhatControlsHeld)
     pugi::xml_node controls = page->PageDocument()->GetControlsData();
     controls.append_child("stale");
     controls.append_attribute("junk") = "1";
-    c.Worker->RootGroup()->DeleteCom2(c.Worker->RootGroup()->GetComByID("a", false), false, false, false);
+    c.Worker->RootGroup()->DeleteCom2(c.Worker->RootGroup()->GetComByID("a", false), false, false);
     c.Worker->SavePageComsData(false);
     controls = page->PageDocument()->GetControlsData();
     EXPECT_FALSE(controls.attribute("junk"));
@@ -821,14 +821,14 @@ TEST(PageWorker, ThePageKeepsLinkBackReferencesAndGivesMastersTheirPages)
     EXPECT_EQ(target->LinkSources()->FindComLinkSource(home->ID(), "B"), nullptr);
 
     c.Worker->SelComsInSpecifiedGroup("", "A");
-    c.Worker->RootGroup()->DeleteSelComs(true);
+    c.Worker->RootGroup()->DeleteSelComs();
     EXPECT_EQ(target->LinkSources()->FindComLinkSource(home->ID(), "A"), nullptr) << "forgotten when deleted";
     c.Worker->GetUndoManager()->Undo();
     EXPECT_NE(target->LinkSources()->FindComLinkSource(home->ID(), "A"), nullptr) << "learnt again on undo";
 
     const int masters = int(c.Doc.MasterModule()->AllNodeItems().size());
     c.Worker->SelComsInSpecifiedGroup("", "B");
-    TWireGroup* master = c.Worker->Master(true, QString());
+    TWireGroup* master = c.Worker->Master(QString());
     ASSERT_NE(master, nullptr);
     ASSERT_EQ(int(c.Doc.MasterModule()->AllNodeItems().size()), masters + 1);
     auto* page = dynamic_cast<TWireMasterPage*>(c.Doc.MasterModule()->FindNodeByID(master->MasterID()));

@@ -45,19 +45,19 @@ TEST_F(FamilyFixture, EveryEditIsOneStepThatUndoAndRedoRestoreExactly)
 {
     CheckRoundTrip("group", [&] {
         Select({"a", "b"});
-        ASSERT_TRUE(C.Worker->Group(true, QString()));
+        ASSERT_TRUE(C.Worker->Group(QString()));
     });
     CheckRoundTrip("ungroup", [&] {
         Select({"G"});
-        C.Worker->UnGroup(true, true, nullptr);
+        C.Worker->UnGroup();
     });
     CheckRoundTrip("master", [&] {
         Select({"c", "g3"});
-        ASSERT_TRUE(C.Worker->Master(true, QString()));
+        ASSERT_TRUE(C.Worker->Master(QString()));
     });
     CheckRoundTrip("delete", [&] {
         Select({"g2"});
-        Root()->DeleteSelComs(true);
+        Root()->DeleteSelComs();
     });
     CheckRoundTrip("lock", [&] {
         Select({"g1"});
@@ -73,14 +73,65 @@ TEST_F(FamilyFixture, EveryEditIsOneStepThatUndoAndRedoRestoreExactly)
     });
 }
 
+// Structure changes that the edit session makes by their commands' redo: each is one step,
+// and undo and redo give back the page exactly.
+TEST_F(FamilyFixture, StructureStepsMadeByTheirRedoRestoreExactly)
+{
+    Com("a")->SetIsLocked(true, false); // a locked, b free, before the history starts
+    CheckRoundTrip("locks turned over", [&] {
+        Select({"a", "b"});
+        Root()->LockComs();
+    });
+    CheckRoundTrip("size locks turned over", [&] {
+        Select({"a", "c"});
+        Root()->LockComsSizeSwitch();
+    });
+    CheckRoundTrip("everything unlocked", [&] { qobject_cast<TWireRootGroup*>(Root())->UnLockAllComs(); });
+    CheckRoundTrip("two apart to the front", [&] {
+        Select({"a", "c"});
+        Root()->ChangeComsZOrder(TComsZOrderMode::CzBringToFront);
+    });
+    CheckRoundTrip("copies", [&] {
+        Select({"a", "c"});
+        Root()->CloneCom(QPointF(5, 5));
+    });
+    CheckRoundTrip("a sheet taken in", [&] {
+        TWireComList made;
+        Root()->ImportCom("<s>" + Ctl("n1", "Label", 0, 0, 30, 20, 0) + "</s>", made, QPointF(40, 400));
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_EQ(made[0]->ParentGroup(), Root());
+        EXPECT_EQ(Root()->SelItems(), made);
+    });
+    Select({"b", "c"});
+    ASSERT_TRUE(C.Worker->Master(QString()));
+    CheckRoundTrip("master taken apart", [&] { C.Worker->UnMaster(); });
+    // Inside G two children become H; H emptied goes, and G, left with one child, goes too.
+    auto* G = qobject_cast<TWireGroup*>(Com("G"));
+    C.Worker->EditGroup(G);
+    G->SelNone(false);
+    G->AddComToSelItems(Com("g1"));
+    G->AddComToSelItems(Com("g2"));
+    G->SelCurrentItems();
+    TWireGroup* H = C.Worker->Group(QString());
+    ASSERT_TRUE(H);
+    C.Worker->EditGroup(H);
+    ASSERT_EQ(C.Worker->ActiveGroup(), H);
+    CheckRoundTrip("an emptied group and its parent go", [&] {
+        H->SelAll();
+        H->DeleteSelComs();
+        EXPECT_EQ(Root()->GetComByID("G", false), nullptr);
+        EXPECT_EQ(Com("g3")->ParentGroup(), Root());
+    });
+}
+
 TEST_F(FamilyFixture, BreakingAwayFromAMasterIsOneStep)
 {
     Select({"b", "c"});
-    TWireGroup* m = C.Worker->Master(true, QString());
+    TWireGroup* m = C.Worker->Master(QString());
     ASSERT_TRUE(m);
     const QString id = m->ID();
     const int steps = M().CurrentPage()->Header();
-    C.Worker->UnMaster(true, true, nullptr);
+    C.Worker->UnMaster();
     EXPECT_EQ(M().CurrentPage()->Header(), steps + 1);
     EXPECT_EQ(Com("c")->ParentGroup(), Root());
     EXPECT_EQ(C.SelectedIDs(), (QStringList{"b", "c"}));
@@ -96,7 +147,7 @@ TEST_F(FamilyFixture, BreakingAwayFromAMasterIsOneStep)
 TEST_F(FamilyFixture, RegroupingKeepsTheGroupsIdentifier)
 {
     Select({"a", "b", "c"});
-    TWireGroup* g = C.Worker->Group(true, QString());
+    TWireGroup* g = C.Worker->Group(QString());
     ASSERT_TRUE(g);
     const QString id = g->ID();
     EXPECT_EQ(g->ZOrder(), 0) << "the group sits just below G, the component above its members";
@@ -122,9 +173,9 @@ TEST_F(FamilyFixture, RegroupingKeepsTheGroupsIdentifier)
 TEST_F(FamilyFixture, RedoOfAGroupingWhoseMemberWentSelectsTheRestAndGroupsNothing)
 {
     Select({"a", "b"});
-    ASSERT_TRUE(C.Worker->Group(true, QString()));
+    ASSERT_TRUE(C.Worker->Group(QString()));
     M().Undo();
-    Root()->DeleteCom2(Com("b"), false, false, false); // outside the history
+    Root()->DeleteCom2(Com("b"), false, false); // outside the history
     M().Redo();
     EXPECT_EQ(Com("a")->ParentGroup(), Root());
     EXPECT_EQ(C.SelectedIDs(), QStringList{"a"});
@@ -135,7 +186,7 @@ TEST_F(FamilyFixture, EnteringAndLeavingAGroupAreSteps)
 {
     auto* G = qobject_cast<TWireGroup*>(Com("G"));
     const QPointF g2Page = Com("g2")->mapToItem(Root(), QPointF(0, 0));
-    C.Worker->EditGroup(G, true, nullptr);
+    C.Worker->EditGroup(G);
     ASSERT_EQ(C.Worker->ActiveGroup(), G);
     EXPECT_EQ(Com("g2")->mapToItem(Root(), QPointF(0, 0)), g2Page) << "entering keeps the children in place";
     EXPECT_FALSE(Com("a")->HitTest()) << "outside is frozen";
@@ -147,7 +198,7 @@ TEST_F(FamilyFixture, EnteringAndLeavingAGroupAreSteps)
     g3->SetY(g3->Y() + 50);
     M().AddCommand(std::move(move));
     const QString inside = PageDom(C.Worker);
-    C.Worker->EndEditGroup(G, true, nullptr);
+    C.Worker->EndEditGroup(G);
     EXPECT_EQ(C.Worker->ActiveGroup(), Root());
     EXPECT_EQ(G->Height(), 70);
     EXPECT_TRUE(Com("a")->HitTest());
@@ -171,14 +222,14 @@ TEST_F(FamilyFixture, NestedGroupsEnterByChainAndReadOnlyOnesNot)
 {
     // Group g1 and g2 inside G: G > H > (g1, g2).
     auto* G = qobject_cast<TWireGroup*>(Com("G"));
-    C.Worker->EditGroup(G, true, nullptr);
+    C.Worker->EditGroup(G);
     G->SelNone(false);
     G->AddComToSelItems(Com("g1"));
     G->AddComToSelItems(Com("g2"));
     G->SelCurrentItems();
-    TWireGroup* H = C.Worker->Group(true, QString());
+    TWireGroup* H = C.Worker->Group(QString());
     ASSERT_TRUE(H);
-    C.Worker->EditGroup(H, true, nullptr);
+    C.Worker->EditGroup(H);
     EXPECT_EQ(C.Worker->GroupChainItems(), (QList<TWireGroup*>{G, H}));
     C.Worker->EndEditAllGroup();
     EXPECT_EQ(C.Worker->ActiveGroup(), Root());
@@ -188,21 +239,21 @@ TEST_F(FamilyFixture, NestedGroupsEnterByChainAndReadOnlyOnesNot)
     EXPECT_EQ(C.Worker->ActiveGroup(), H);
     C.Worker->EndEditAllGroup();
     H->SetEditMode(TModeGroupEditMode::emReadonly);
-    C.Worker->EditGroup(H, true, nullptr);
+    C.Worker->EditGroup(H);
     EXPECT_EQ(C.Worker->ActiveGroup(), Root());
 }
 
 TEST_F(FamilyFixture, DeletingAllButOneChildOfAGroupIsOneStep)
 {
     auto* G = qobject_cast<TWireGroup*>(Com("G"));
-    C.Worker->EditGroup(G, true, nullptr);
+    C.Worker->EditGroup(G);
     const QString inside = PageDom(C.Worker);
     G->SelNone(false);
     G->AddComToSelItems(Com("g1"));
     G->AddComToSelItems(Com("g3"));
     G->SelCurrentItems();
     const int steps = M().CurrentPage()->Header();
-    G->DeleteSelComs(true);
+    G->DeleteSelComs();
     EXPECT_EQ(Root()->GetComByID("G", false), nullptr) << "a group never keeps a single child";
     EXPECT_EQ(Com("g2")->ParentGroup(), Root());
     EXPECT_EQ(M().CurrentPage()->Header(), steps + 1);
@@ -288,7 +339,7 @@ TEST_F(FamilyFixture, ConversionIntoARepeaterGoesBothWays)
     const QString before = PageDom(C.Worker);
     // The conversion as the window makes it: the two go, a container takes their place.
     Select({"a", "b"});
-    Root()->DeleteSelComs(false);
+    Root()->RemoveSelComs();
     TWireComList made;
     const QString repeat = "<s>" + Ctl("R", "__group__", 10, 10, 140, 20, 2,
                                         "<groupChildrenDescriptors>" + Ctl("a2", "Label", 0, 0, 50, 20, 0)
@@ -314,10 +365,10 @@ TEST_F(FamilyFixture, RecordsBetweenBeginAndEndStepAreOneStepAndASingleRecordSta
     {
         TUndoStep outer(&M());
         Select({"a"});
-        Root()->DeleteSelComs(true);
+        Root()->DeleteSelComs();
         TUndoStep inner(&M());
         Select({"b"});
-        Root()->DeleteSelComs(true);
+        Root()->DeleteSelComs();
     }
     EXPECT_EQ(M().CurrentPage()->Header(), before + 1);
     EXPECT_NE(dynamic_cast<TCmdArray*>(M().CurrentPage()->Command(before)), nullptr);
@@ -326,7 +377,7 @@ TEST_F(FamilyFixture, RecordsBetweenBeginAndEndStepAreOneStepAndASingleRecordSta
     {
         TUndoStep one(&M());
         Select({"c"});
-        Root()->DeleteSelComs(true);
+        Root()->DeleteSelComs();
     }
     EXPECT_NE(dynamic_cast<TDeleteCmd*>(M().CurrentPage()->Command(M().CurrentPage()->Header() - 1)), nullptr);
 }

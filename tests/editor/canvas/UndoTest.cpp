@@ -343,7 +343,7 @@ TEST_F(UndoFixture, UndoOfADeletedComponentStillSelectsTheOthers)
     cmd->AddPropValue(root->GetComByID("a", false), "Y", 10, 30, false, true);
     cmd->AddPropValue(root->GetComByID("b", false), "Y", 10, 30, false, true);
     M().AddCommand(std::move(cmd));
-    root->DeleteCom2(root->GetComByID("a", false), false, false, false);
+    root->DeleteCom2(root->GetComByID("a", false), false, false);
     M().Undo();
     EXPECT_EQ(root->GetComByID("b", false)->Y(), 10);
     EXPECT_EQ(C.SelectedIDs(), QStringList{"b"});
@@ -401,7 +401,7 @@ TEST_F(UndoFixture, KeyboardMovesAreBoundsStepsOfTheSideThatMoved)
     EXPECT_EQ(b->X(), 101);
 
     // A component gone meanwhile is passed over; the others still move back.
-    root->DeleteCom2(b, false, false, false);
+    root->DeleteCom2(b, false, false);
     M().Undo();
     EXPECT_EQ(a->X(), 10);
     EXPECT_EQ(C.SelectedIDs(), QStringList{"a"});
@@ -452,7 +452,7 @@ TEST_F(UndoFixture, ModelStepsRecordIntoTheHistory)
     TWireGroup* root = C.Worker->RootGroup();
     root->SelAll();
     const int before = M().CurrentPage()->Count();
-    root->DeleteSelComs(true);
+    root->DeleteSelComs();
     ASSERT_EQ(root->Count(), 0);
     EXPECT_EQ(M().CurrentPage()->Count(), before + 1);
     M().Undo();
@@ -551,7 +551,7 @@ TEST_F(UndoFixture, UndoOfAScatteredDeletionPutsEveryComponentBackInItsPlace)
         return ids;
     };
     C.Worker->SelComsInSpecifiedGroup(QString(), gone.join(','));
-    root->DeleteSelComs(true);
+    root->DeleteSelComs();
     EXPECT_EQ(root->Count(), 8);
     M().Undo();
     EXPECT_EQ(order(), all);

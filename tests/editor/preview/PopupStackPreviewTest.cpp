@@ -50,7 +50,7 @@ public:
     }
     TWireComponent* Place(const QString& AType, const QPointF& APos)
     {
-        return Worker->GetRootGroup()->CreateNewCom(AType, APos, false, QString());
+        return Worker->GetRootGroup()->CreateNewCom(AType, APos, QString());
     }
     void StartPreview() { Worker->SetIsPreview(true); }
     QPoint ViewPoint(const QPointF& APagePoint) const
@@ -92,7 +92,7 @@ TEST_F(PopupStackPreview, AButtonOpensThePopupClicksInsideKeepItAndOutsideCloseI
     // page: the root group is the page).
     const QPointF contentAt = content->pos();
     content->SetIsForceCreateChild(true);
-    TWireComponent* inner = content->CreateNewCom(QStringLiteral("Shape"), QPointF(0, 0), false, QString());
+    TWireComponent* inner = content->CreateNewCom(QStringLiteral("Shape"), QPointF(0, 0), QString());
     content->SetIsForceCreateChild(false);
     ASSERT_NE(inner, nullptr);
     inner->SetSize(QSizeF(100, 60));
