@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "Tavren/Tavren.Error.h"
-#include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
 #include "components/model/UCompressText.h"
 #include "components/model/UWireDispatchMessage.h"
@@ -1261,7 +1260,7 @@ void TTranstateToRepeaterCmd::Redo()
     holder->SelCurrentItems();
 }
 
-// ---- recording routines ----
+// ---- undo sink ----
 
 void IWireUndoSink::AddOwnRecord(std::unique_ptr<TCommandBase> ACommand)
 {
@@ -1272,32 +1271,4 @@ IWireUndoSink* UndoSinkOf(const TWireComponent* ACom)
 {
     IPageWorkerCanvas* canvas = WorkerCanvas(ACom);
     return canvas ? canvas->UndoManager() : nullptr;
-}
-
-void RecordUndo(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
-{
-    RecordUndo(WorkerCanvas(ACom), std::move(ACommand));
-}
-
-void RecordUndo(IPageWorkerCanvas* ACanvas, std::unique_ptr<TCommandBase> ACommand)
-{
-    IWireUndoSink* undo = ACanvas ? ACanvas->UndoManager() : nullptr;
-    if (!undo || !ACommand)
-        return;
-    try {
-        undo->AddCommand(std::move(ACommand));
-    } catch (const std::exception& e) {
-        // A page worker without a page has no history to take the step.
-        TLogger::GetInstance()->Warn(QStringLiteral("Undo step not recorded: %1").arg(ExceptionMessage(e)));
-    }
-}
-
-void AddPropChangeUndo(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
-                       const QVariant& ANewValue)
-{
-    if (!ACom || APropName.isEmpty() || UndoValuesEqual(AOldValue, ANewValue) || !ACom->HasPublishedProperty(APropName))
-        return;
-    auto cmd = std::make_unique<TPropertyCmd>();
-    cmd->AddPropValue(ACom, APropName, AOldValue, ANewValue, false, true);
-    RecordUndo(ACom, std::move(cmd));
 }

@@ -501,14 +501,7 @@ private:
     QRectF FNew;
 };
 
-// ---- recording routines: each records one command on the component's canvas ----
 // The undo sink of the component's canvas, none off the canvas.
 class IWireUndoSink;
 IWireUndoSink* UndoSinkOf(const TWireComponent* ACom);
-// Records the command on the component's canvas (or that canvas); without one, or when
-// its history cannot take it, the command is freed and the failure logged.
-void RecordUndo(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand);
-void RecordUndo(IPageWorkerCanvas* ACanvas, std::unique_ptr<TCommandBase> ACommand);
-void AddPropChangeUndo(TWireComponent* ACom, const QString& APropName, const QVariant& AOldValue,
-                       const QVariant& ANewValue);
 

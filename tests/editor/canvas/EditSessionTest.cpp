@@ -1,6 +1,6 @@
 // The edit session of a page: a pushed change is made by its command's redo and recorded
 // in one move, a change that cannot apply leaves page and history as they were, a macro is
-// one step, and what the model records while a pushed command runs is not recorded again.
+// one step, and what is pushed while a pushed command runs is not recorded again.
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -34,8 +34,9 @@ struct EditSessionFixture : ::testing::Test {
     }
 };
 
-// A command that counts its runs and, as a model setter does, records its own change on
-// the sink while it makes it.
+// A command that counts its runs and, while it makes its change, pushes a change of its
+// own through the page's session (as a command built of others does): that inner push is
+// part of the outer command's change, not a step.
 class TCountingCmd : public TCommandBase {
 public:
     TCountingCmd(int& ARedos, int& AUndos, TWireComponent* ACom) : FRedos(ARedos), FUndos(AUndos), FCom(ACom) {}
@@ -43,9 +44,7 @@ public:
     void Redo() override
     {
         ++FRedos;
-        const QString old = FCom->Caption();
-        FCom->SetCaption(QStringLiteral("counted"));
-        AddPropChangeUndo(FCom, QStringLiteral("Caption"), old, FCom->Caption());
+        ChangeProperties(FCom, {{QStringLiteral("Caption"), QStringLiteral("counted")}});
     }
     void Undo() override { ++FUndos; }
 
@@ -143,7 +142,7 @@ TEST_F(EditSessionFixture, AChangeThatCannotApplyLeavesPageAndHistoryUntouched)
     EXPECT_EQ(Com("a")->Caption(), original);
 }
 
-TEST_F(EditSessionFixture, WhatTheModelRecordsWhileAPushedCommandRunsIsNotRecordedAgain)
+TEST_F(EditSessionFixture, WhatIsPushedWhileAPushedCommandRunsIsNotRecordedAgain)
 {
     int redos = 0, undos = 0;
     const int steps = Steps();
@@ -152,19 +151,19 @@ TEST_F(EditSessionFixture, WhatTheModelRecordsWhileAPushedCommandRunsIsNotRecord
     EXPECT_EQ(Com("a")->Caption(), "counted");
     EXPECT_EQ(Steps(), steps + 1) << "one record: the pushed command";
     M().Undo();
-    EXPECT_EQ(undos, 1) << "undo reached the pushed command, not the model's own record";
+    EXPECT_EQ(undos, 1) << "undo reached the pushed command, not the inner push";
     EXPECT_EQ(Steps(), steps);
     M().Redo();
     EXPECT_EQ(redos, 2);
 
-    // Inside a macro the same holds, and the model records normally again afterwards.
+    // Inside a macro the same holds, and a push records normally again afterwards.
     {
         TEditSession::TMacro macro(&S());
         S().Push(std::make_unique<TCountingCmd>(redos, undos, Com("b")));
         S().SetProperties(Com("c"), {{"Caption", "macro"}});
     }
     EXPECT_EQ(Steps(), steps + 2) << "the macro is one step";
-    AddPropChangeUndo(Com("c"), "Caption", "macro", "plain");
+    ASSERT_EQ(ChangeProperties(Com("c"), {{"Caption", "plain"}}), TEditResult::Applied);
     EXPECT_EQ(Steps(), steps + 3) << "recording is no longer held";
 }
 
@@ -336,10 +335,9 @@ TEST_F(EditSessionFixture, AChangeWorkedOutWithoutRecordingIsOneStepOfItsCommand
         const QString before = a->Caption();
         const TEditResult result = S().PushWorkedOut(
             [&] {
-                // The model's own record of this is part of the work, not a step.
-                const QString old = a->Caption();
-                a->SetCaption(QStringLiteral("worked"));
-                AddPropChangeUndo(a, QStringLiteral("Caption"), old, a->Caption());
+                // A change pushed through the session during the work is part of the
+                // work, not a step.
+                ChangeProperties(a, {{QStringLiteral("Caption"), QStringLiteral("worked")}});
             },
             [&]() -> std::unique_ptr<TCommandBase> {
                 auto cmd = std::make_unique<TPropertyCmd>();

@@ -7,6 +7,7 @@
 #include "Tavren/Tavren.Error.h"
 #include "components/model/UWireRootGroup.h"
 #include "components/model/UCompressText.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "editor/canvas/UUndoManager.h"
 #include "../../Tavren/LogCapture.h"
@@ -329,11 +330,12 @@ TEST_F(UndoFixture, PropertyCommands)
     same.AddPropValueByKey("|a", "Label", "X", QVariant(5), QVariant(5.0), false, false);
     EXPECT_FALSE(same.IsValid());
     const int before = M().CurrentPage()->Count();
-    AddPropChangeUndo(a, "X", 3, 3.0);
-    AddPropChangeUndo(a, "NoSuchProperty", 1, 2);
+    EXPECT_EQ(ChangeProperties(a, {{"X", 40.0}}), TEditResult::Unchanged);
+    EXPECT_EQ(ChangeProperties(a, {{"NoSuchProperty", 2}}), TEditResult::Refused);
     EXPECT_EQ(M().CurrentPage()->Count(), before);
-    AddPropChangeUndo(a, "Y", 10, 12);
+    EXPECT_EQ(ChangeProperties(a, {{"Y", 12}}), TEditResult::Applied);
     EXPECT_EQ(M().CurrentPage()->Count(), before + 1);
+    EXPECT_EQ(a->Y(), 12);
 }
 
 TEST_F(UndoFixture, UndoOfADeletedComponentStillSelectsTheOthers)
