@@ -234,9 +234,9 @@ QSizeF TWireScrollView::MaxValue() const
 }
 
 TWireComponent* TWireScrollView::CreateNewContextCom(const QString& ATypeID, const QPointF& APos,
-                                                     const QString& AAlias, bool AIsAddUndo)
+                                                     const QString& AAlias)
 {
-    return FContentPanel ? FContentPanel->CreateNewCom(ATypeID, APos, AIsAddUndo, AAlias) : nullptr;
+    return FContentPanel ? FContentPanel->CreateNewCom(ATypeID, APos, false, AAlias) : nullptr;
 }
 
 void TWireScrollView::doCreateNewComChildren()
