@@ -179,7 +179,7 @@ TWirePageWorker* TPageInserter::Worker() const { return FWindow.Parts().PageWork
 
 TWirePageWorkScrollArea* TPageInserter::WorkArea() const { return FWindow.Parts().PageWorkArea; }
 
-TWireComponent* TPageInserter::InsertComponentByType(const QString& ATypeID, const QPointF& APoint, bool AIsAddUndo)
+TWireComponent* TPageInserter::MakeComponentByType(const QString& ATypeID, const QPointF& APoint)
 {
     if (!Worker() || !Worker()->ActiveGroup())
         return nullptr;
@@ -204,11 +204,17 @@ TWireComponent* TPageInserter::InsertComponentByType(const QString& ATypeID, con
         const int grid = qMax(1, Worker()->Params().SnapGridSize());
         com->SetPoisition(float(std::trunc(com->X() / grid) * grid), float(std::trunc(com->Y() / grid) * grid));
     }
+    TWireComModelManager::Instance().AddHistory(ATypeID);
+    return com;
+}
+
+TWireComponent* TPageInserter::InsertComponentByType(const QString& ATypeID, const QPointF& APoint)
+{
+    TWireComponent* com = MakeComponentByType(ATypeID, APoint);
     // The component stands as made: the add's redo finds it (a table made again from its
     // sheet would lay out its header text otherwise than a fresh one).
-    if (AIsAddUndo)
+    if (com)
         Worker()->EditSession()->AddMade({com});
-    TWireComModelManager::Instance().AddHistory(ATypeID);
     return com;
 }
 
@@ -307,7 +313,7 @@ TWireComponent* TPageInserter::InsertComponentAt(const QString& ATypeID, bool AA
 {
     return InsertAsOneStep(QStringLiteral("InsertComponentAt ") + ATypeID, [&](TWireGroup* AGroup) {
         const QPointF content = AAtViewCorner ? ViewCornerPoint() : QPointF(std::round(X), std::round(Y));
-        TWireComponent* com = InsertComponentByType(ATypeID, AGroup->mapFromItem(Worker()->Content(), content), false);
+        TWireComponent* com = MakeComponentByType(ATypeID, AGroup->mapFromItem(Worker()->Content(), content));
         if (com && AAtViewCorner)
             MoveToFreeSpot(com);
         return com;
@@ -320,7 +326,7 @@ TWireComponent* TPageInserter::InsertIconAsset(TWireBaseIconAsset* AAsset, std::
         return nullptr;
     TWireComponent* com = InsertAsOneStep(QStringLiteral("Insert of icon ") + AAsset->ID(), [&](TWireGroup* AGroup) {
         const QPointF point = AGroupPoint ? *AGroupPoint : AGroup->mapFromItem(Worker()->Content(), ViewCornerPoint());
-        TWireComponent* made = InsertComponentByType(QStringLiteral("Icon"), point, false);
+        TWireComponent* made = MakeComponentByType(QStringLiteral("Icon"), point);
         auto* icon = qobject_cast<TWireIcon*>(made);
         if (!icon)
             return made;
@@ -456,7 +462,7 @@ void TPageInserter::DragDrop(const TDragObject& AData, const QPointF& AViewPoint
     if (type.isEmpty())
         return;
     try {
-        if (TWireComponent* com = InsertComponentByType(type, point, true)) {
+        if (TWireComponent* com = InsertComponentByType(type, point)) {
             group->SelOneItem(com);
             Worker()->SetCurrentPageModified();
             WorkArea()->viewport()->setFocus(Qt::OtherFocusReason);

@@ -27,9 +27,11 @@ class TPageInserter : public QObject {
 public:
     explicit TPageInserter(TFrm_Main& AWindow);
 
-    // A new component of the type at the point (active group coordinates), grid-snapped,
-    // with one undo step when asked; none when refused.
-    TWireComponent* InsertComponentByType(const QString& ATypeID, const QPointF& APoint, bool AIsAddUndo);
+    // A new component of the type at the point (active group coordinates), grid-snapped;
+    // none when refused. Make: outside the history (a step of its caller's); Insert: one
+    // undo step of its own.
+    TWireComponent* MakeComponentByType(const QString& ATypeID, const QPointF& APoint);
+    TWireComponent* InsertComponentByType(const QString& ATypeID, const QPointF& APoint);
     // A component placed by command: at the view corner, or at the content point given;
     // recorded as one undo step and selected.
     TWireComponent* InsertComponentAt(const QString& ATypeID, bool AAtViewCorner, float Y = 0, float X = 0);

@@ -16,6 +16,7 @@
 #include "Tavren/USysUtils.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireRootGroup.h"
+#include "components/model/UWireTextComponent.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 #include "components/table/UTableViews.h"
@@ -182,6 +183,35 @@ TEST_F(EditCommandsTest, EveryEditByKeyOrMouseUndoesAndRedoesExactlyAndIsSaved)
     W()->OpenProjectFromFile(FFile, true);
     ASSERT_TRUE(Worker());
     EXPECT_EQ(DomDifference(page, PageDom(Worker())), QString());
+}
+
+// Bold and italic by key on texts that differ: one step each, taken by the selected
+// components themselves (nothing is made anew, the selection stays), the second Ctrl+B
+// taking bold off again.
+TEST_F(EditCommandsTest, FontStyleKeysStyleTheSelectedTextsInPlaceOneStepEach)
+{
+    Click({60, 115});
+    auto* italicOnly = qobject_cast<TWireTextComponent*>(Com("b"));
+    ASSERT_NE(italicOnly, nullptr);
+    italicOnly->SetTextFontStyles(TFontStyle::fsItalic);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(Selected(), (QStringList{"a", "b", "c"}));
+    const QList<TWireComponent*> coms{Com("a"), Com("b"), Com("c")};
+    const auto styles = [&] {
+        QList<int> s;
+        for (const char* id : {"a", "b", "c"})
+            s << qobject_cast<TWireTextComponent*>(Com(id))->TextFontStyles().toInt();
+        return s;
+    };
+    const int bold = int(TFontStyle::fsBold), italic = int(TFontStyle::fsItalic);
+    CheckUndoRedo("Ctrl+B", [&] { Key(Qt::Key_B, Qt::ControlModifier); });
+    EXPECT_EQ(styles(), (QList<int>{bold, bold | italic, bold}));
+    CheckUndoRedo("Ctrl+I", [&] { Key(Qt::Key_I, Qt::ControlModifier); });
+    EXPECT_EQ(styles(), (QList<int>{bold | italic, bold | italic, bold | italic}));
+    CheckUndoRedo("Ctrl+B again", [&] { Key(Qt::Key_B, Qt::ControlModifier); });
+    EXPECT_EQ(styles(), (QList<int>{italic, italic, italic}));
+    EXPECT_EQ((QList<TWireComponent*>{Com("a"), Com("b"), Com("c")}), coms) << "styled in place, undo and redo too";
+    EXPECT_EQ(Selected(), (QStringList{"a", "b", "c"}));
 }
 
 TEST_F(EditCommandsTest, PasteIntoAnotherPageAndRefusedSheets)

@@ -282,8 +282,10 @@ TEST_F(IconPanelTest, AChosenResultGoesToTheSelectedIconsAsOneStep)
     const int count = Worker()->RootGroup()->Count();
     const QString before = PageDom(Worker());
     const int steps = Steps();
+    TWireIcon* const placed = icon;
 
-    // The result chosen while an icon is selected becomes that icon's glyph.
+    // The result chosen while an icon is selected becomes that icon's glyph, on the icon
+    // itself: the component the user works on is not made anew.
     TKvSearchEdit* search = panel->VectorFrame()->SearchEdit();
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral("ARROW,D"));
@@ -293,7 +295,7 @@ TEST_F(IconPanelTest, AChosenResultGoesToTheSelectedIconsAsOneStep)
     QApplication::processEvents();
     EXPECT_EQ(Worker()->RootGroup()->Count(), count) << "nothing new is placed";
     icon = SelectedIcon();
-    ASSERT_NE(icon, nullptr);
+    ASSERT_EQ(icon, placed);
     EXPECT_EQ(icon->SvgData().GetIconFontCode(), 0xE901);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_TRUE(Worker()->CurrentPage()->IsModified());

@@ -408,7 +408,7 @@ TEST(ContentPanelDropRows, RowsKeepTheirPlaceAndWidth)
 
 TEST_F(LinkDragTargetTest, ADropOnAContentPanelRowNamesTheItem)
 {
-    TWireComponent* panel = W()->Parts().Inserter->InsertComponentByType(QStringLiteral("ContentPanel"), QPointF(60, 240), false);
+    TWireComponent* panel = W()->Parts().Inserter->MakeComponentByType(QStringLiteral("ContentPanel"), QPointF(60, 240));
     ASSERT_TRUE(panel);
     auto* group = qobject_cast<TWireGroup*>(panel);
     ASSERT_TRUE(group && group->Count() > 0);
@@ -430,7 +430,7 @@ TEST_F(LinkDragTargetTest, ADropOnAContentPanelRowNamesTheItem)
 TEST_F(LinkDragTargetTest, AStackPanelShowsTheItemOfTheSquareUnderTheLinkAndTakesItsNumber)
 {
     auto* stack = qobject_cast<TWireStackPanel*>(
-        W()->Parts().Inserter->InsertComponentByType(QStringLiteral("StackPanel"), QPointF(60, 260), false));
+        W()->Parts().Inserter->MakeComponentByType(QStringLiteral("StackPanel"), QPointF(60, 260)));
     ASSERT_TRUE(stack);
     stack->SetItemCount(3);
     stack->SetItemIndex(0);

@@ -23,13 +23,11 @@ IPageWorkerCanvas* CanvasOfPanel(const TWireComponent* ACom)
 }
 
 // The step's redo makes the change that stands (the items made are made anew).
-void AddToHistory(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
+void AddToHistory(const TWireComponent* ACom, TWorkedOutStep& AStep)
 {
-    if (IPageWorkerCanvas* canvas = CanvasOfPanel(ACom))
-        if (auto session = EditSessionOf(ACom)) {
-            session->Replay(std::move(ACommand));
+    if (AStep.Commit() == TEditResult::Applied)
+        if (IPageWorkerCanvas* canvas = CanvasOfPanel(ACom))
             canvas->SetCurrentPageModified();
-        }
 }
 } // namespace
 
@@ -119,17 +117,18 @@ TWireComponent* TWireContentPanelBase::CreateItem(const QString& ATypeID)
     return item;
 }
 
-void TWireContentPanelBase::RemoveContentItem(TWireComponent* AItem, bool AIsAddUndo)
+void TWireContentPanelBase::RemoveContentItem(TWireComponent* AItem)
 {
     TWireComponent* item = AItem ? AItem : FSelectedItem.data();
     const QString oldSelected = SelectedItemID();
     const int old = SelectedIndex();
-    std::unique_ptr<TMultiPanelDelCmd> removal;
-    if (item && item->ParentGroup() == this) {
-        if (AIsAddUndo) {
-            removal = std::make_unique<TMultiPanelDelCmd>(ID());
-            removal->AddComponent(item, ComponentXmlText(item));
-        }
+    // Undone, the item comes back first and is then shown again: the item shown before is
+    // noted on both sides of the removal.
+    TWorkedOutStep step(this);
+    const bool removing = item && item->ParentGroup() == this;
+    if (removing) {
+        step.Value(this, QStringLiteral("SelectedItemID"), oldSelected, oldSelected);
+        step.PanelItemRemoving(this, item);
         if (item == FSelectedItem)
             FSelectedItem = nullptr;
         DeleteCom2(item, false, true);
@@ -138,14 +137,9 @@ void TWireContentPanelBase::RemoveContentItem(TWireComponent* AItem, bool AIsAdd
     FSelectedItem = FSelectedIndex >= 0 ? Items().at(FSelectedIndex) : nullptr;
     ShowSelectedOnly();
     DoAfterSelectItem(FSelectedIndex);
-    if (removal) {
-        // Undone, the item comes back first and is then shown again.
-        auto step = std::make_unique<TCmdArray>();
-        auto shown = std::make_unique<TPropertyCmd>();
-        shown->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, SelectedItemID(), false, false);
-        step->AddCommand(std::move(shown));
-        step->AddCommand(std::move(removal));
-        AddToHistory(this, std::move(step));
+    if (removing) {
+        step.Value(this, QStringLiteral("SelectedItemID"), oldSelected, SelectedItemID());
+        AddToHistory(this, step);
     }
 }
 
@@ -352,15 +346,11 @@ TWireComponent* TWireContentPanel::AddItem(bool ARecord)
     DoAfterSelectItem(SelectedIndex());
     if (ARecord) {
         // Undone, the former item is shown again before the new one goes.
-        auto step = std::make_unique<TCmdArray>();
-        auto added = std::make_unique<TMultiPanelAddCmd>(ID());
-        added->AddComponent(item, ComponentXmlText(item));
-        auto shown = std::make_unique<TPropertyCmd>();
-        shown->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, item->ID(), false, false);
-        step->AddCommand(std::move(added));
-        step->AddCommand(std::move(shown));
+        TWorkedOutStep step(this);
+        step.PanelItemAdded(this, item);
+        step.Value(this, QStringLiteral("SelectedItemID"), oldSelected, item->ID());
         const QString id = item->ID();
-        AddToHistory(this, std::move(step));
+        AddToHistory(this, step);
         item = GetComByID(id, false);
     }
     return item;
@@ -374,7 +364,7 @@ void TWireContentPanel::DoAddItem()
 void TWireContentPanel::DoRemoveItem()
 {
     if (Count() >= 2) {
-        RemoveContentItem(nullptr, true);
+        RemoveContentItem(nullptr);
         return;
     }
     // The last item takes the panel with it. Only this panel goes (not whatever happens to

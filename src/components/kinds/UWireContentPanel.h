@@ -52,8 +52,8 @@ public:
     void SetSelectedItemAlias(const QString& AAlias);
     // The selected item one step forward or back among the children.
     void MoveSelectedItem(bool AForward);
-    // Removes the item (none: the selected one), as one step of the history when asked.
-    void RemoveContentItem(TWireComponent* AItem, bool AIsAddUndo);
+    // Removes the item (none: the selected one) as one step of the history.
+    void RemoveContentItem(TWireComponent* AItem);
     // The index follows the children after they changed.
     void Refresh();
     void RefreshPanels() override { Refresh(); }

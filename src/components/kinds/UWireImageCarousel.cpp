@@ -1,4 +1,6 @@
 #include "components/kinds/UWireImageCarousel.h"
+
+#include <optional>
 #include "components/model/UEditSession.h"
 
 #include "Libs/KvComs/UDialogForm.h"
@@ -375,7 +377,7 @@ void TWireImageCarousel::DoAddItem()
 
 void TWireImageCarousel::DoRemoveItem()
 {
-    RemoveContentItem(nullptr, true);
+    RemoveContentItem(nullptr);
     SetIsSupportSetAsSource(Count() > 0);
 }
 
@@ -386,14 +388,21 @@ void TWireImageCarousel::ApplyImageList(const QStringList& APaths, bool ARecord)
     FApplying = true;
     const QString oldSelected = SelectedItemID();
     const int former = Count();
-    auto removed = std::make_unique<TMultiPanelDelCmd>(ID());
-    auto added = std::make_unique<TMultiPanelAddCmd>(ID());
-    auto props = std::make_unique<TPropertyCmd>();
+    // One step: taken back, the new items go, the pictures return and the removed items
+    // come back, then the former item is shown again (it is noted on both sides).
+    std::optional<TWorkedOutStep> step;
+    if (ARecord) {
+        step.emplace(this);
+        step->Value(this, QStringLiteral("SelectedItemID"), oldSelected, oldSelected);
+    }
+    bool changed = false;
     // Items past the new list go, from the end.
     while (Count() > APaths.size()) {
         TWireComponent* last = Items().last();
-        if (ARecord)
-            removed->AddComponent(last, ComponentXmlText(last));
+        if (step) {
+            step->PanelItemRemoving(this, last);
+            changed = true;
+        }
         if (last == SelectedItem())
             SetSelectedItem(nullptr);
         DeleteCom2(last, false, true);
@@ -428,9 +437,12 @@ void TWireImageCarousel::ApplyImageList(const QStringList& APaths, bool ARecord)
         const QString oldURL = item->URL(), oldCaption = item->Caption();
         item->SetBitmap(picture);
         item->SetCaption(QFileInfo(path).completeBaseName());
-        if (ARecord && !isNew) {
-            props->AddPropValue(item, QStringLiteral("URL"), oldURL, item->URL(), false, true);
-            props->AddPropValue(item, QStringLiteral("Caption"), oldCaption, item->Caption(), false, true);
+        if (step && !isNew) {
+            if (oldURL != item->URL())
+                step->Value(item, QStringLiteral("URL"), oldURL, item->URL());
+            if (oldCaption != item->Caption())
+                step->Value(item, QStringLiteral("Caption"), oldCaption, item->Caption());
+            changed = changed || oldURL != item->URL() || oldCaption != item->Caption();
         }
     }
     if (!SelectedItem() && Count() > 0)
@@ -438,28 +450,15 @@ void TWireImageCarousel::ApplyImageList(const QStringList& APaths, bool ARecord)
     ShowSelectedOnly();
     SetIsSupportSetAsSource(Count() > 0);
     FApplying = false;
-    if (!ARecord)
+    if (!step)
         return;
     for (TWireComponent* c : fresh)
-        added->AddComponent(c, ComponentXmlText(c));
-    // One step: taken back, the new items go, the pictures return and the removed items
-    // come back, then the former item is shown again.
-    auto before = std::make_unique<TPropertyCmd>();
-    before->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, oldSelected, false, false);
-    auto after = std::make_unique<TPropertyCmd>();
-    after->AddPropValue(this, QStringLiteral("SelectedItemID"), oldSelected, SelectedItemID(), false, false);
-    auto step = std::make_unique<TCmdArray>();
-    step->AddCommand(std::move(before));
-    if (removed->IsValid())
-        step->AddCommand(std::move(removed));
-    if (props->IsValid())
-        step->AddCommand(std::move(props));
-    if (added->IsValid())
-        step->AddCommand(std::move(added));
-    step->AddCommand(std::move(after));
+        step->PanelItemAdded(this, c);
+    changed = changed || !fresh.isEmpty();
+    step->Value(this, QStringLiteral("SelectedItemID"), oldSelected, SelectedItemID());
     // The step's redo makes the change that stands.
-    if (step->GetEntryCount() > 2)
-        ReplayChange(this, std::move(step));
+    if (changed)
+        step->Commit();
     if (IPageWorkerCanvas* canvas = WorkerCanvas(this))
         canvas->SetCurrentPageModified();
 }

@@ -916,16 +916,9 @@ void TWireRepeater::AssignOwnProp(const QString& APropName, const QVariant& AVal
     if (TWirePageWorker* w = Worker()) {
         // The new size makes or drops cells: the step keeps the whole repeater, so that undo and
         // redo give back the very cells (the property's own record would make new ones).
-        const QString before = ComponentXmlText(this);
         QPointer<TWireRepeater> self(this);
-        w->EditSession()->PushWorkedOut(
-            [&] { w->AssignComPropValue({this}, APropName, AValue, nullptr, false); },
-            [&]() -> std::unique_ptr<TCommandBase> {
-                if (!self)
-                    return nullptr;
-                return std::make_unique<TRepeaterReplaceCmd>(this, before, ComponentXmlText(this));
-            },
-            true);
+        w->EditSession()->ReplaceWorkedOut(
+            {this}, [&] { w->AssignComPropValue({this}, APropName, AValue, nullptr, false); }, true);
         if (!self)
             return;
         w->UpdateSelection(true);
@@ -1163,54 +1156,6 @@ void TWireRepeater::DrawSelectedBackground(QPainter& ACanvas)
 void TWireRepeater::DrawHoverBorder(QPainter& ACanvas)
 {
     DrawSelectedBackground(ACanvas);
-}
-
-// ---- TRepeaterReplaceCmd ----
-
-TRepeaterReplaceCmd::TRepeaterReplaceCmd(TWireRepeater* ARepeater, const QString& ABefore, const QString& AAfter)
-    : FKey(ComKey(ARepeater)), FBefore(ABefore), FAfter(AAfter)
-{
-}
-
-bool TRepeaterReplaceCmd::CanApply() const
-{
-    auto* r = qobject_cast<TWireRepeater*>(ComOfKey(FKey));
-    return r && r->ParentGroup();
-}
-
-void TRepeaterReplaceCmd::Apply(const QString& AXml)
-{
-    auto* r = qobject_cast<TWireRepeater*>(ComOfKey(FKey));
-    TWireGroup* parent = r ? r->ParentGroup() : nullptr;
-    if (!parent)
-        return;
-    // Pushed once the change stands: the repeater the user works on stays itself.
-    if (IsFirstRun() && ComponentXmlText(r) == AXml)
-        return;
-    const bool selected = parent->SelItems().contains(r);
-    if (selected)
-        parent->SelNone(false);
-    parent->DeleteCom2(r, false, false);
-    TWireComList made;
-    {
-        TKeepControlIDs keep;
-        parent->CreateComItemsByXMLStr(QStringLiteral("<Sheet>") + AXml + QStringLiteral("</Sheet>"), &made, QPointF(0, 0),
-                                       TCreateComFromXMLZOrderMode::zmForceEqual, false);
-    }
-    if (selected && !made.isEmpty())
-        parent->SelOneItem(made.first());
-    if (IPageWorkerCanvas* canvas = Canvas())
-        canvas->RefreshSelFrame();
-}
-
-void TRepeaterReplaceCmd::Undo()
-{
-    Apply(FBefore);
-}
-
-void TRepeaterReplaceCmd::Redo()
-{
-    Apply(FAfter);
 }
 
 // ---- XML ----

@@ -285,22 +285,6 @@ private:
     bool FRestoring = false;
 };
 
-// A change of the repeater as a whole (cells appended or dropped by a new size, gap or cell
-// size): its element before and after, so undo and redo give back the very cells.
-class TRepeaterReplaceCmd : public TCommandBase {
-public:
-    TRepeaterReplaceCmd(TWireRepeater* ARepeater, const QString& ABefore, const QString& AAfter);
-    int GetEntryCount() const override { return FBefore != FAfter ? 1 : 0; }
-    bool CanApply() const override;
-    void Undo() override;
-    void Redo() override;
-
-private:
-    void Apply(const QString& AXml);
-    QString FKey;
-    QString FBefore, FAfter;
-};
-
 // One edit inside an open repeater cell with its repeats in the other cells: the content of
 // every cell before and after. The repeater is named by its key; cells by their place.
 class TRepeaterCellsCmd : public TCommandBase {

@@ -234,7 +234,7 @@ QSizeF TWireScrollView::MaxValue() const
 }
 
 TWireComponent* TWireScrollView::CreateNewContextCom(const QString& ATypeID, const QPointF& APos,
-                                                     const QString& AAlias, bool AIsAddUndo)
+                                                     const QString& AAlias)
 {
     return FContentPanel ? FContentPanel->CreateNewCom(ATypeID, APos, AAlias) : nullptr;
 }

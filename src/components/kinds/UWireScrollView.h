@@ -125,9 +125,9 @@ public:
     QSizeF ViewPortSize() const { return Size(); }
     QSizeF MaxValue() const;
     QRectF OldContentBound() const { return FOldContentBound; }
-    // A new component inside the content panel; none without a content panel.
-    TWireComponent* CreateNewContextCom(const QString& ATypeID, const QPointF& APos, const QString& AAlias,
-                                        bool AIsAddUndo);
+    // A new component inside the content panel, recorded by whoever makes it part of a step;
+    // none without a content panel.
+    TWireComponent* CreateNewContextCom(const QString& ATypeID, const QPointF& APos, const QString& AAlias);
 
     // ICompositeCom
     bool IsOwnContentContainer() const override { return true; }

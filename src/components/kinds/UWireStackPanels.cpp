@@ -768,19 +768,16 @@ void TWireImageSlider::doAfterNewComCreated()
 
 void TWireImageSlider::AppendImage(QStringList& AFiles)
 {
-    auto cmd = std::make_unique<TMultiPanelAddCmd>(ID());
+    TWorkedOutStep step(this);
     // What was made is one step, also when a picture failed on the way: the step's redo
     // makes the change that stands (the items are made anew from their sheets).
-    const auto handOver = qScopeGuard([this, &cmd] {
-        if (cmd->IsValid())
-            ReplayChange(this, std::move(cmd));
-    });
+    const auto handOver = qScopeGuard([&step] { step.Commit(); });
     auto addPicture = [this](TWireGroup* AItem, const QString& AFile) -> TWireComponent* {
         auto* view = qobject_cast<TWireScrollView*>(AItem);
         if (!view)
             return nullptr;
-        TWireComponent* img = view->CreateNewContextCom(QStringLiteral("Image"), QPointF(0, 0),
-                                                        QStringLiteral("backgroundImage"), false);
+        TWireComponent* img =
+            view->CreateNewContextCom(QStringLiteral("Image"), QPointF(0, 0), QStringLiteral("backgroundImage"));
         if (!img)
             return nullptr;
         img->SetComponentPropValue(QStringLiteral("URL"), AFile);
@@ -799,7 +796,7 @@ void TWireImageSlider::AppendImage(QStringList& AFiles)
         if (emptyOnly) {
             if (TWireComponent* img = addPicture(only, AFiles[i])) {
                 SetUpItem(only);
-                cmd->AddComponent(img, ComponentXmlText(img));
+                step.PanelItemAdded(this, img);
             }
         } else {
             TWireGroup* item = AppendItem();
@@ -807,7 +804,7 @@ void TWireImageSlider::AppendImage(QStringList& AFiles)
                 continue;
             addPicture(item, AFiles[i]);
             SetUpItem(item);
-            cmd->AddComponent(item, ComponentXmlText(item));
+            step.PanelItemAdded(this, item);
         }
     }
     AFiles.clear();

@@ -11,6 +11,7 @@
 #include "components/kinds/UWireRepeater.h"
 #include "components/model/UWireControlXmlFixup.h"
 #include "components/model/UWireFactory.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UWorkerCanvas.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
@@ -57,15 +58,15 @@ void CleanInteractions(TWireComponent* ASource, const QString& ATargetID)
     }
 }
 
-// Each component whose interactions changed is recorded as itself before and after, so
-// that undo gives the commands back.
-void CleanInteractionsIn(TWireGroup* AGroup, const QString& ATargetID, TCmdArray& AStep)
+// Each component whose interactions changed is noted as itself before and after, so that
+// undo gives the commands back.
+void CleanInteractionsIn(TWireGroup* AGroup, const QString& ATargetID, TWorkedOutStep& AStep)
 {
     for (TWireComponent* c : AGroup->Items()) {
         try {
             const QString before = ComponentXmlText(c);
             CleanInteractions(c, ATargetID);
-            AddReplacedRecord(AStep, c, before);
+            AStep.Replaced(c, before);
         } catch (const std::exception& e) {
             TLogger::GetInstance()->Warn(QStringLiteral("Interactions of %1 not cleaned: %2").arg(c->ID(), e.what()));
         }
@@ -106,7 +107,7 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
         if (AlertModalResult != mrYes)
             return nullptr;
     }
-    auto step = std::make_unique<TCmdArray>();
+    TWorkedOutStep step(AWorker->EditSession());
     TWireComponent* result = nullptr;
     parent->SetIsStopZOrdeChangedNotify(true);
     try {
@@ -117,7 +118,7 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
         const int zOrder = ACom->ZOrder();
         const QString id = ACom->ID();
         const QRectF bounds(ACom->X(), ACom->Y(), ACom->Width(), ACom->Height());
-        CleanInteractionsIn(AWorker->RootGroup(), id, *step);
+        CleanInteractionsIn(AWorker->RootGroup(), id, step);
 
         TWireComponent* replacement = nullptr;
         if (ACom->Links()->Count() == 1) {
@@ -154,11 +155,8 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
         replacement->SetLinkFlagVisible(ACom->LinkFlagVisible());
         replacement->SetInteractiveFlagVisible(ACom->InteractiveFlagVisible());
 
-        // The old component goes (its own step is the array's).
-        auto gone = std::make_unique<TDeleteCmd>();
-        gone->SetIsAutoUnGroup(false);
-        gone->AddComponent(ACom, ComponentXmlText(ACom));
-        step->AddCommand(std::move(gone));
+        // The old component goes (its own step is this one's).
+        step.Removing(ACom);
         parent->DeleteCom2(ACom, false, false);
 
         replacement->_ResetID_(id);
@@ -166,10 +164,7 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
         replacement->DoChangeZOrder(zOrder);
         replacement->SetIsShow(shown);
         parent->SelOneItem(replacement);
-        auto made = std::make_unique<TAddCmd>();
-        made->SetIsAutoUnGroup(false);
-        made->AddComponent(replacement, ComponentXmlText(replacement));
-        step->AddCommand(std::move(made));
+        step.Added(replacement);
         result = replacement;
     } catch (const std::exception& e) {
         TLogger::GetInstance()->Error(QStringLiteral("Convert to image failed: %1").arg(e.what()));
@@ -179,7 +174,7 @@ TWireComponent* TransToImage(TWirePageWorker* AWorker, TWireComponent* ACom)
     // What was done is one step, also when the conversion ended early: its redo makes the
     // change that stands.
     const QString key = result ? TCommandBase::ComKey(result) : QString();
-    AWorker->EditSession()->Replay(std::move(step));
+    step.Commit();
     result = key.isEmpty() ? nullptr : AWorker->EditSession()->ComOfKey(key);
     if (result)
         AWorker->SetCurrentPageModified();
@@ -257,9 +252,9 @@ TWireRepeater* TransToRepeater(TWirePageWorker* AWorker)
     A->SelOneItem(repeater);
     // The conversion is made again by its command's redo, which undo and redo repeat.
     const QString key = TCommandBase::ComKey(repeater);
-    AWorker->EditSession()->Replay(std::make_unique<TTranstateToRepeaterCmd>(
+    AWorker->EditSession()->ConvertedToRepeater(
         A->ID(), oldEditGroupID, oldSheet, QStringLiteral("<Sheet>") + ComponentXmlText(repeater) + QStringLiteral("</Sheet>"),
-        ids, repeater->ID()));
+        ids, repeater->ID());
     repeater = qobject_cast<TWireRepeater*>(AWorker->EditSession()->ComOfKey(key));
     if (!repeater)
         return nullptr;

@@ -1,5 +1,6 @@
 #include "components/model/UEditSession.h"
 
+#include <QMetaEnum>
 #include <QPointer>
 #include <exception>
 
@@ -7,6 +8,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
+#include "components/model/UWireTextComponent.h"
 #include "editor/interaction/UWireInteractiveData.h"
 
 namespace {
@@ -147,6 +149,28 @@ TEditResult TEditSession::SetInteraction(TWireComponent* ACom, const TInteractiv
     return Push(std::move(cmd));
 }
 
+TEditResult TEditSession::SetFontStyle(const QList<TWireComponent*>& AComs, TFontStyle AStyle, bool AOn)
+{
+    // The styles as the published picker value reads them: "[fsBold,fsItalic]".
+    const QMetaEnum names = QMetaEnum::fromType<TFontStyles>();
+    const auto pickerText = [&names](TFontStyles AStyles) {
+        QStringList set;
+        for (int i = 0; i < names.keyCount(); ++i)
+            if (names.value(i) != 0 && AStyles.testFlag(TFontStyle(names.value(i))))
+                set << QString::fromLatin1(names.key(i));
+        return QLatin1Char('[') + set.join(QLatin1Char(',')) + QLatin1Char(']');
+    };
+    const QString name = QStringLiteral("StylesEnum");
+    auto cmd = std::make_unique<TPropertyCmd>();
+    for (TWireComponent* c : AComs)
+        if (auto* text = qobject_cast<TWireTextComponent*>(c); text && text->HasPublishedProperty(name)) {
+            TFontStyles styles = text->TextFontStyles();
+            styles.setFlag(AStyle, AOn);
+            cmd->AddPropValue(text, name, text->GetComponentPropValue(name), pickerText(styles), false, true);
+        }
+    return Push(std::move(cmd));
+}
+
 TWireComponent* TEditSession::ComOfKey(const QString& AKey) const
 {
     auto* canvas = dynamic_cast<IPageWorkerCanvas*>(FWorker.data());
@@ -281,6 +305,40 @@ TEditResult TEditSession::PushWorkedOut(const std::function<void()>& AWork,
     return AOwn ? PushOwn(std::move(cmd)) : Push(std::move(cmd));
 }
 
+TEditResult TEditSession::ConvertedToRepeater(const QString& AParentID, const QString& AOldEditGroupID,
+                                              const QString& AOldSheet, const QString& ARepeaterSheet,
+                                              const QStringList& AComIDs, const QString& ARepeaterID)
+{
+    return Replay(std::make_unique<TTranstateToRepeaterCmd>(AParentID, AOldEditGroupID, AOldSheet, ARepeaterSheet,
+                                                            AComIDs, ARepeaterID));
+}
+
+TEditResult TEditSession::ReplaceWorkedOut(const QList<TWireComponent*>& AComs, const std::function<void()>& AWork,
+                                           bool AOwn)
+{
+    std::vector<std::pair<QPointer<TWireComponent>, QString>> before;
+    before.reserve(size_t(AComs.size()));
+    for (TWireComponent* c : AComs)
+        if (c)
+            before.emplace_back(c, ComponentXmlText(c));
+    const auto command = [&]() -> std::unique_ptr<TCommandBase> {
+        std::vector<std::unique_ptr<TCommandBase>> parts;
+        for (const auto& [com, xml] : before)
+            if (com)
+                if (QString after = ComponentXmlText(com); after != xml)
+                    parts.push_back(std::make_unique<TReplaceCmd>(com, xml, after));
+        if (parts.size() == 1)
+            return std::move(parts.front());
+        if (parts.empty())
+            return nullptr;
+        auto step = std::make_unique<TCmdArray>();
+        for (auto& part : parts)
+            step->AddCommand(std::move(part));
+        return step;
+    };
+    return PushWorkedOut(AWork, command, AOwn);
+}
+
 TWireComponent* TEditSession::AddDraft(TWireComponent* ADraft, TEditResult* AResult)
 {
     if (!ADraft) {
@@ -358,4 +416,119 @@ TEditResult ChangeProperties(TWireComponent* ACom, const TPropValues& AValues)
     for (const auto& [name, value] : AValues)
         ACom->SetComponentPropValue(name, value);
     return TEditResult::Applied;
+}
+
+// ---- TWorkedOutStep ----
+
+TWorkedOutStep::TWorkedOutStep(const TWireComponent* AOwner) : FSession(EditSessionOf(AOwner))
+{
+    if (Noting())
+        FStep = std::make_unique<TCmdArray>();
+}
+
+TWorkedOutStep::TWorkedOutStep(TEditSession* ASession)
+{
+    if (ASession) {
+        FSession = *ASession;
+        FStep = std::make_unique<TCmdArray>();
+    }
+}
+
+void TWorkedOutStep::Append(std::unique_ptr<TCommandBase> APart)
+{
+    FLastValues = nullptr;
+    FLastNames.clear();
+    FLastPanel = nullptr;
+    FStep->AddCommand(std::move(APart));
+}
+
+void TWorkedOutStep::Work(const std::function<void()>& AWork)
+{
+    if (!AWork)
+        return;
+    THeld held(FSession ? FSession->Sink() : nullptr);
+    AWork();
+}
+
+void TWorkedOutStep::Value(TWireComponent* ACom, const QString& AName, const QVariant& AOld, const QVariant& ANew)
+{
+    if (!Noting() || !ACom)
+        return;
+    // A value noted again is a part of its own: a property step keeps the first values
+    // noted for a name.
+    const QString noted = TCommandBase::ComKey(ACom) + QLatin1Char('|') + AName;
+    if (FLastValues && (FLastValues->IsAutoSelected() != FSelects || FLastNames.contains(noted)))
+        FLastValues = nullptr;
+    if (!FLastValues) {
+        // Taken back quietly before the replay makes it again: the selection stays.
+        auto values = std::make_unique<TWorkedOutPropertyCmd>();
+        values->SetIsAutoSelected(FSelects);
+        TPropertyCmd* raw = values.get();
+        Append(std::move(values));
+        FLastValues = raw;
+    }
+    FLastNames.insert(noted);
+    FLastValues->AddPropValue(ACom, AName, AOld, ANew, false, false);
+}
+
+void TWorkedOutStep::Replaced(TWireComponent* ACom, const QString& ABefore)
+{
+    if (!Noting() || !ACom)
+        return;
+    TCmdArray replaced;
+    AddReplacedRecord(replaced, ACom, ABefore);
+    for (int i = 0; i < replaced.GetEntryCount(); ++i)
+        Append(replaced.TakeCommand(i));
+}
+
+void TWorkedOutStep::Component(TWireComponent* ACom, bool ARemoving)
+{
+    if (!Noting() || !ACom)
+        return;
+    std::unique_ptr<TAddCmd> part;
+    if (ARemoving)
+        part = std::make_unique<TDeleteCmd>();
+    else
+        part = std::make_unique<TAddCmd>();
+    part->SetIsAutoUnGroup(false);
+    part->AddComponent(ACom, ComponentXmlText(ACom));
+    Append(std::move(part));
+}
+
+void TWorkedOutStep::PanelItem(const TWireGroup* APanel, TWireComponent* AItem, bool ARemoving)
+{
+    if (!Noting() || !APanel || !AItem)
+        return;
+    if (!FLastPanel || FLastPanelRemoves != ARemoving || FLastPanelID != APanel->ID()) {
+        std::unique_ptr<TMultiPanelAddCmd> part;
+        if (ARemoving)
+            part = std::make_unique<TMultiPanelDelCmd>(APanel->ID());
+        else
+            part = std::make_unique<TMultiPanelAddCmd>(APanel->ID());
+        TMultiPanelAddCmd* raw = part.get();
+        Append(std::move(part));
+        FLastPanel = raw;
+        FLastPanelRemoves = ARemoving;
+        FLastPanelID = APanel->ID();
+    }
+    FLastPanel->AddComponent(AItem, ComponentXmlText(AItem));
+}
+
+bool TWorkedOutStep::IsEmpty() const
+{
+    return !FStep || FStep->GetEntryCount() == 0;
+}
+
+TEditResult TWorkedOutStep::Commit()
+{
+    if (!Noting())
+        return TEditResult::Applied;
+    if (IsEmpty())
+        return TEditResult::Unchanged;
+    FLastValues = nullptr;
+    FLastNames.clear();
+    FLastPanel = nullptr;
+    const TEditResult result = FSession->Replay(std::move(FStep));
+    FStep = std::make_unique<TCmdArray>();
+    return result;
 }

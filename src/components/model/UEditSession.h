@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QRectF>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -61,6 +62,9 @@ public:
     // change is made by the command alone; its redo puts back the very objects the edit
     // worked on, so pointers into them stay good.
     TEditResult SetInteraction(TWireComponent* ACom, const TInteractiveData& AOld, TInteractiveEntry* AEntry);
+    // Switches a font style (bold, italic, underline, strike-out) on (AOn) or off for the
+    // text components among AComs.
+    TEditResult SetFontStyle(const QList<TWireComponent*>& AComs, TFontStyle AStyle, bool AOn);
 
     // Components made on the page outside the history (drafts, each entered in ACommand
     // with its sheet) become one add step: the drafts are taken off again and the
@@ -90,6 +94,20 @@ public:
                               const std::function<std::unique_ptr<TCommandBase>()>& ACommand, bool AOwn = false);
     // The drafts, each with its sheet as it is now, as one add step (AddDrafts above).
     QList<TWireComponent*> AddDrafts(const QList<TWireComponent*>& ADrafts, TEditResult* AResult = nullptr);
+    // Components made into a repeater on the page, the conversion worked out there: in the
+    // group AParentID, the components AComIDs whose sheet was AOldSheet became the repeater
+    // ARepeaterID of sheet ARepeaterSheet (AOldEditGroupID: the group edited before). Made
+    // again by the conversion's redo (Replay).
+    TEditResult ConvertedToRepeater(const QString& AParentID, const QString& AOldEditGroupID, const QString& AOldSheet,
+                                    const QString& ARepeaterSheet, const QStringList& AComIDs,
+                                    const QString& ARepeaterID);
+    // Components that change in a way only their elements tell (an icon taken from a
+    // library, cells made or dropped by a repeater's new size), worked out by AWork while
+    // nothing is recorded: one step that gives each changed component its element before
+    // back and its element after again. The components the user works on stay themselves.
+    // AOwn: recorded as the edit owner's own (PushOwn).
+    TEditResult ReplaceWorkedOut(const QList<TWireComponent*>& AComs, const std::function<void()>& AWork,
+                                 bool AOwn = false);
     // One draft, with its sheet as it is now.
     TWireComponent* AddDraft(TWireComponent* ADraft, TEditResult* AResult = nullptr);
     // Components made on the page that stand as made, recorded as one add step with their
@@ -138,3 +156,53 @@ TEditResult ReplayChange(const TWireComponent* ACom, std::unique_ptr<TCommandBas
 TEditResult PushChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand);
 // The same for the fill colour.
 TEditResult ChangeColor(TWireComponent* ACom, quint32 AValue);
+
+// An edit worked out on the page (a conversion, the items of a multi-panel component
+// changed), noted part by part as the edit goes, each part once it is done (a component
+// that goes, before it goes), and made one step of the page's history at its end: the
+// step's redo makes the change again, so what stands is what redo makes (Replay). Off an
+// editing canvas nothing is noted and the change stands as worked out.
+class TWorkedOutStep {
+public:
+    // The step goes into the history of the component's page.
+    explicit TWorkedOutStep(const TWireComponent* AOwner);
+    // The step goes through the session.
+    explicit TWorkedOutStep(TEditSession* ASession);
+
+    // Runs the edit while the model's own recording is held: what the components record of
+    // it themselves belongs to this step.
+    void Work(const std::function<void()>& AWork);
+    // Whether undo and redo of the values noted from now on select their components (they
+    // do unless told otherwise).
+    void SetSelectsOnUndo(bool AValue) { FSelects = AValue; }
+    // A property of the component went from AOld to ANew.
+    void Value(TWireComponent* ACom, const QString& AName, const QVariant& AOld, const QVariant& ANew);
+    // The component changed in place; ABefore: its element before (nothing is noted when the
+    // element is the same).
+    void Replaced(TWireComponent* ACom, const QString& ABefore);
+    // The component is about to go (its element is taken now), or was made.
+    void Removing(TWireComponent* ACom) { Component(ACom, true); }
+    void Added(TWireComponent* ACom) { Component(ACom, false); }
+    // An item of a multi-panel component is about to go, or was made.
+    void PanelItemRemoving(const TWireGroup* APanel, TWireComponent* AItem) { PanelItem(APanel, AItem, true); }
+    void PanelItemAdded(const TWireGroup* APanel, TWireComponent* AItem) { PanelItem(APanel, AItem, false); }
+    // Whether anything is noted.
+    bool IsEmpty() const;
+    // Makes the noted step (none noted: Unchanged); the parts' commands are dropped after.
+    TEditResult Commit();
+
+private:
+    bool Noting() const { return FSession.has_value(); }
+    void Append(std::unique_ptr<TCommandBase> APart);
+    void Component(TWireComponent* ACom, bool ARemoving);
+    void PanelItem(const TWireGroup* APanel, TWireComponent* AItem, bool ARemoving);
+    std::optional<TEditSession> FSession;
+    std::unique_ptr<TCmdArray> FStep;
+    // The last part when it can take more of its kind.
+    TPropertyCmd* FLastValues = nullptr;
+    QSet<QString> FLastNames; // key|name of the values in it
+    TMultiPanelAddCmd* FLastPanel = nullptr; // a removal when FLastPanelRemoves
+    bool FLastPanelRemoves = false;
+    QString FLastPanelID;
+    bool FSelects = true;
+};

@@ -1,6 +1,7 @@
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireComStates.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 #include <sstream>
@@ -682,6 +683,67 @@ void AddReplacedRecord(TCmdArray& AStep, TWireComponent* ACom, const QString& AB
     made->AddComponent(ACom, after);
     AStep.AddCommand(std::move(gone));
     AStep.AddCommand(std::move(made));
+}
+
+// ---- TWorkedOutPropertyCmd ----
+
+void TWorkedOutPropertyCmd::Make()
+{
+    FMade = true;
+    TPropertyCmd::Make();
+}
+
+void TWorkedOutPropertyCmd::Undo()
+{
+    if (FMade) {
+        TPropertyCmd::Undo();
+        return;
+    }
+    // Taking the work back before the push: the user's selection stays.
+    const bool selects = IsAutoSelected();
+    SetIsAutoSelected(false);
+    const auto restore = qScopeGuard([&] { SetIsAutoSelected(selects); });
+    TPropertyCmd::Undo();
+}
+
+// ---- TReplaceCmd ----
+
+TReplaceCmd::TReplaceCmd(TWireComponent* ACom, const QString& ABefore, const QString& AAfter)
+    : FKey(ComKey(ACom)), FBefore(ABefore), FAfter(AAfter)
+{
+}
+
+bool TReplaceCmd::CanApply() const
+{
+    TWireComponent* com = ComOfKey(FKey);
+    return com && com->ParentGroup();
+}
+
+void TReplaceCmd::Apply(const QString& AXml)
+{
+    TWireComponent* com = ComOfKey(FKey);
+    TWireGroup* parent = com ? com->ParentGroup() : nullptr;
+    if (!parent)
+        return;
+    // Pushed once the change stands: the component the user works on stays itself.
+    if (IsFirstRun() && ComponentXmlText(com) == AXml)
+        return;
+    const bool selected = parent->SelItems().contains(com);
+    if (selected)
+        parent->RemoveComToSelItems(com);
+    parent->DeleteCom2(com, false, false);
+    TWireComList made;
+    {
+        const TKeepControlIDs keep;
+        parent->CreateComItemsByXMLStr(QStringLiteral("<Sheet>") + AXml + QStringLiteral("</Sheet>"), &made,
+                                       QPointF(0, 0), TCreateComFromXMLZOrderMode::zmForceEqual, false);
+    }
+    if (selected && !made.isEmpty()) {
+        parent->AddComToSelItems(made.first());
+        parent->SelCurrentItems();
+    }
+    if (IPageWorkerCanvas* canvas = Canvas())
+        canvas->RefreshSelFrame();
 }
 
 // ---- TLockCmd, TLockSizeCmd ----

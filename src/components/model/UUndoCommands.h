@@ -501,6 +501,36 @@ private:
     QRectF FNew;
 };
 
+// Property changes worked out on the page as the user watched (a drag, a scroll, a fill,
+// values that others follow), recorded at their end by the edit session's replay: its
+// first undo, which takes the work back so that the push makes it again by redo, moves no
+// selection; later undos select as a property step does.
+class TWorkedOutPropertyCmd : public TPropertyCmd {
+public:
+    void Make() override;
+    void Undo() override;
+
+private:
+    bool FMade = false;
+};
+
+// A component changed in a way only its element tells (an icon taken from a library): its
+// element before and after. Undo and redo put the component of that element in its place;
+// the push finds the change standing and keeps the component the user works on.
+class TReplaceCmd : public TCommandBase {
+public:
+    TReplaceCmd(TWireComponent* ACom, const QString& ABefore, const QString& AAfter);
+    int GetEntryCount() const override { return FBefore != FAfter ? 1 : 0; }
+    bool CanApply() const override;
+    void Undo() override { Apply(FBefore); }
+    void Redo() override { Apply(FAfter); }
+
+private:
+    void Apply(const QString& AXml);
+    QString FKey;
+    QString FBefore, FAfter;
+};
+
 // The undo sink of the component's canvas, none off the canvas.
 class IWireUndoSink;
 IWireUndoSink* UndoSinkOf(const TWireComponent* ACom);

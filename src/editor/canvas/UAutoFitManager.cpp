@@ -1,5 +1,7 @@
 #include "editor/canvas/UAutoFitManager.h"
 
+#include "components/model/UEditSession.h"
+
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
@@ -314,22 +316,23 @@ void TAutoFitManager::DoAutoFit(TAutoFitParams AParams)
     }
     // The fill, and what repeaters copy of it into their other cells, is one step.
     TUndoStep step(w->UndoManager());
-    auto command = std::make_unique<TPropertyCmd>();
+    // The components work their values out; the step's redo makes them again.
+    auto command = std::make_unique<TWorkedOutPropertyCmd>();
     for (int i = 0; i < list.size() && i < values.size(); ++i)
         ApplyValue(list.at(i), values.at(i), *command);
+    w->EditSession()->Replay(std::move(command));
     w->NotifyPropertiesChange(list.last(), {dynamic_cast<IAutoFitCom*>(list.last())->GetFitPropName()}, false);
-    w->UndoManager()->AddCommand(std::move(command));
     const QVariant params = QVariant::fromValue(AParams);
     for (TWireComponent* c : list)
         c->DispatchEvent(std::make_unique<TWireAutoFitMessage>(
             [this](TWireComponent* ACom, const QVariant& AParamsValue) {
-                FillOneComponent(ACom, AParamsValue.value<TAutoFitParams>(), true);
+                FillOneComponent(ACom, AParamsValue.value<TAutoFitParams>());
             },
             params));
     w->SetCurrentPageModified();
 }
 
-void TAutoFitManager::FillOneComponent(TWireComponent* ACom, const TAutoFitParams& AParams, bool AIsAddUndo)
+void TAutoFitManager::FillOneComponent(TWireComponent* ACom, const TAutoFitParams& AParams)
 {
     if (!ACom || !dynamic_cast<IAutoFitCom*>(ACom))
         return;
@@ -337,10 +340,9 @@ void TAutoFitManager::FillOneComponent(TWireComponent* ACom, const TAutoFitParam
     const QString value = builder->GetResource(AParams);
     if (value.isEmpty())
         return;
-    auto command = std::make_unique<TPropertyCmd>();
+    auto command = std::make_unique<TWorkedOutPropertyCmd>();
     ApplyValue(ACom, value, *command);
-    if (!AIsAddUndo)
-        return;
-    if (IWireUndoSink* sink = UndoSinkOf(ACom))
-        sink->AddCommand(std::move(command));
+    // Off an editing canvas there is no history: the value stands as worked out.
+    if (auto session = EditSessionOf(ACom))
+        session->Replay(std::move(command));
 }

@@ -55,7 +55,7 @@ public:
     void DoAutoFit(TAutoFitParams AParams);
     // Fills one component (a repeater's counterpart); recorded into the step that runs, or
     // as a step of its own.
-    void FillOneComponent(TWireComponent* ACom, const TAutoFitParams& AParams, bool AIsAddUndo);
+    void FillOneComponent(TWireComponent* ACom, const TAutoFitParams& AParams);
 
     // Says that a fill made nothing (the resources lack what was asked); a toast unless set.
     std::function<void(const QString& AMessage)> OnNothingMade;

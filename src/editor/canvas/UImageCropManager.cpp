@@ -591,14 +591,15 @@ void TImageCropManager::DoCrop(const QRectF& ARect, TCropMode AMode)
         master->update();
         ResetHotAreas(master);
         group->SelOneItem(master);
-        auto cmd = std::make_unique<TPropertyCmd>();
+        // Cut as the user watched: one step, made again by its redo.
+        auto cmd = std::make_unique<TWorkedOutPropertyCmd>();
         const QString newURL = master->GetComponentPropValue(QStringLiteral("URL")).toString();
         cmd->AddPropValue(master, QStringLiteral("URL"), url, newURL, false, false);
         cmd->AddPropValue(master, QStringLiteral("X"), x, master->X(), false, false);
         cmd->AddPropValue(master, QStringLiteral("Y"), y, master->Y(), false, false);
         cmd->AddPropValue(master, QStringLiteral("Width"), w, master->Width(), false, false);
         cmd->AddPropValue(master, QStringLiteral("Height"), h, master->Height(), false, false);
-        worker->GetUndoManager()->AddCommand(std::move(cmd));
+        worker->EditSession()->Replay(std::move(cmd));
         worker->SetCurrentPageModified();
         worker->NotifyPropertiesChange(master, {QStringLiteral("URL"), QStringLiteral("X"), QStringLiteral("Y"),
                                                 QStringLiteral("Width"), QStringLiteral("Height")},
@@ -662,7 +663,6 @@ void TImageCropManager::DoBreak(const QPointF& APoint, TBreakMode AMode)
         return;
     }
 
-    auto step = std::make_unique<TCmdArray>();
     TWireComList made;
     group->SetIsStopZOrdeChangedNotify(true);
     try {
@@ -684,10 +684,6 @@ void TImageCropManager::DoBreak(const QPointF& APoint, TBreakMode AMode)
                 throw ETavrenError(QStringLiteral("A piece of the sliced image could not be stored."));
             ResetHotAreas(com);
             made << com;
-            auto add = std::make_unique<TAddCmd>();
-            add->SetIsAutoUnGroup(false);
-            add->AddComponent(com, ComponentXmlText(com));
-            step->AddCommand(std::move(add));
         }
     } catch (...) {
         // Nothing half done stays: the pieces made so far go, the image stays.
@@ -698,18 +694,26 @@ void TImageCropManager::DoBreak(const QPointF& APoint, TBreakMode AMode)
         throw;
     }
     group->SetIsStopZOrdeChangedNotify(false);
-    group->NotificationComsAdd(made);
+    // The pieces in, the image out, as one step: the pieces are drafts made again from their
+    // sheets by the add's redo, the image goes by the delete's redo.
+    auto add = std::make_unique<TAddCmd>();
+    add->SetIsAutoUnGroup(false);
+    for (TWireComponent* c : made)
+        add->AddComponent(c, ComponentXmlText(c));
     auto gone = std::make_unique<TDeleteCmd>();
     gone->SetIsAutoUnGroup(false);
     gone->AddComponent(master, ComponentXmlText(master));
-    step->AddCommand(std::move(gone));
     FMaster = nullptr;
-    group->SelOneItem(master);
-    group->RemoveSelComs();
-    worker->GetUndoManager()->AddCommand(std::move(step));
+    TEditSession* session = worker->EditSession();
+    {
+        const auto step = session->Macro();
+        made = session->AddDrafts(std::move(add), made);
+        session->Push(std::move(gone));
+    }
     group->SelNone(false);
     for (TWireComponent* c : made)
-        group->AddComToSelItems(c);
+        if (c)
+            group->AddComToSelItems(c);
     group->NotificationComsSelecteChanged();
     worker->UpdateSelection(true);
     worker->SetCurrentPageModified();

@@ -222,7 +222,8 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
     }
     FIsValueFromInspector = false;
     if (record) {
-        auto cmd = std::make_unique<TPropertyCmd>();
+        // The values as they arrived, made again by the step's redo.
+        auto cmd = std::make_unique<TWorkedOutPropertyCmd>();
         cmd->Reserve(AComList.size(), qsizetype(before.size()));
         // Whether a name's values are kept compressed, asked once per name, not per component.
         const bool compressed = IsCompressedProp(APropName);
@@ -233,7 +234,7 @@ void TWirePageWorker::AssignComPropValue(const QList<TWireComponent*>& AComList,
                 cmd->AddPropValue(c, *b.Name, b.Value, c->GetComponentPropValue(*b.Name),
                                   b.Name == &APropName ? compressed : IsCompressedProp(*b.Name), false);
         }
-        FUndoManager->AddCommand(std::move(cmd));
+        FEditSession->Replay(std::move(cmd));
     }
     ContentChanged(this, TPageContentChangedType::CcComProperyChanged);
 }
@@ -392,29 +393,8 @@ void TWirePageWorker::SetSelectedTextComponentFontStyle(TFontStyle AStyle)
         texts << t;
     }
     const bool remove = texts.first()->TextFontStyles().testFlag(AStyle);
-    // The toggle is a step as well: each component's element before and after it.
-    std::vector<QString> before;
-    for (TWireTextComponent* t : texts)
-        before.push_back(ComponentXmlText(t));
-    for (TWireTextComponent* t : texts) {
-        TFontStyles s = t->TextFontStyles();
-        s.setFlag(AStyle, !remove);
-        t->SetTextFontStyles(s);
-        t->DispatchEvent(std::make_unique<TWireComPropertyChangeMessage>(QStringLiteral("StylesEnum"), QVariant(),
-                                                                         nullptr, false));
-        t->update();
-    }
-    auto gone = std::make_unique<TDeleteCmd>();
-    auto made = std::make_unique<TAddCmd>();
-    for (int i = 0; i < texts.size(); ++i) {
-        gone->AddComponent(texts[i], before[size_t(i)]);
-        made->AddComponent(texts[i], ComponentXmlText(texts[i]));
-    }
-    auto cmd = std::make_unique<TCmdArray>();
-    cmd->AddCommand(std::move(gone));
-    cmd->AddCommand(std::move(made));
-    FUndoManager->AddCommand(std::move(cmd));
-    SetCurrentPageModified();
+    if (FEditSession->SetFontStyle({texts.begin(), texts.end()}, AStyle, !remove) == TEditResult::Applied)
+        SetCurrentPageModified();
 }
 
 void TWirePageWorker::SetComsIconAsset(TWireBaseIconAsset* AAsset, const QList<TWireComponent*>& ASelComList)
@@ -429,28 +409,33 @@ void TWirePageWorker::SetComsIconAsset(TWireBaseIconAsset* AAsset, const QList<T
             takers.append(qMakePair(c, i));
     if (takers.isEmpty())
         return;
-    auto step = std::make_unique<TCmdArray>();
-    for (const auto& [com, taker] : takers) {
-        const QString before = ComponentXmlText(com);
-        if (svg) {
-            if (!taker->TakesVectorIcons()) {
-                TAlert::Ok(MessageTexts[msgOldVersionIcon] + QStringLiteral("\n\n")
-                           + FillPercent(MessageTexts[msgReplaceOldVersionIcon], {com->DisplayName()}));
-                continue;
+    // Kinds of earlier versions take no vector icon: the user is told, they keep theirs.
+    if (svg)
+        takers.removeIf([](const QPair<TWireComponent*, IComIconAsset*>& ATaker) {
+            if (ATaker.second->TakesVectorIcons())
+                return false;
+            TAlert::Ok(MessageTexts[msgOldVersionIcon] + QStringLiteral("\n\n")
+                       + FillPercent(MessageTexts[msgReplaceOldVersionIcon], {ATaker.first->DisplayName()}));
+            return true;
+        });
+    // The icon lives in the component's element only: each component's element before and
+    // after is the step.
+    QList<TWireComponent*> coms;
+    for (const auto& taker : std::as_const(takers))
+        coms << taker.first;
+    const auto work = [&] {
+        for (const auto& [com, taker] : std::as_const(takers)) {
+            if (svg) {
+                TSvgAssetAdapter adapter(svg);
+                taker->SetSvgAsset(&adapter);
+            } else {
+                TIconAssetAdapter adapter(png);
+                taker->SetIconAsset(&adapter);
             }
-            TSvgAssetAdapter adapter(svg);
-            taker->SetSvgAsset(&adapter);
-        } else {
-            TIconAssetAdapter adapter(png);
-            taker->SetIconAsset(&adapter);
+            com->update();
         }
-        com->update();
-        AddReplacedRecord(*step, com, before);
-    }
-    // A step without changes is dropped by the history.
-    const bool changed = step->GetEntryCount() > 0;
-    FUndoManager->AddCommand(std::move(step));
-    if (changed) {
+    };
+    if (FEditSession->ReplaceWorkedOut(coms, work) == TEditResult::Applied) {
         SetCurrentPageModified();
         AAsset->AddRecent();
     }

@@ -4,6 +4,7 @@
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "components/model/UScrollViewContent.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireGroup.h"
 #include "editor/canvas/UComAssistToolbar.h"
@@ -136,11 +137,12 @@ void TWirePageWorker::CommitControllerScroll()
     TWireGroup* content = FActiveGroup;
     if (!EditedScrollContent(content) || content->pos() == FCtrlScrollBeforePos)
         return;
-    auto cmd = std::make_unique<TPropertyCmd>();
+    // Scrolled as the bar moved: one step, made again by its redo.
+    auto cmd = std::make_unique<TWorkedOutPropertyCmd>();
     cmd->SetIsAutoSelected(false);
     cmd->AddPropValue(content, QStringLiteral("X"), FCtrlScrollBeforePos.x(), content->X(), false, false);
     cmd->AddPropValue(content, QStringLiteral("Y"), FCtrlScrollBeforePos.y(), content->Y(), false, false);
-    FUndoManager->AddCommand(std::move(cmd));
+    FEditSession->Replay(std::move(cmd));
     SetCurrentPageModified();
 }
 
@@ -197,13 +199,14 @@ void TWirePageWorker::CommitControllerSize()
     const QRectF now(content->pos(), content->Size());
     if (now == FCtrlSizeBefore)
         return;
-    auto cmd = std::make_unique<TPropertyCmd>();
+    // Sized as the handles moved: one step, made again by its redo.
+    auto cmd = std::make_unique<TWorkedOutPropertyCmd>();
     cmd->SetIsAutoSelected(false);
     cmd->AddPropValue(content, QStringLiteral("Width"), FCtrlSizeBefore.width(), now.width(), false, false);
     cmd->AddPropValue(content, QStringLiteral("Height"), FCtrlSizeBefore.height(), now.height(), false, false);
     cmd->AddPropValue(content, QStringLiteral("X"), FCtrlSizeBefore.x(), now.x(), false, false);
     cmd->AddPropValue(content, QStringLiteral("Y"), FCtrlSizeBefore.y(), now.y(), false, false);
-    FUndoManager->AddCommand(std::move(cmd));
+    FEditSession->Replay(std::move(cmd));
     ContentChanged(this, TPageContentChangedType::CcContentPropChanged);
 }
 

@@ -1,4 +1,5 @@
 #include "editor/canvas/UWireSelectFrame.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UWireCurveLine.h"
 
 #include <QFontMetricsF>
@@ -762,7 +763,8 @@ void TWireSelectFrame::InputMouseUp(Qt::MouseButton AButton, TShiftState AShift,
         g->doChildComMoved(c);
         g->doChildComSized(c);
     }
-    auto cmd = std::make_unique<TPropertyCmd>();
+    // The drag showed its result as it went: one step, made again by its redo.
+    auto cmd = std::make_unique<TWorkedOutPropertyCmd>();
     for (int i = 0; i < sel.size(); ++i) {
         TWireComponent* c = sel[i];
         cmd->AddPropValue(c, QStringLiteral("X"), noted[size_t(i)].X, c->X(), false, false);
@@ -776,8 +778,7 @@ void TWireSelectFrame::InputMouseUp(Qt::MouseButton AButton, TShiftState AShift,
         cmd->AddPropValue(g, QStringLiteral("Width"), groupBefore.width(), g->Width(), false, false);
         cmd->AddPropValue(g, QStringLiteral("Height"), groupBefore.height(), g->Height(), false, false);
     }
-    const bool changed = cmd->IsValid();
-    FPageWorker->GetUndoManager()->AddCommand(std::move(cmd));
+    const bool changed = FPageWorker->EditSession()->Replay(std::move(cmd)) == TEditResult::Applied;
     if (changed)
         FPageWorker->SetCurrentPageModified();
     if (moved && g->SelItemsCanMove())

@@ -6,7 +6,7 @@
 #include "Tavren/USysUtils.h"
 #include "Tavren/UWireTypes.h"
 #include "components/model/UAppRuntimeOptions.h"
-#include "components/model/UUndoCommands.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireGroup.h"
@@ -144,10 +144,8 @@ void BuilderComStyleEntry(TWireComponent* ACom, TComStyleEntry* AEntry)
     AEntry->StyleID = NewGuidStr();
 }
 
-std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TWireComponent* ACom, const TComStyleEntry* AEntry, bool ALast)
+void ApplyStyleToCom(TWireComponent* ACom, const TComStyleEntry* AEntry, bool ALast, TWorkedOutStep* AStep)
 {
-    auto cmd = std::make_unique<TPropertyCmd>();
-    cmd->SetIsAutoSelected(false);
     QStringList names = ClassProperties(ACom);
     names.sort();
     std::vector<std::pair<QString, QVariant>> again;
@@ -173,16 +171,16 @@ std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TWireComponent* ACom, const TComSt
         ACom->SetComponentPropValue(name, value);
         NotifyRepeater(ACom, name, ACom->GetComponentPropValue(name), QVariant(), true);
     }
-    // The values as the component holds them after both passes: what redo sets, so the
-    // step's redo finds the application's result standing.
-    for (const auto& [name, old] : olds)
-        cmd->AddPropValue(ACom, name, old, ACom->GetComponentPropValue(name), false, true);
+    // The values as the component holds them after both passes: what the step's redo sets.
+    if (AStep)
+        for (const auto& [name, old] : olds)
+            if (const QVariant now = ACom->GetComponentPropValue(name); !UndoValuesEqual(old, now))
+                AStep->Value(ACom, name, old, now);
     if (ALast) {
         IPageWorkerLayer* layer = ACom->GetPageWorkerLayer();
         if (IWorkerEditor* editor = layer ? layer->GetWorkerEditor() : nullptr)
             editor->NotifyPropertiesChange(ACom, changed, false);
     }
-    return cmd;
 }
 
 QImage BuildStyleThumb(TWireComponent* ACom, const TComStyleEntry* AEntry)
@@ -197,7 +195,7 @@ QImage BuildStyleThumb(TWireComponent* ACom, const TComStyleEntry* AEntry)
     if (!sample)
         return QImage();
     const auto remove = qScopeGuard([root, sample] { root->DeleteCom2(sample, false, false); });
-    ApplyStyleToCom(sample, AEntry, false); // nothing of the sample is recorded
+    ApplyStyleToCom(sample, AEntry, false, nullptr); // nothing of the sample is recorded
     {
         // Off the editing canvas a text kind sizes itself on its first paint: one paint
         // nobody sees gives the sample its size.

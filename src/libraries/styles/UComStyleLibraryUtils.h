@@ -7,8 +7,8 @@
 #include <memory>
 
 class TComStyleEntry;
-class TPropertyCmd;
 class TWireComponent;
+class TWorkedOutStep;
 
 // Published property name -> style key (the key of the component default values). A name
 // that maps to an empty key never takes part in a style.
@@ -18,8 +18,9 @@ QString StyleKeyOf(const QString& APropName);
 
 // Fills the entry with the component's style, its type and a new identifier.
 void BuilderComStyleEntry(TWireComponent* ACom, TComStyleEntry* AEntry);
-// Sets the style's values (loaded) that differ on the component; the command holds every
-// change. With ALast the page editor is told which properties changed.
-std::unique_ptr<TPropertyCmd> ApplyStyleToCom(TWireComponent* ACom, const TComStyleEntry* AEntry, bool ALast);
+// Sets the style's values (loaded) that differ on the component, each change noted in the
+// step (none: nothing is noted). With ALast the page editor is told which properties
+// changed.
+void ApplyStyleToCom(TWireComponent* ACom, const TComStyleEntry* AEntry, bool ALast, TWorkedOutStep* AStep);
 // A picture of a component of the component's type that carries the style.
 QImage BuildStyleThumb(TWireComponent* ACom, const TComStyleEntry* AEntry);

@@ -627,25 +627,18 @@ bool TComStyleLibraryManager::ApplyStyle2Com(const QList<TWireComponent*>& AComs
         return false;
     }
     try {
-        auto cmd = std::make_unique<TCmdArray>();
-        const auto apply = [&] {
+        // On an editing page the application is one step of its history, which selects
+        // nothing on undo; elsewhere there is no history to keep.
+        TWorkedOutStep step(AComs.value(0));
+        step.SetSelectsOnUndo(false);
+        step.Work([&] {
             for (int i = 0; i < AComs.size(); ++i)
-                if (auto one = ApplyStyleToCom(AComs[i], &style, i == AComs.size() - 1); one->IsValid())
-                    cmd->AddCommand(std::move(one));
+                ApplyStyleToCom(AComs[i], &style, i == AComs.size() - 1, &step);
             if (!AComs.isEmpty())
                 if (TWireGroup* parent = AComs.first()->ParentGroup())
                     parent->RefreshSels();
-        };
-        // On an editing page the application is one step of its history; elsewhere there
-        // is no history to keep.
-        if (auto session = AComs.isEmpty() ? std::nullopt : EditSessionOf(AComs.first()))
-            session->PushWorkedOut(apply, [&]() -> std::unique_ptr<TCommandBase> {
-                if (!cmd->IsValid())
-                    return nullptr;
-                return std::move(cmd);
-            });
-        else
-            apply();
+        });
+        step.Commit();
         return true;
     } catch (const std::exception& e) {
         TLogger::GetInstance()->Error(QStringLiteral("TComStyleLibraryManager.ApplyStyle2Com : ") + ExceptionMessage(e));

@@ -22,15 +22,15 @@ namespace DesignResources {
 
 namespace {
 
-// Sets a published property and records the change in the command when there is one.
-bool SetProp(TWireComponent* ACom, const QString& AName, const QVariant& AValue, TPropertyCmd* ACommand)
+// Sets a published property and notes the change in the step when there is one.
+bool SetProp(TWireComponent* ACom, const QString& AName, const QVariant& AValue, TWorkedOutStep* AStep)
 {
     if (!ACom->HasPublishedProperty(AName))
         return false;
     const QVariant old = ACom->GetComponentPropValue(AName);
     ACom->SetComponentPropValue(AName, AValue);
-    if (ACommand)
-        ACommand->AddPropValue(ACom, AName, old, ACom->GetComponentPropValue(AName), false, true);
+    if (const QVariant now = ACom->GetComponentPropValue(AName); AStep && !UndoValuesEqual(old, now))
+        AStep->Value(ACom, AName, old, now);
     return true;
 }
 
@@ -60,27 +60,27 @@ int LineHeightOf(TWireComponent* ACom)
     return int(std::ceil(metrics.boundingRect(QStringLiteral("^p")).height()));
 }
 
-bool ApplyFontStyle(TWireComponent* ACom, const TFontStyleResData* AStyle, TPropertyCmd* ACommand)
+bool ApplyFontStyle(TWireComponent* ACom, const TFontStyleResData* AStyle, TWorkedOutStep* AStep)
 {
     bool any = false;
-    any |= SetProp(ACom, QStringLiteral("Color"), QVariant::fromValue<uint>(AStyle->BackgroundColor()), ACommand);
-    any |= SetProp(ACom, QStringLiteral("TextColor"), QVariant::fromValue<uint>(AStyle->TextColor()), ACommand);
-    any |= SetProp(ACom, QStringLiteral("TextSize"), AStyle->FontSize(), ACommand);
-    any |= SetProp(ACom, QStringLiteral("TextFontFamily"), AStyle->FontFamily(), ACommand);
-    any |= SetProp(ACom, QStringLiteral("TextFontStyles"), FontStylesText(AStyle->FontStyles()), ACommand);
+    any |= SetProp(ACom, QStringLiteral("Color"), QVariant::fromValue<uint>(AStyle->BackgroundColor()), AStep);
+    any |= SetProp(ACom, QStringLiteral("TextColor"), QVariant::fromValue<uint>(AStyle->TextColor()), AStep);
+    any |= SetProp(ACom, QStringLiteral("TextSize"), AStyle->FontSize(), AStep);
+    any |= SetProp(ACom, QStringLiteral("TextFontFamily"), AStyle->FontFamily(), AStep);
+    any |= SetProp(ACom, QStringLiteral("TextFontStyles"), FontStylesText(AStyle->FontStyles()), AStep);
     if (ACom->HasPublishedProperty(QStringLiteral("LineSpacingMultiple"))) {
         const int h = LineHeightOf(ACom);
         if (h > 0)
-            any |= SetProp(ACom, QStringLiteral("LineSpacingMultiple"), (h + AStyle->LineHeight()) / double(h), ACommand);
+            any |= SetProp(ACom, QStringLiteral("LineSpacingMultiple"), (h + AStyle->LineHeight()) / double(h), AStep);
     }
     // A component made from the style shows its sample; an existing one keeps its text.
-    if (!ACommand)
+    if (!AStep)
         any |= SetProp(ACom, QStringLiteral("Text"), AStyle->Text(), nullptr)
                || SetProp(ACom, QStringLiteral("MultilineText"), AStyle->Text(), nullptr);
     if (ACom->HasPublishedProperty(QStringLiteral("TextHAlignEnum")))
-        any |= SetProp(ACom, QStringLiteral("TextHAlignEnum"), HAlignName(AStyle->TextAlign()), ACommand);
+        any |= SetProp(ACom, QStringLiteral("TextHAlignEnum"), HAlignName(AStyle->TextAlign()), AStep);
     else
-        any |= SetProp(ACom, QStringLiteral("TextHAlign"), HAlignName(AStyle->TextAlign()), ACommand);
+        any |= SetProp(ACom, QStringLiteral("TextHAlign"), HAlignName(AStyle->TextAlign()), AStep);
     return any;
 }
 
@@ -162,7 +162,7 @@ TWireComponent* CreateComFromComRes(TComResData* ARes, TWireGroup* AGroup, const
 
 } // namespace
 
-bool ApplyResToCom(TWireComponent* ACom, TResDataBase* ARes, const QString& APropName, TPropertyCmd* ACommand)
+bool ApplyResToCom(TWireComponent* ACom, TResDataBase* ARes, const QString& APropName, TWorkedOutStep* AStep)
 {
     if (!ACom || !ARes)
         return false;
@@ -205,10 +205,10 @@ bool ApplyResToCom(TWireComponent* ACom, TResDataBase* ARes, const QString& APro
         return true;
     }
     case TResDataType::dtTEXT:
-        return ApplyFontStyle(ACom, static_cast<const TFontStyleResData*>(ARes), ACommand);
+        return ApplyFontStyle(ACom, static_cast<const TFontStyleResData*>(ARes), AStep);
     case TResDataType::dtCOLOR: {
         const QString name = APropName.isEmpty() ? QStringLiteral("Color") : APropName;
-        return SetProp(ACom, name, QVariant::fromValue<uint>(static_cast<const TColorResData*>(ARes)->Color()), ACommand);
+        return SetProp(ACom, name, QVariant::fromValue<uint>(static_cast<const TColorResData*>(ARes)->Color()), AStep);
     }
     }
     throw ETavrenError(MessageTexts[msgDesignSystemUnsupportedResType]);
@@ -220,22 +220,16 @@ bool ApplyResToComs(TResDataBase* ARes, const QList<TWireComponent*>& AComs, con
         return false;
     if (ARes->ResType() != TResDataType::dtCOLOR && ARes->ResType() != TResDataType::dtTEXT)
         throw ETavrenError(MessageTexts[msgDesignSystemUnsupportedResType]);
-    auto cmd = std::make_unique<TPropertyCmd>();
-    cmd->SetIsAutoSelected(false);
+    // On an editing page the whole application is one step of its history, which selects
+    // nothing on undo.
+    TWorkedOutStep step(AComs.first());
+    step.SetSelectsOnUndo(false);
     bool changed = false;
-    const auto apply = [&] {
+    step.Work([&] {
         for (TWireComponent* com : AComs)
-            changed |= ApplyResToCom(com, ARes, APropName, cmd.get());
-    };
-    // On an editing page the whole application is one step of its history.
-    if (auto session = EditSessionOf(AComs.first()))
-        session->PushWorkedOut(apply, [&]() -> std::unique_ptr<TCommandBase> {
-            if (!cmd->IsValid())
-                return nullptr;
-            return std::move(cmd);
-        });
-    else
-        apply();
+            changed |= ApplyResToCom(com, ARes, APropName, &step);
+    });
+    step.Commit();
     TellMissingFont(ARes);
     return changed;
 }

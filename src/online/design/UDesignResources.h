@@ -10,7 +10,7 @@
 #include <QString>
 
 class QImage;
-class TPropertyCmd;
+class TWorkedOutStep;
 class TWireComponent;
 class TWireGroup;
 class TWirePageWorker;
@@ -27,9 +27,9 @@ TWireComponent* CreateComFromRes(TResDataBase* ARes, TWireGroup* AGroup, const Q
 // a font that is not installed is still given, and a TDesignMessage tells the user.
 // Raises ETavrenError for a resource that is neither a colour nor a text style.
 bool ApplyResToComs(TResDataBase* ARes, const QList<TWireComponent*>& AComs, const QString& APropName = QString());
-// Gives the resource to one component without recording anything, unless ACommand is
-// given: every change is then added to it. Whether anything changed.
-bool ApplyResToCom(TWireComponent* ACom, TResDataBase* ARes, const QString& APropName, TPropertyCmd* ACommand);
+// Gives the resource to one component without recording anything, unless AStep is given:
+// every change is then noted in it. Whether anything changed.
+bool ApplyResToCom(TWireComponent* ACom, TResDataBase* ARes, const QString& APropName, TWorkedOutStep* AStep);
 // The text style of the component as the JSON body of a new text-style resource; false
 // (and an empty text) for a component without text properties.
 bool GetFontStyleData(TWireComponent* ACom, QString& AJson);

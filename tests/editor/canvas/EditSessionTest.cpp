@@ -281,6 +281,64 @@ TEST_F(EditSessionFixture, AReplayRunsUndoThenRedoAndADraftKeepsItsSelection)
     EXPECT_EQ(C.SelectedIDs(), QStringList{id}) << "the selected draft is the selected component after";
 }
 
+// A live edit (a drag, a scroll) replayed at its end: taking the work back to make it again
+// moves no selection, so the user keeps what they chose; undo later selects the component
+// as a property step does, and undo and redo give the page before and after.
+TEST_F(EditSessionFixture, AReplayedLiveEditLeavesTheSelectionAndUndoesExactly)
+{
+    Root()->SelOneItem(Com("b"));
+    const QString before = PageDom(C.Worker);
+    const int steps = Steps();
+    Com("a")->SetPoisition(30, 40);
+    auto cmd = std::make_unique<TWorkedOutPropertyCmd>();
+    cmd->AddPropValue(Com("a"), QStringLiteral("X"), 10, Com("a")->X(), false, false);
+    cmd->AddPropValue(Com("a"), QStringLiteral("Y"), 10, Com("a")->Y(), false, false);
+    ASSERT_EQ(S().Replay(std::move(cmd)), TEditResult::Applied);
+    EXPECT_EQ(Com("a")->pos(), QPointF(30, 40));
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"b"}) << "the take-back selects nothing";
+    EXPECT_EQ(Steps(), steps + 1);
+    const QString after = PageDom(C.Worker);
+    M().Undo();
+    EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString());
+    EXPECT_EQ(C.SelectedIDs(), QStringList{"a"}) << "undo shows what it changed";
+    M().Redo();
+    EXPECT_EQ(DomDifference(after, PageDom(C.Worker)), QString());
+}
+
+// An edit worked out on the page and noted part by part (a value set twice on the way, a
+// component that went, one that was made) is one step at its end: its redo makes what
+// stands, undo gives the page before, in the order the parts were noted.
+TEST_F(EditSessionFixture, AWorkedOutStepIsOneStepOfItsPartsInTheirOrder)
+{
+    const QString before = PageDom(C.Worker);
+    const int steps = Steps();
+    TWorkedOutStep step(&S());
+    TWireComponent* a = Com("a");
+    a->SetComponentPropValue(QStringLiteral("X"), 20);
+    step.Value(a, QStringLiteral("X"), 10, 20);
+    a->SetComponentPropValue(QStringLiteral("X"), 30);
+    step.Value(a, QStringLiteral("X"), 20, 30);
+    step.Removing(Com("c"));
+    Root()->DeleteCom2(Com("c"), false, false);
+    TWireComponent* made = Root()->CreateNewCom("Label", QPointF(400, 300), QString());
+    ASSERT_NE(made, nullptr);
+    const QString madeID = made->ID();
+    step.Added(made);
+    EXPECT_EQ(Steps(), steps) << "nothing is recorded before the end";
+    const QString after = PageDom(C.Worker);
+    ASSERT_EQ(step.Commit(), TEditResult::Applied);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(DomDifference(after, PageDom(C.Worker)), QString()) << "the redo makes what stood";
+    EXPECT_EQ(Com("a")->X(), 30) << "the value noted last stands";
+    M().Undo();
+    EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString());
+    EXPECT_EQ(Com(madeID), nullptr);
+    ASSERT_NE(Com("c"), nullptr);
+    M().Redo();
+    EXPECT_EQ(DomDifference(after, PageDom(C.Worker)), QString());
+    EXPECT_EQ(step.Commit(), TEditResult::Unchanged) << "a step made is not made again";
+}
+
 // An interaction edited in place (as the interaction panel does, whose rows point into the
 // entry's data) is made by the command's redo, which puts back the very objects edited:
 // the pointers stay good, and undo and redo still give the data before and after.
