@@ -166,7 +166,8 @@ TEditResult TEditSession::SetFontStyle(const QList<TWireComponent*>& AComs, TFon
         if (auto* text = qobject_cast<TWireTextComponent*>(c); text && text->HasPublishedProperty(name)) {
             TFontStyles styles = text->TextFontStyles();
             styles.setFlag(AStyle, AOn);
-            cmd->AddPropValue(text, name, text->GetComponentPropValue(name), pickerText(styles), false, true);
+            // Every text is noted, changed or not: undo and redo select what the user had.
+            cmd->AddPropValue(text, name, text->GetComponentPropValue(name), pickerText(styles), false, false);
         }
     return Push(std::move(cmd));
 }
@@ -528,7 +529,13 @@ TEditResult TWorkedOutStep::Commit()
     FLastValues = nullptr;
     FLastNames.clear();
     FLastPanel = nullptr;
-    const TEditResult result = FSession->Replay(std::move(FStep));
+    // A step of one part is that part.
+    std::unique_ptr<TCommandBase> step;
+    if (FStep->GetEntryCount() == 1)
+        step = FStep->TakeCommand(0);
+    else
+        step = std::move(FStep);
+    const TEditResult result = FSession->Replay(std::move(step));
     FStep = std::make_unique<TCmdArray>();
     return result;
 }
