@@ -365,19 +365,27 @@ TEST_F(HtmlPackageExport, FailuresLeaveTheOldPackageAndSayWhy)
 // A headless browser driven through its WebDriver endpoint.
 class TBrowser {
 public:
+    // Starts the browser the first time; later calls answer as that first one did.
     bool Start(QString& AWhy)
+    {
+        if (Session.empty() && Why.isEmpty())
+            Launch(Why);
+        AWhy = Why;
+        return !Session.empty();
+    }
+    void Launch(QString& AWhy)
     {
         const QString driver = QStandardPaths::findExecutable("chromedriver");
         const QString browser = QStandardPaths::findExecutable("chromium");
         if (driver.isEmpty() || browser.isEmpty()) {
             AWhy = "chromium and chromedriver are not installed";
-            return false;
+            return;
         }
         Port = testsupport::FreePort();
         Driver.start(driver, {QStringLiteral("--port=%1").arg(Port)});
         if (!Driver.waitForStarted(5000)) {
             AWhy = "chromedriver does not start";
-            return false;
+            return;
         }
         Client = std::make_unique<httplib::Client>("127.0.0.1", Port);
         Client->set_read_timeout(60, 0);
@@ -394,10 +402,9 @@ public:
         auto r = Client->Post("/session", caps.dump(), "application/json");
         if (!r || r->status != 200) {
             AWhy = "the browser does not start: " + QString::fromStdString(r ? r->body : std::string("no reply"));
-            return false;
+            return;
         }
         Session = nlohmann::json::parse(r->body)["value"]["sessionId"].get<std::string>();
-        return true;
     }
     ~TBrowser()
     {
@@ -467,7 +474,25 @@ public:
     int Port = 0;
     std::unique_ptr<httplib::Client> Client;
     std::string Session;
+    QString Why;
 };
+
+// The browser the tests that play a package share: starting one takes seconds of CPU,
+// and each test opens its own package in it. It ends with the test program.
+class TBrowserEnvironment : public ::testing::Environment {
+public:
+    TBrowser& Browser()
+    {
+        if (!FBrowser)
+            FBrowser = std::make_unique<TBrowser>();
+        return *FBrowser;
+    }
+    void TearDown() override { FBrowser.reset(); }
+
+private:
+    std::unique_ptr<TBrowser> FBrowser;
+};
+auto* const GBrowsers = static_cast<TBrowserEnvironment*>(::testing::AddGlobalTestEnvironment(new TBrowserEnvironment));
 
 // The package unpacked into a folder and opened in the browser; AWhy says why not when the
 // browser cannot start.
@@ -481,6 +506,9 @@ bool ExportAndOpen(TProjectManager* AManager, TExportHtmlParams AParams, TBrowse
     EXPECT_TRUE(QFileInfo::exists(index));
     if (!ABrowser.Start(AWhy))
         return false;
+    // The pointer back where a fresh browser has it, so that no element of the new page
+    // starts under the spot an earlier test left it at.
+    ABrowser.MoveTo(0, 0);
     ABrowser.Call("POST", "/url", {{"url", "file://" + index.toStdString()}});
     EXPECT_TRUE(ABrowser.WaitFor("return document.body.getAttribute('data-ready')", "true"));
     return true;
@@ -488,7 +516,7 @@ bool ExportAndOpen(TProjectManager* AManager, TExportHtmlParams AParams, TBrowse
 
 TEST_F(HtmlPackageExport, PlaysInABrowser)
 {
-    TBrowser browser;
+    TBrowser& browser = GBrowsers->Browser();
     QString why;
     if (!ExportAndOpen(Manager.get(), Params, browser, why))
         GTEST_SKIP() << "No browser test: " << why.toStdString();
@@ -754,7 +782,7 @@ TEST_F(HtmlPackageCommands, PopupsStackPanelsScrollsHoverRemarksAndCommentsTrave
 TEST_F(HtmlPackageCommands, PlaysHoverPopupStackScrollRemarksAndCommentsInABrowser)
 {
     Params.HtmlOptions.RunCfg.DisplayMarkupCom = true;
-    TBrowser browser;
+    TBrowser& browser = GBrowsers->Browser();
     QString why;
     if (!ExportAndOpen(Manager.get(), Params, browser, why))
         GTEST_SKIP() << "No browser test: " << why.toStdString();
@@ -945,7 +973,7 @@ TEST_F(HtmlPackageSwitches, PanelsCarryTheirSwitchAnimation)
 // so it does not depend on how fast the browser runs.
 TEST_F(HtmlPackageSwitches, PlaysTheSwitchAnimationsInABrowser)
 {
-    TBrowser browser;
+    TBrowser& browser = GBrowsers->Browser();
     QString why;
     if (!ExportAndOpen(Manager.get(), Params, browser, why))
         GTEST_SKIP() << "No browser test: " << why.toStdString();

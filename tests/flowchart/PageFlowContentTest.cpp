@@ -3,7 +3,7 @@
 // near the view; the tiled picture export in bands, with its write failure.
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QFile>
 #include <QGraphicsScene>
 #include <QImage>
@@ -17,6 +17,7 @@
 #include "components/kinds/factory/UWireKindTable.h"
 #include "support/ComponentEnvironment.h"
 #include "support/ProjectFixture.h"
+#include "support/TestSupport.h"
 #include "Tavren/Tavren.Error.h"
 #include "flowchart/UFlowChartImageCache.h"
 #include "flowchart/UPageFlowContent.h"
@@ -91,10 +92,7 @@ struct FlowProject {
 
     void WaitLoaded()
     {
-        QElapsedTimer t;
-        t.start();
-        while (!Content->IsPagesLoadDone() && t.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        (void)testsupport::waitUntil([this] { return Content->IsPagesLoadDone(); }, 20000);
         Content->WaitForRouting();
         ASSERT_TRUE(Content->IsPagesLoadDone());
     }
@@ -236,10 +234,7 @@ TEST(PageFlowContent, OnlyCardsNearTheViewHoldPictures)
     // Scrolled to the end: the last cards load, the first ones drop their pictures.
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
     // The band follows the view once its short timer has fired.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 30)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTest::qWait(30);
     chart.WaitLoaded();
     checkBand(view.verticalScrollBar()->value());
     EXPECT_TRUE(items.back()->IsLoaded());

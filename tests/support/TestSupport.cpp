@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 #include <QApplication>
 #include <QDialog>
 #include <QTcpServer>
@@ -86,13 +85,17 @@ QByteArray readFile(const QString& path)
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
+    // The wait below sleeps until an event comes: the tick bounds it, so that a condition
+    // another thread makes true without an event to this one is still seen soon, and the
+    // deadline is kept. Polling instead kept a core busy for every second a test waited.
+    QTimer tick;
+    tick.start(10);
     while (!pred()) {
         if (deadline.hasExpired())
             return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         // processEvents outside an event loop leaves deleteLater() pending.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(1);
     }
     return true;
 }
