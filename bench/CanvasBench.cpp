@@ -169,7 +169,7 @@ void BM_UndoRedoDeleteOf5000(benchmark::State& state)
     TCanvas c(QSize(1280, 800), PageXml(5000, 6000, 6000));
     c.Worker->LoadPage(c.Page, false, false);
     c.Worker->RootGroup()->SelAll();
-    c.Worker->RootGroup()->DeleteSelComs(true);
+    c.Worker->RootGroup()->DeleteSelComs();
     for (auto _ : state) {
         c.Worker->GetUndoManager()->Undo();
         c.Worker->GetUndoManager()->Redo();

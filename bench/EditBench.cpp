@@ -74,9 +74,9 @@ std::vector<TEdit> Edits()
          [caption](TCanvas& C) { caption(C, QStringLiteral("changed")); },
          [caption](TCanvas& C) { Unrecorded(C, [&] { caption(C, QStringLiteral("changed")); }); },
          [caption](TCanvas& C) { Unrecorded(C, [&] { caption(C, QString()); }); }},
-        {"group (2 selected)", select2, [](TCanvas& C) { C.Worker->Group(true, QString()); },
-         [](TCanvas& C) { C.Worker->Group(false, QString()); },
-         [](TCanvas& C) { C.Worker->UnGroup(false, true, nullptr); }},
+        {"group (2 selected)", select2, [](TCanvas& C) { C.Worker->Group(QString()); },
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->Group(QString()); }); },
+         [](TCanvas& C) { Unrecorded(C, [&] { C.Worker->UnGroup(); }); }},
         {"paste of 500", [](TCanvas& C) { SelectIDs(C, EveryFourth(500)); C.Worker->CopyComToClipboard(); },
          [](TCanvas& C) {
              QList<TWireComponent*> made;
@@ -90,11 +90,11 @@ std::vector<TEdit> Edits()
              QList<TWireComponent*> made;
              C.Worker->PasteComFromClipboard(made, true, QPointF(), false);
          },
-         [](TCanvas& C) { C.Worker->ActiveGroup()->DeleteSelComs(false); }},
-        {"delete of 500", select500, [](TCanvas& C) { C.Worker->ActiveGroup()->DeleteSelComs(true); },
+         [](TCanvas& C) { C.Worker->ActiveGroup()->RemoveSelComs(); }},
+        {"delete of 500", select500, [](TCanvas& C) { C.Worker->ActiveGroup()->DeleteSelComs(); },
          [](TCanvas& C) {
              // The plain deletion, and the page made whole again from a copy taken before.
-             C.Worker->ActiveGroup()->DeleteSelComs(false);
+             C.Worker->ActiveGroup()->RemoveSelComs();
          },
          nullptr},
     };

@@ -55,7 +55,7 @@ struct TEditedView {
     {
         C.Worker->LoadPage(C.Page, false, false);
         View = qobject_cast<TWireScrollView*>(C.Worker->RootGroup()->GetComByID(QStringLiteral("v"), false));
-        C.Worker->EditGroup(View, false, nullptr);
+        C.Worker->EditGroup(View);
         Over = C.Area->SceneToView(View->mapToScene(QPointF(kViewW / 2.0, kViewH / 2.0)));
         C.Show();
     }

@@ -123,17 +123,17 @@ TEST_F(StyleCaptureTest, CaptureThenApplyRecordsOnlyWhatDiffersAndSetsTheRadiusT
     // The same look records nothing.
     TWireButton* same = MakeButton(page, 0xFF336699, 9);
     same->SetComponentPropValue(QStringLiteral("TextColor"), QVariant::fromValue<quint32>(0xFFAA0000));
-    EXPECT_EQ(ApplyStyleToCom(same, &style, false)->GetEntryCount(), 0);
+    page.Editor.Calls.clear();
+    ApplyStyleToCom(same, &style, false, nullptr);
+    EXPECT_TRUE(page.Editor.Calls.isEmpty()) << page.Editor.Calls.join(',').toStdString();
 
     // Only the radius differs: one entry, and the value stands.
     TWireButton* radiusOnly = MakeButton(page, 0xFF336699, 2);
     radiusOnly->SetComponentPropValue(QStringLiteral("TextColor"), QVariant::fromValue<quint32>(0xFFAA0000));
     page.Editor.Calls.clear();
-    std::unique_ptr<TPropertyCmd> cmd = ApplyStyleToCom(radiusOnly, &style, true);
-    ASSERT_EQ(cmd->Keys().size(), 1);
-    const auto& entries = cmd->EntriesOf(cmd->Keys().first());
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].PropName, QStringLiteral("Radius"));
+    ApplyStyleToCom(radiusOnly, &style, true, nullptr);
+    for (const QString& call : page.Editor.Calls)
+        EXPECT_EQ(call, QStringLiteral("changed:Radius")) << "only the radius differs";
     EXPECT_DOUBLE_EQ(radiusOnly->GetComponentPropValue(QStringLiteral("Radius")).toDouble(), 9);
     // The page editor hears of the change last, from the application itself.
     ASSERT_FALSE(page.Editor.Calls.isEmpty());
@@ -141,7 +141,7 @@ TEST_F(StyleCaptureTest, CaptureThenApplyRecordsOnlyWhatDiffersAndSetsTheRadiusT
 
     // A plain button takes every value.
     TWireButton* plain = qobject_cast<TWireButton*>(page.Add(QStringLiteral("Button")));
-    EXPECT_GE(ApplyStyleToCom(plain, &style, false)->GetEntryCount(), 1);
+    ApplyStyleToCom(plain, &style, false, nullptr);
     EXPECT_EQ(plain->GetComponentPropValue(QStringLiteral("Color")).toUInt(), 0xFF336699u);
     EXPECT_EQ(plain->TextColor(), 0xFFAA0000u);
 }
@@ -163,7 +163,7 @@ TEST_F(StyleCaptureTest, AnItemOfARepeaterPassesEachChangeOnAndAnotherPassesNoth
         } listener;
         listener.Seen = &seen;
         target->AddEventListener<TWireComPropertyChangeMessage>(&listener, &TListener::On);
-        ApplyStyleToCom(target, &style, false);
+        ApplyStyleToCom(target, &style, false, nullptr);
         target->RemoveEventListener<TWireComPropertyChangeMessage>(&listener, &TListener::On);
         EXPECT_EQ(seen.contains(QStringLiteral("Color")), inRepeater) << seen.join(',').toStdString();
     }
