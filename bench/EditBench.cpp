@@ -81,10 +81,8 @@ std::vector<TEdit> Edits()
          [](TCanvas& C) {
              QList<TWireComponent*> made;
              C.Worker->PasteComFromClipboard(made, true, QPointF(), false);
-             auto cmd = std::make_unique<TAddCmd>();
-             for (TWireComponent* c : made)
-                 cmd->AddComponent(c, ComponentXmlText(c));
-             C.Worker->GetUndoManager()->AddCommand(std::move(cmd));
+             // As the editor's paste records it: the pasted drafts become one add step.
+             C.Worker->EditSession()->AddDrafts(made);
          },
          [](TCanvas& C) {
              QList<TWireComponent*> made;
