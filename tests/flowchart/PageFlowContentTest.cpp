@@ -233,9 +233,11 @@ TEST(PageFlowContent, OnlyCardsNearTheViewHoldPictures)
 
     // Scrolled to the end: the last cards load, the first ones drop their pictures.
     view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
-    // The band follows the view once its short timer has fired.
-    QTest::qWait(30);
-    chart.WaitLoaded();
+    // The band follows the view once its short timer has fired: wait for that, not a time.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        chart.WaitLoaded();
+        return items.back()->IsLoaded();
+    }, 10000));
     checkBand(view.verticalScrollBar()->value());
     EXPECT_TRUE(items.back()->IsLoaded());
     EXPECT_FALSE(items.front()->IsLoaded());
