@@ -42,7 +42,9 @@ summarize_failures() {
 ctest --output-on-failure --parallel "$(nproc)" "$@" || { rc=$?; summarize_failures; exit $rc; }
 
 # Once more with a decimal-comma locale: numbers in files and requests must not follow it.
+# One shuffled pass is enough for that; the repeated pass above is what catches a test
+# that depends on what an earlier pass left behind.
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "Running the suites again under LC_ALL=de_DE.UTF-8"
-  LC_ALL=de_DE.UTF-8 ctest --output-on-failure --parallel "$(nproc)" "$@" || { rc=$?; summarize_failures; exit $rc; }
+  GTEST_REPEAT=1 LC_ALL=de_DE.UTF-8 ctest --output-on-failure --parallel "$(nproc)" "$@" || { rc=$?; summarize_failures; exit $rc; }
 fi
