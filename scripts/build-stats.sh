@@ -9,6 +9,11 @@
 #       scripts/test.sh builds (no benchmarks; -DWIREFOLD_BUILD_BENCH=ON adds them)
 #   scripts/build-stats.sh --report <build-folder>
 #       the step figures of a build made before, from its .ninja_log and build log
+#   scripts/build-stats.sh --whole
+#       the whole test command (scripts/test.sh: checks, build and both test rounds) on
+#       this checkout, with the compiler cache off and build/test emptied first: wall
+#       time, CPU seconds per 1,000 lines, the build folder's size, each round's time.
+#       CI's figure: `taskset -c 0,1 scripts/build-stats.sh --whole` on a fresh clone.
 # WIREFOLD_STATS_JOBS sets the parallel jobs (default: the number of cores). The compiler
 # cache is off unless WIREFOLD_STATS_CCACHE=1. Wall time depends on what else the machine
 # runs; CPU seconds and the folder's size much less. For the CI figure run it as
@@ -63,9 +68,42 @@ if [ "${1:-}" = "--report" ]; then
     exit 0
 fi
 
+[ "${WIREFOLD_STATS_CCACHE:-0}" = 1 ] || export CCACHE_DISABLE=1
+
+if [ "${1:-}" = "--whole" ]; then
+    BUILD="$ROOT/build/test"
+    rm -rf "$BUILD"
+    mkdir -p "$BUILD"
+    LOG="$(mktemp)"
+    TIMES="$(mktemp)"
+    start=$(date +%s.%N)
+    passed=yes
+    /usr/bin/env time -f '%U %S' -o "$TIMES" bash "$ROOT/scripts/test.sh" >"$LOG" 2>&1 || passed=no
+    end=$(date +%s.%N)
+    # The build's warnings are in the command's output.
+    cp "$LOG" "$BUILD/build.log"
+    read -r user sys < <(tail -n 1 "$TIMES")
+    lines=$(lines_of_code)
+    wall=$(echo "$end - $start" | bc)
+    cpu=$(echo "$user + $sys" | bc)
+    {
+        printf 'commit                    %s\n' "$(cd "$ROOT" && git rev-parse --short HEAD)"
+        printf 'the test command passed   %s (its output: %s)\n' "$passed" "$LOG"
+        printf 'cores                     %s\n' "$(nproc)"
+        printf 'wall time                 %.0f s (%d min %02d s; depends on the machine'"'"'s other load)\n' \
+            "$wall" "$(echo "$wall/60" | bc)" "$(echo "$wall%60/1" | bc)"
+        printf 'CPU time                  %.0f s (user %.0f s, system %.0f s)\n' "$cpu" "$user" "$sys"
+        printf 'lines of code             %s\n' "$lines"
+        printf 'CPU s per 1,000 lines     %.1f\n' "$(echo "$cpu * 1000 / $lines" | bc -l)"
+        grep -a 'Total Test time' "$LOG" | sed 's/^/test round: /' || true
+        steps_report "$BUILD"
+    } | tee "$BUILD/whole-stats.txt"
+    [ "$passed" = yes ]
+    exit
+fi
+
 BUILD="${1:-$(mktemp -d)}"
 shift || true
-[ "${WIREFOLD_STATS_CCACHE:-0}" = 1 ] || export CCACHE_DISABLE=1
 JOBS="${WIREFOLD_STATS_JOBS:-$(nproc)}"
 
 rm -rf "$BUILD"
