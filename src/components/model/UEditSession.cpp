@@ -38,6 +38,11 @@ void Warn(const QString& AWhat, const QString& AMessage)
 }
 } // namespace
 
+TEditSession::TEditSession(QObject* AWorker, std::unique_ptr<IWireUndoSink> AHistory)
+    : FWorker(AWorker), FHistory(std::move(AHistory)), FSink(FHistory.get())
+{
+}
+
 TEditSession::TEditSession(QObject* AWorker, IWireUndoSink* ASink) : FWorker(AWorker), FSink(ASink) {}
 
 TEditResult TEditSession::Push(std::unique_ptr<TCommandBase> ACommand)
@@ -377,7 +382,7 @@ std::optional<TEditSession> EditSessionOf(const TWireComponent* ACom)
     if (!canvas)
         return std::nullopt;
     if (TEditSession* own = canvas->EditSession())
-        return *own;
+        return TEditSession(own->Worker(), own->Sink());
     auto* worker = dynamic_cast<QObject*>(canvas);
     if (!worker || !canvas->UndoManager())
         return std::nullopt;
@@ -430,7 +435,7 @@ TWorkedOutStep::TWorkedOutStep(const TWireComponent* AOwner) : FSession(EditSess
 TWorkedOutStep::TWorkedOutStep(TEditSession* ASession)
 {
     if (ASession) {
-        FSession = *ASession;
+        FSession.emplace(ASession->Worker(), ASession->Sink());
         FStep = std::make_unique<TCmdArray>();
     }
 }

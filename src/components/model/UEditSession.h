@@ -39,9 +39,17 @@ using TPropValues = QList<QPair<QString, QVariant>>;
 class TEditSession {
 public:
     // AWorker: the page worker the commands act through (it implements IPageWorkerCanvas).
+    // The page's own session owns the page's history (AHistory); a session over another's
+    // sink (EditSessionOf) only borrows it.
+    TEditSession(QObject* AWorker, std::unique_ptr<IWireUndoSink> AHistory);
     TEditSession(QObject* AWorker, IWireUndoSink* ASink);
+    TEditSession(TEditSession&&) = default;
+    TEditSession& operator=(TEditSession&&) = default;
+    TEditSession(const TEditSession&) = delete;
+    TEditSession& operator=(const TEditSession&) = delete;
 
     IWireUndoSink* Sink() const { return FSink; }
+    QObject* Worker() const { return FWorker; }
 
     // Runs the command's redo and records it; a command that records nothing is not run,
     // one that cannot apply is refused before anything changes.
@@ -137,6 +145,7 @@ private:
     std::optional<TEditResult> BindApplicable(TCommandBase* ACommand) const;
 
     QPointer<QObject> FWorker;
+    std::unique_ptr<IWireUndoSink> FHistory;
     IWireUndoSink* FSink;
 };
 

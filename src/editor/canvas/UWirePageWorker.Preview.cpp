@@ -226,7 +226,7 @@ void TWirePageWorker::RemoveComInteractive(TWireComponent* ACom)
         return;
     QSet<QString> gone{ACom->ID()};
     ForEachComDeep(qobject_cast<TWireGroup*>(ACom), [&](TWireComponent* c) { gone.insert(c->ID()); });
-    TUndoStep step(FUndoManager.get());
+    TUndoStep step(FUndoManager);
     ForEachComDeep(FRootGroup, [&](TWireComponent* c) {
         // What goes keeps its own interactions: the deletion's record holds them.
         if (c == ACom || ACom->isAncestorOf(c))

@@ -120,9 +120,11 @@ TWirePageWorker::TWirePageWorker(QObject* AOwner, const QSizeF& AViewAreaSize, c
     FParams = std::make_unique<TWireWorkerParams>(this);
     FScaleValue = 1;
     setVisible(false);
-    FUndoManager = std::make_unique<TUndoManager>(this);
-    FEditSession = std::make_unique<TEditSession>(this, FUndoManager.get());
-    connect(FUndoManager.get(), &TUndoManager::UndoHappened, this, [this] {
+    // The page's history belongs to its edit session, the one writer of the page.
+    auto history = std::make_unique<TUndoManager>(this);
+    FUndoManager = history.get();
+    FEditSession = std::make_unique<TEditSession>(this, std::move(history));
+    connect(FUndoManager, &TUndoManager::UndoHappened, this, [this] {
         RefreshScrollViewController();
         emit PageContentChanged(nullptr, TPageContentChangedType::CcUndo);
     });
@@ -224,7 +226,8 @@ TWirePageWorker::~TWirePageWorker()
     delete FSnapAlignLines;
     FSnapAlignLines = nullptr;
     delete FAutoScrollTimer;
-    FUndoManager.reset();
+    FEditSession.reset();
+    FUndoManager = nullptr;
 }
 
 // ---- small state ----
@@ -260,7 +263,7 @@ TWireGroup* TWirePageWorker::RootGroup() const
 
 IWireUndoSink* TWirePageWorker::UndoManager() const
 {
-    return FUndoManager.get();
+    return FUndoManager;
 }
 
 void TWirePageWorker::ForgetDeletedCom(TWireComponent* ACom)

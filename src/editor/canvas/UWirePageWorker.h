@@ -93,7 +93,7 @@ public:
     TScrollViewController* ScrollViewController() const;
     // The handles lent to the single selected arrow or line.
     TCurvedLineAdujster* CurveAdjuster() const { return FCurveAdjuster; }
-    TUndoManager* GetUndoManager() const { return FUndoManager.get(); }
+    TUndoManager* GetUndoManager() const { return FUndoManager; }
     TEditSession* EditSession() const override { return FEditSession.get(); }
     TWireWorkerParams& Params() { return *FParams; }
     const TWireProjectParams& ProjectParams() const { return FProjectParams; }
@@ -561,7 +561,8 @@ private:
     TAutoScrollDirections FAutoScrollDirections;
     bool FIsCanChangeContentSize = false;
     QSizeF FOldSize;
-    std::unique_ptr<TUndoManager> FUndoManager;
+    // The edit session's history, held here for its undo and redo (the session owns it).
+    TUndoManager* FUndoManager = nullptr;
     std::unique_ptr<TEditSession> FEditSession;
     TPageWorkerStatus FWorkerStatus = TPageWorkerStatus::WsInitialling;
     bool FIsDragging = false;
