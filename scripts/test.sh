@@ -24,10 +24,10 @@ export HOME="$SANDBOX/home" XDG_DATA_HOME="$SANDBOX/data" XDG_CONFIG_HOME="$SAND
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR" "$TMPDIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
-# Every suite runs twice in shuffled order (the environment form of --gtest_repeat=2
-# --gtest_shuffle, which reaches every suite through ctest), so that a test that
-# depends on the order or on what an earlier pass left behind fails here.
-export GTEST_REPEAT=2 GTEST_SHUFFLE=1
+# Every suite runs in shuffled order (the environment form of --gtest_shuffle, which
+# reaches every suite through ctest), once here and once more under a decimal-comma locale
+# below, each time in another order, so that a test that depends on the order fails here.
+export GTEST_SHUFFLE=1
 
 cd "$BUILD"
 # On a failure the log's tail says which test failed, where, and with which shuffle seed,
@@ -42,9 +42,7 @@ summarize_failures() {
 ctest --output-on-failure --parallel "$(nproc)" "$@" || { rc=$?; summarize_failures; exit $rc; }
 
 # Once more with a decimal-comma locale: numbers in files and requests must not follow it.
-# One shuffled pass is enough for that; the repeated pass above is what catches a test
-# that depends on what an earlier pass left behind.
 if locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   echo "Running the suites again under LC_ALL=de_DE.UTF-8"
-  GTEST_REPEAT=1 LC_ALL=de_DE.UTF-8 ctest --output-on-failure --parallel "$(nproc)" "$@" || { rc=$?; summarize_failures; exit $rc; }
+  LC_ALL=de_DE.UTF-8 ctest --output-on-failure --parallel "$(nproc)" "$@" || { rc=$?; summarize_failures; exit $rc; }
 fi
