@@ -41,7 +41,7 @@ public:
     virtual void EndStep() {}
     // Records even while only the owner of an editing records (the cells of a repeater).
     // A sink without such owners records it as any other command.
-    virtual void AddOwnRecord(std::unique_ptr<TCommandBase> ACommand);
+    virtual void AddOwnRecord(std::unique_ptr<TCommandBase> ACommand) = 0;
     // While held (holds nest), a pushed command is making its change: what the model
     // hands over meanwhile is part of that change and is not recorded on its own.
     virtual void HoldRecording() {}
