@@ -44,6 +44,7 @@ TEST_F(CanvasTextInputTest, DoubleClickTypeEnterIsOneUndoStep)
 {
     const QString old = TextOf("lab");
     const int steps = Steps();
+    const QString before = PageDom(Worker());
     DoubleClick(Bounds("lab").center());
     ASSERT_TRUE(Inputer()->isVisible());
     EXPECT_FALSE(Inputer()->IsMultiLine());
@@ -64,11 +65,14 @@ TEST_F(CanvasTextInputTest, DoubleClickTypeEnterIsOneUndoStep)
     EXPECT_EQ(TextOf("lab"), "Hello");
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_TRUE(Worker()->CurrentPage()->IsModified());
+    const QString typed = PageDom(Worker());
 
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(TextOf("lab"), old);
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
     Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(TextOf("lab"), "Hello");
+    EXPECT_EQ(DomDifference(typed, PageDom(Worker())).toStdString(), "");
 }
 
 TEST_F(CanvasTextInputTest, EscapeAndUnchangedCommitsRecordNothing)
@@ -100,6 +104,7 @@ TEST_F(CanvasTextInputTest, EscapeAndUnchangedCommitsRecordNothing)
 
 TEST_F(CanvasTextInputTest, ClickElsewhereCommitsAndTheMemoKeepsLineBreaks)
 {
+    const QString before = PageDom(Worker());
     DoubleClick({100, 260});
     ASSERT_TRUE(Inputer()->isVisible());
     ASSERT_TRUE(Inputer()->IsMultiLine());
@@ -116,8 +121,12 @@ TEST_F(CanvasTextInputTest, ClickElsewhereCommitsAndTheMemoKeepsLineBreaks)
     EXPECT_FALSE(Inputer()->isVisible());
     EXPECT_EQ(TextOf("area"), "one\ntwo");
     EXPECT_EQ(Steps(), steps + 1);
+    const QString typed = PageDom(Worker());
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(TextOf("area"), "one\ntwo");
+    EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(typed, PageDom(Worker())).toStdString(), "");
 }
 
 TEST_F(CanvasTextInputTest, SingleLineDropsPastedLineBreaksAndMemoStopsAtItsLimit)

@@ -100,6 +100,7 @@ TEST_F(RepeaterWindowTest, EditsInOneCellAreRepeatedInTheOthersAsOneUndoStep)
     EXPECT_EQ(In(0, "RL")->GetComponentPropValue(QStringLiteral("Text")).toString(), QStringLiteral("mine"));
     EXPECT_EQ(In(3, "RL")->GetComponentPropValue(QStringLiteral("Text")).toString(), QStringLiteral("c11"));
     EXPECT_EQ(Steps(), steps + 3);
+    const QString edited = PageDom(Worker());
     // Ctrl+Z three times brings every cell back, still inside the cell.
     for (int i = 0; i < 3; ++i)
         Key(Qt::Key_Z, Qt::ControlModifier);
@@ -108,6 +109,10 @@ TEST_F(RepeaterWindowTest, EditsInOneCellAreRepeatedInTheOthersAsOneUndoStep)
     Key(Qt::Key_Y, Qt::ControlModifier);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(In(i, "RS")->X(), 1) << i;
+    // Ctrl+Y for the other two gives every cell the three edits again.
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(DomDifference(edited, PageDom(Worker())).toStdString(), "");
     // Leaving the cell, then undoing everything, gives the page back.
     Key(Qt::Key_Escape);
     Click({700, 500});
@@ -174,10 +179,14 @@ TEST_F(RepeaterWindowTest, FrameTabsAppendRowsAndColumnsAndTheDetachButtonDetach
     EXPECT_EQ(Worker()->SceneToContent(detach->mapToScene(QPointF(0, 0))), QPointF(220 + 100 - 12 - 2, 102));
     const int steps = Steps();
     ASSERT_TRUE(Handles()->HitTest(Worker()->ContentToScene(CenterOf(detach))));
-    Click(CenterOf(detach));
+    // One step that Ctrl+Z and Ctrl+Y take back and make again exactly.
+    CheckUndoRedo("detach a cell", [&] {
+        Click(CenterOf(detach));
+        EXPECT_TRUE(Cell(1)->IsDetached());
+        EXPECT_EQ(detach->toolTip(), QStringLiteral("Restore"));
+        EXPECT_EQ(Steps(), steps + 1);
+    });
     EXPECT_TRUE(Cell(1)->IsDetached());
-    EXPECT_EQ(detach->toolTip(), QStringLiteral("Restore"));
-    EXPECT_EQ(Steps(), steps + 1);
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_FALSE(Cell(1)->IsDetached());
 }

@@ -11,6 +11,7 @@
 #include "online/design/UDesignCache.h"
 #include "online/design/UDesignResources.h"
 #include "support/EditingCanvas.h"
+#include "support/PageDom.h"
 #include "support/ProjectFixture.h"
 #include "support/TestSupport.h"
 
@@ -159,15 +160,20 @@ TEST(DesignResourcesCreate, APackageBringsItsComponentsSelectedInOneStep)
     res.SetSourceFileName(package);
     const int steps = page.Steps();
     const int before = page.Worker->RootGroup()->Count();
+    const QString pageBefore = PageDom(page.Worker);
     TWireComponent* first = DesignResources::CreateComFromRes(&res, page.Worker->ActiveGroup(), QPointF(500, 400));
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(page.Worker->RootGroup()->Count(), before + 2);
     EXPECT_EQ(page.Worker->ActiveGroup()->SelItems().size(), 2);
+    EXPECT_TRUE(page.Worker->ActiveGroup()->SelItems().contains(first)) << "the component given back is on the page";
     EXPECT_EQ(page.Steps(), steps + 1);
+    const QString pageAfter = PageDom(page.Worker);
     page.History().Undo();
     EXPECT_EQ(page.Worker->RootGroup()->Count(), before);
+    EXPECT_EQ(DomDifference(pageBefore, PageDom(page.Worker)).toStdString(), "");
     page.History().Redo();
     EXPECT_EQ(page.Worker->RootGroup()->Count(), before + 2);
+    EXPECT_EQ(DomDifference(pageAfter, PageDom(page.Worker)).toStdString(), "");
 
     // A component of another source becomes an Image sized to its picture.
     TComResData shot;

@@ -235,7 +235,7 @@ void TWireRepeater::FinishCellEdit()
     const QStringList before = FRecordedContents;
     FRecordedContents = after;
     if (!before.isEmpty())
-        w->EditSession()->PushOwn(std::make_unique<TRepeaterCellsCmd>(this, before, after));
+        w->EditSession()->SetContent(this, MakeContentState(before), MakeContentState(after), true);
 }
 
 void TWireRepeater::SetItemDetached(IRepeaterItem* AItem, bool AValue)
@@ -248,37 +248,15 @@ void TWireRepeater::SetItemDetached(IRepeaterItem* AItem, bool AValue)
     UpdateSeedXML();
     const QStringList after = CellContents();
     if (TWirePageWorker* w = Worker(); w && before != after) {
-        w->EditSession()->Push(std::make_unique<TRepeaterCellsCmd>(this, before, after));
+        w->EditSession()->SetContent(this, MakeContentState(before), MakeContentState(after));
         w->SetCurrentPageModified();
     }
 }
 
-TRepeaterCellsCmd::TRepeaterCellsCmd(TWireRepeater* ARepeater, const QStringList& ABefore, const QStringList& AAfter)
-    : FKey(ComKey(ARepeater)), FBefore(ABefore), FAfter(AAfter)
+void TWireRepeater::RestoreContentState(const TContentState& AState)
 {
-}
-
-bool TRepeaterCellsCmd::CanApply() const
-{
-    return qobject_cast<TWireRepeater*>(ComOfKey(FKey)) != nullptr;
-}
-
-void TRepeaterCellsCmd::Apply(const QStringList& AContents)
-{
-    auto* r = qobject_cast<TWireRepeater*>(ComOfKey(FKey));
-    // Pushed once the edit stands: making the cells anew would drop what the user works on.
-    if (r && !(IsFirstRun() && r->CellContents() == AContents))
-        r->RestoreCellContents(AContents);
-}
-
-void TRepeaterCellsCmd::Undo()
-{
-    Apply(FBefore);
-}
-
-void TRepeaterCellsCmd::Redo()
-{
-    Apply(FAfter);
+    if (const auto* contents = ContentValue<QStringList>(AState))
+        RestoreCellContents(*contents);
 }
 
 // ---- entering and leaving a cell ----

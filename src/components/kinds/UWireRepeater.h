@@ -100,7 +100,7 @@ private:
     bool FIsDetached = false;
 };
 
-class TWireRepeater : public TWirePanelGroupBase, public IRepeater {
+class TWireRepeater : public TWirePanelGroupBase, public IRepeater, public IContentHolder {
     Q_OBJECT
     Q_PROPERTY(TRepeatLayout RepeatLayout READ RepeatLayout WRITE SetRepeatLayout)
     Q_PROPERTY(TRange* RowGap READ RowGap WRITE SetRowGap)
@@ -213,6 +213,9 @@ public:
     // The cells' content as the last step of the history left it (what an edit's undo restores).
     QStringList CellContents() const;
     void RestoreCellContents(const QStringList& AContents);
+    // ---- IContentHolder: the cells' content as history states ----
+    TContentStatePtr TakeContentState() const override { return MakeContentState(CellContents()); }
+    void RestoreContentState(const TContentState& AState) override;
 
 protected:
     QString GetDisplayName() const override;
@@ -225,7 +228,6 @@ protected:
     void DoSetPropInitiaToInspector() override;
 
 private:
-    friend class TRepeaterCellsCmd;
     bool IsOnPageWorker() const;
     TWirePageWorker* Worker() const;
     void DrawSeparators(QPainter& ACanvas);
@@ -283,20 +285,4 @@ private:
     QStringList FRecordedContents;
     bool FEditPending = false;
     bool FRestoring = false;
-};
-
-// One edit inside an open repeater cell with its repeats in the other cells: the content of
-// every cell before and after. The repeater is named by its key; cells by their place.
-class TRepeaterCellsCmd : public TCommandBase {
-public:
-    TRepeaterCellsCmd(TWireRepeater* ARepeater, const QStringList& ABefore, const QStringList& AAfter);
-    int GetEntryCount() const override { return FBefore != FAfter ? 1 : 0; }
-    bool CanApply() const override;
-    void Undo() override;
-    void Redo() override;
-
-private:
-    void Apply(const QStringList& AContents);
-    QString FKey;
-    QStringList FBefore, FAfter;
 };

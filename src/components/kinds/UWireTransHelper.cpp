@@ -322,10 +322,7 @@ TWirePopupPanel* TransToPopupPanel(TWirePageWorker* AWorker)
     if (TWireGroup* parent = popup->ParentGroup())
         parent->SelOneItem(popup);
     // The pop-up made is a draft: the session's add makes it again from its sheet.
-    auto added = std::make_unique<TAddCmd>();
-    added->SetIsUseRootGroup(true);
-    added->AddComponent(popup, ComponentXmlText(popup));
-    popup = qobject_cast<TWirePopupPanel*>(AWorker->EditSession()->AddDrafts(std::move(added), {popup}).value(0));
+    popup = qobject_cast<TWirePopupPanel*>(AWorker->EditSession()->AddDraft(popup));
     if (!popup)
         return nullptr;
     AWorker->ContentChanged(AWorker, TPageContentChangedType::CcComCreated);

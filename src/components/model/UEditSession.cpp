@@ -376,6 +376,14 @@ TEditResult TEditSession::AddMade(const QList<TWireComponent*>& AComs)
     return Push(AddCommandOf(AComs));
 }
 
+TEditResult TEditSession::SetContent(TWireComponent* ACom, TContentStatePtr ABefore, TContentStatePtr AAfter,
+                                     bool AOwn)
+{
+    if (!dynamic_cast<IContentHolder*>(ACom) || !ABefore || !AAfter)
+        return TEditResult::Refused;
+    return Run(std::make_unique<TContentCmd>(ACom, std::move(ABefore), std::move(AAfter)), AOwn);
+}
+
 std::optional<TEditSession> EditSessionOf(const TWireComponent* ACom)
 {
     IPageWorkerCanvas* canvas = WorkerCanvas(ACom);
@@ -393,13 +401,6 @@ TEditResult ReplayChange(const TWireComponent* ACom, std::unique_ptr<TCommandBas
 {
     if (auto session = EditSessionOf(ACom))
         return session->Replay(std::move(ACommand));
-    return TEditResult::Applied;
-}
-
-TEditResult PushChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand)
-{
-    if (auto session = EditSessionOf(ACom))
-        return session->Push(std::move(ACommand));
     return TEditResult::Applied;
 }
 

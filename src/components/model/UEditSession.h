@@ -136,6 +136,14 @@ public:
     };
     TMacro Macro() { return TMacro(this); }
 
+    // The content of a component that keeps its own states for the history (IContentHolder:
+    // the cells of a table, of a repeater) goes from ABefore to AAfter: the step's redo puts
+    // AAfter in place, leaving a component that holds it already as it is. Refused for a
+    // component that holds no content of its own. AOwn: recorded as the edit owner's own
+    // (PushOwn).
+    TEditResult SetContent(TWireComponent* ACom, TContentStatePtr ABefore, TContentStatePtr AAfter,
+                           bool AOwn = false);
+
 private:
     TEditResult Run(std::unique_ptr<TCommandBase> ACommand, bool AOwn);
     // Binds the command to the session's worker: none when the change may go on, else its
@@ -160,9 +168,6 @@ TEditResult ChangeProperties(TWireComponent* ACom, const TPropValues& AValues);
 // by the command's redo through the page's edit session (TEditSession::Replay); off an
 // editing canvas (no history) the change stands as worked out.
 TEditResult ReplayChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand);
-// A command whose change stands on the component's page already (its redo finds it made),
-// pushed through the page's edit session; off an editing canvas it is dropped.
-TEditResult PushChange(const TWireComponent* ACom, std::unique_ptr<TCommandBase> ACommand);
 // The same for the fill colour.
 TEditResult ChangeColor(TWireComponent* ACom, quint32 AValue);
 

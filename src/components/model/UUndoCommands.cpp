@@ -603,7 +603,7 @@ void TAddCmd::DeleteEntries()
         QList<QPair<TWireGroup*, TWireComList>> batches;
         for (const TComEntry& e : FList) {
             TWireComponent* com = lookup.Find(e.GroupPath, e.ControlID);
-            TWireGroup* from = com ? (FUseRootGroup ? root : com->ParentGroup()) : nullptr;
+            TWireGroup* from = com ? com->ParentGroup() : nullptr;
             if (!from || !from->Items().contains(com))
                 continue;
             if (batches.isEmpty() || batches.last().first != from)
@@ -1322,12 +1322,38 @@ void TTranstateToRepeaterCmd::Redo()
     holder->SelCurrentItems();
 }
 
-// ---- undo sink ----
+// ---- TContentCmd ----
 
-void IWireUndoSink::AddOwnRecord(std::unique_ptr<TCommandBase> ACommand)
+TContentCmd::TContentCmd(const TWireComponent* ACom, TContentStatePtr ABefore, TContentStatePtr AAfter)
+    : FKey(ComKey(ACom)), FBefore(std::move(ABefore)), FAfter(std::move(AAfter))
 {
-    AddCommand(std::move(ACommand));
 }
+
+bool TContentCmd::IsValid() const
+{
+    return FBefore && FAfter && !FBefore->SameAs(*FAfter);
+}
+
+IContentHolder* TContentCmd::Holder() const
+{
+    return dynamic_cast<IContentHolder*>(ComOfKey(FKey));
+}
+
+void TContentCmd::Apply(const TContentState& AState)
+{
+    IContentHolder* holder = Holder();
+    if (!holder)
+        return;
+    // Made by the edit that was pushed: taking the content anew would drop what the user
+    // works on (the cells selected, the cell open).
+    if (IsFirstRun() && holder->TakeContentState()->SameAs(AState))
+        return;
+    holder->RestoreContentState(AState);
+    if (IPageWorkerCanvas* canvas = Canvas(); canvas && canvas->HasCurrentPage())
+        canvas->SetCurrentPageModified();
+}
+
+// ---- undo sink ----
 
 IWireUndoSink* UndoSinkOf(const TWireComponent* ACom)
 {

@@ -262,8 +262,6 @@ private:
 // Components that were added: undo deletes them, redo creates them again from their XML.
 class TAddCmd : public TComponentCommandBase {
 public:
-    bool IsUseRootGroup() const { return FUseRootGroup; }
-    void SetIsUseRootGroup(bool AValue) { FUseRootGroup = AValue; }
     bool IsAutoUnGroup() const { return FAutoUnGroup; }
     void SetIsAutoUnGroup(bool AValue) { FAutoUnGroup = AValue; }
     // The groups the components go into are on the page.
@@ -276,7 +274,6 @@ protected:
     void CreateEntries();
 
 private:
-    bool FUseRootGroup = false;
     bool FAutoUnGroup = true;
 };
 
@@ -529,6 +526,77 @@ private:
     void Apply(const QString& AXml);
     QString FKey;
     QString FBefore, FAfter;
+};
+
+// What a component keeps of its own content for the history where only the component can
+// read that content and make it again (the cells of a table, of a repeater). The history
+// compares states and hands them back; it never looks inside one.
+class TContentState {
+public:
+    virtual ~TContentState() = default;
+    virtual bool SameAs(const TContentState& AOther) const = 0;
+};
+using TContentStatePtr = std::shared_ptr<const TContentState>;
+
+// A state that is a value of type T (compared with ==).
+template <typename T>
+class TContentStateOf final : public TContentState {
+public:
+    explicit TContentStateOf(T AValue) : FValue(std::move(AValue)) {}
+    const T& Value() const { return FValue; }
+    bool SameAs(const TContentState& AOther) const override
+    {
+        const auto* other = dynamic_cast<const TContentStateOf*>(&AOther);
+        return other && other->FValue == FValue;
+    }
+
+private:
+    T FValue;
+};
+
+template <typename T>
+TContentStatePtr MakeContentState(T AValue)
+{
+    return std::make_shared<const TContentStateOf<T>>(std::move(AValue));
+}
+
+// The value a state holds; none for a state of another type.
+template <typename T>
+const T* ContentValue(const TContentState& AState)
+{
+    const auto* state = dynamic_cast<const TContentStateOf<T>*>(&AState);
+    return state ? &state->Value() : nullptr;
+}
+
+// A component whose content the history keeps as states the component takes and restores.
+class IContentHolder {
+public:
+    virtual ~IContentHolder() = default;
+    // The content as it is now.
+    virtual TContentStatePtr TakeContentState() const = 0;
+    // Puts back a state taken before (a state of another component's kind is ignored).
+    virtual void RestoreContentState(const TContentState& AState) = 0;
+};
+
+// A component's content going from one state to another: undo restores the state before,
+// redo the state after. A component that holds the state already is left as it is on the
+// first run, so the cells the user works on stay.
+class TContentCmd : public TCommandBase {
+public:
+    TContentCmd(const TWireComponent* ACom, TContentStatePtr ABefore, TContentStatePtr AAfter);
+    bool IsValid() const override;
+    int GetEntryCount() const override { return 1; }
+    // The component is on the page and holds its content.
+    bool CanApply() const override { return Holder() != nullptr; }
+    void Undo() override { Apply(*FBefore); }
+    void Redo() override { Apply(*FAfter); }
+
+private:
+    IContentHolder* Holder() const;
+    void Apply(const TContentState& AState);
+    QString FKey;
+    TContentStatePtr FBefore;
+    TContentStatePtr FAfter;
 };
 
 // The undo sink of the component's canvas, none off the canvas.

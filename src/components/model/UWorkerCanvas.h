@@ -32,20 +32,25 @@ QString ComponentXmlText(TWireComponent* ACom);
 class IWireUndoSink {
 public:
     virtual ~IWireUndoSink() = default;
-    // Takes the command as one step of the current page's history; from the call on the
-    // sink owns it (a command that records nothing is freed).
-    virtual void AddCommand(std::unique_ptr<TCommandBase> ACommand) = 0;
     // Between BeginStep and EndStep every command recorded joins one step (nested pairs
     // join the outer one), so a change made of several records is undone at once.
     virtual void BeginStep() {}
     virtual void EndStep() {}
-    // Records even while only the owner of an editing records (the cells of a repeater).
-    // A sink without such owners records it as any other command.
-    virtual void AddOwnRecord(std::unique_ptr<TCommandBase> ACommand);
     // While held (holds nest), a pushed command is making its change: what the model
     // hands over meanwhile is part of that change and is not recorded on its own.
     virtual void HoldRecording() {}
     virtual void ReleaseRecording() {}
+
+protected:
+    // Only the edit session records: it makes a change by its command and hands the command
+    // over in one move, so no change made some other way reaches the history.
+    friend class TEditSession;
+    // Takes the command as one step of the current page's history; from the call on the
+    // sink owns it (a command that records nothing is freed).
+    virtual void AddCommand(std::unique_ptr<TCommandBase> ACommand) = 0;
+    // Records even while only the owner of an editing records (the cells of a repeater).
+    // A sink without such owners records it as any other command.
+    virtual void AddOwnRecord(std::unique_ptr<TCommandBase> ACommand) = 0;
 };
 
 // Everything recorded on the sink while it lives is one undo step.

@@ -270,7 +270,8 @@ bool TWireTable::RunEdit(TEdit AEdit)
         TTableState after = TakeState();
         if (!(after == FEditBefore)) {
             // The edit is made: the step's redo finds it standing, with the cells selected.
-            PushChange(this, std::make_unique<TTableContentCmd>(this, std::move(FEditBefore), std::move(after)));
+            if (auto session = EditSessionOf(this))
+                session->SetContent(this, MakeContentState(std::move(FEditBefore)), MakeContentState(std::move(after)));
             MarkModified();
         }
         FEditBefore = TTableState();
@@ -906,35 +907,10 @@ void TWireTable::FreeRetiredCells()
     Facade().MatrixCellsMap().FreeRetiredCells();
 }
 
-TTableContentCmd::TTableContentCmd(const TWireTable* ATable, TTableState ABefore, TTableState AAfter)
-    : FComID(ATable->ID()), FBefore(std::move(ABefore)), FAfter(std::move(AAfter))
+void TWireTable::RestoreContentState(const TContentState& AState)
 {
-}
-
-TWireTable* TTableContentCmd::Table() const
-{
-    IPageWorkerCanvas* canvas = Canvas();
-    TWireGroup* root = canvas ? canvas->RootGroup() : nullptr;
-    return root ? qobject_cast<TWireTable*>(root->GetComByID(FComID, true)) : nullptr;
-}
-
-bool TTableContentCmd::CanApply() const
-{
-    return Table() != nullptr;
-}
-
-void TTableContentCmd::Apply(const TTableState& AState)
-{
-    TWireTable* table = Table();
-    if (!table)
-        return;
-    // Pushed once the edit stands: reading the table anew would drop the user's cells.
-    if (IsFirstRun() && table->TakeState() == AState)
-        return;
-    IPageWorkerCanvas* canvas = Canvas();
-    table->RestoreState(AState);
-    if (canvas->HasCurrentPage())
-        canvas->SetCurrentPageModified();
+    if (const auto* state = ContentValue<TTableState>(AState))
+        RestoreState(*state);
 }
 
 // ---- XML ----

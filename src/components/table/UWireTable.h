@@ -3,7 +3,7 @@
 // draws the cells, the dividers between them and its own outer border, stores the model
 // inside its element, and keeps one page link and one interaction entry per row. Every
 // edit that changes the stored table is recorded on the page's edit path as one step that
-// holds the table's content before and after it (TTableContentCmd).
+// holds the table's content before and after it (a content step of the edit session).
 #include <QPointer>
 #include <memory>
 #include <vector>
@@ -35,7 +35,7 @@ struct TTableState {
     }
 };
 
-class TWireTable : public TWireTextComponent, public IWideSelBorderCom, public ITable {
+class TWireTable : public TWireTextComponent, public IWideSelBorderCom, public ITable, public IContentHolder {
     Q_OBJECT
     Q_PROPERTY(quint32 BorderColor READ BorderColor WRITE SetBorderColor)
     Q_PROPERTY(bool BorderVisible READ BorderVisible WRITE SetBorderVisible)
@@ -180,6 +180,9 @@ public:
     TTableState TakeState() const;
     // Puts back a state taken before: the model, the rows' links and entries, the size.
     void RestoreState(const TTableState& AState);
+    // ---- IContentHolder: the same as history states ----
+    TContentStatePtr TakeContentState() const override { return MakeContentState(TakeState()); }
+    void RestoreContentState(const TContentState& AState) override;
 
     // ---- ITable ----
     void TableAreaChanged() override;
@@ -257,21 +260,3 @@ private:
     bool FIsTakingTableSize = false;
 };
 
-// One table edit: the table's state before and after it, found again by the component's ID.
-class TTableContentCmd : public TCommandBase {
-public:
-    TTableContentCmd(const TWireTable* ATable, TTableState ABefore, TTableState AAfter);
-    bool IsValid() const override { return !(FBefore == FAfter); }
-    int GetEntryCount() const override { return 1; }
-    bool CanApply() const override;
-    void Undo() override { Apply(FBefore); }
-    void Redo() override { Apply(FAfter); }
-    const QString& ComID() const { return FComID; }
-
-private:
-    void Apply(const TTableState& AState);
-    TWireTable* Table() const;
-    QString FComID;
-    TTableState FBefore;
-    TTableState FAfter;
-};

@@ -5,8 +5,8 @@
 // edit session (components/model/UEditSession.h), which runs a command and then hands it
 // over; the manager itself never runs what it is given.
 //
-// The commands are the family of components/model/UUndoCommands.h; the model records its
-// changes through the same manager (IWireUndoSink).
+// The commands are the family of components/model/UUndoCommands.h; only the edit session
+// hands them over (IWireUndoSink).
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -72,15 +72,12 @@ public:
     TUndoPage* CurrentPage() const { return FCurrentPage; }
     TUndoPage* Page(const QString& APageID) const;
 
-    // Takes ownership; raises "The undo page is null." when no page was set.
-    void AddCommand(std::unique_ptr<TCommandBase> ACmdBase) override;
     void BeginStep() override;
     void EndStep() override;
     // While set (the cells of a repeater are edited) only the owner of that editing records:
     // it adds one step per edit through AddOwnRecord, which covers all the cells.
     bool OwnRecordsOnly() const { return FOwnRecordsOnly; }
     void SetOwnRecordsOnly(bool AValue) { FOwnRecordsOnly = AValue; }
-    void AddOwnRecord(std::unique_ptr<TCommandBase> ACmdBase) override;
     void HoldRecording() override { ++FHeld; }
     void ReleaseRecording() override
     {
@@ -102,6 +99,12 @@ signals:
     void UndoHappened(TUndoManager* ASender);
     // A step (a gathered one, or a single record) went into the history.
     void StepRecorded(TUndoManager* ASender);
+
+protected:
+    // What the page's edit session hands over (IWireUndoSink). Takes ownership; raises
+    // "The undo page is null." when no page was set.
+    void AddCommand(std::unique_ptr<TCommandBase> ACmdBase) override;
+    void AddOwnRecord(std::unique_ptr<TCommandBase> ACmdBase) override;
 
 private:
     void Step(bool AUndo);

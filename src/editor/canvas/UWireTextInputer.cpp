@@ -183,10 +183,7 @@ void TWireTextInputer::Close(int ACloseResult)
         const QString prop = FIMaster->GetTextPropName();
         TWireComponent* com = FMaster.data();
         const QString current = FIMaster->GetInputText();
-        if (current != text) {
-            auto cmd = std::make_unique<TPropertyCmd>();
-            cmd->AddPropValue(com, prop, current, text, true, false);
-            FPageWorker->EditSession()->Push(std::move(cmd));
+        if (current != text && FPageWorker->EditSession()->SetProperties(com, {{prop, text}}) == TEditResult::Applied) {
             FPageWorker->NotifyPropertiesChange(com, {prop}, false);
             FPageWorker->ContentChanged(FPageWorker, TPageContentChangedType::CcComProperyChanged);
         }

@@ -130,21 +130,9 @@ TWireComponent* CreateComFromComRes(TComResData* ARes, TWireGroup* AGroup, const
         }
         if (sheet.isEmpty())
             return nullptr;
-        // The import selects what it made; through the page's edit session it becomes
-        // one add of the page's history.
+        // The import selects what it made and makes it one add of the page's history.
         TWireComList made;
-        const auto work = [&] { AGroup->ImportCom(sheet, made, APoint); };
-        if (auto session = EditSessionOf(AGroup))
-            session->PushWorkedOut(work, [&]() -> std::unique_ptr<TCommandBase> {
-                if (made.isEmpty())
-                    return nullptr;
-                auto cmd = std::make_unique<TAddCmd>();
-                for (TWireComponent* c : made)
-                    cmd->AddComponent(c, ComponentXmlText(c));
-                return cmd;
-            });
-        else
-            work();
+        AGroup->ImportCom(sheet, made, APoint);
         return made.value(0);
     }
     auto* image = qobject_cast<TWireImage*>(AGroup->CreateNewCom(QStringLiteral("Image"), APoint, QString()));

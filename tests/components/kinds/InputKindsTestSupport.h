@@ -208,8 +208,9 @@ public:
     QGraphicsScene Scene;
     QGraphicsView View;
 
-    // IWireUndoSink
+    // IWireUndoSink: a page without owners of their own recording takes their records as any other.
     void AddCommand(std::unique_ptr<TCommandBase>) override {}
+    void AddOwnRecord(std::unique_ptr<TCommandBase> ACommand) override { AddCommand(std::move(ACommand)); }
     // IPageWorkerCanvas
     TWireGroup* RootGroup() const override { return Root.get(); }
     TWireGroup* ActiveGroup() const override { return Root.get(); }

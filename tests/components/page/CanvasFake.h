@@ -53,6 +53,7 @@ public:
         if (ACommand->IsValid() && Held == 0)
             Undo.push_back(std::move(ACommand));
     }
+    void AddOwnRecord(std::unique_ptr<TCommandBase> ACommand) override { AddCommand(std::move(ACommand)); }
     void HoldRecording() override { ++Held; }
     void ReleaseRecording() override { --Held; }
     template <typename T>

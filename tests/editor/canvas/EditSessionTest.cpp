@@ -34,6 +34,19 @@ struct EditSessionFixture : ::testing::Test {
     }
 };
 
+// Only the session hands commands to a history: neither the undo manager nor the sink lets
+// anyone else record.
+template <typename TSink>
+concept RecordsForAnyone = requires(TSink& ASink, std::unique_ptr<TCommandBase> ACommand) {
+    ASink.AddCommand(std::move(ACommand));
+};
+template <typename TSink>
+concept RecordsOwnForAnyone = requires(TSink& ASink, std::unique_ptr<TCommandBase> ACommand) {
+    ASink.AddOwnRecord(std::move(ACommand));
+};
+static_assert(!RecordsForAnyone<IWireUndoSink> && !RecordsForAnyone<TUndoManager>);
+static_assert(!RecordsOwnForAnyone<IWireUndoSink> && !RecordsOwnForAnyone<TUndoManager>);
+
 // A command that counts its runs and, while it makes its change, pushes a change of its
 // own through the page's session (as a command built of others does): that inner push is
 // part of the outer command's change, not a step.

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "CanvasTestSupport.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UWireFactory.h"
 #include "components/table/UWireTable.h"
 #include "editor/canvas/UUndoManager.h"
@@ -131,6 +132,49 @@ TEST_F(TableCanvasFixture, CellEditsThroughTheSelectionAreOneStepEach)
     EXPECT_TRUE(Table()->IsSelectTable());
     EXPECT_TRUE(Table()->Selector().SelectedCells().empty());
     EXPECT_FALSE(Table()->DeleteSelCellsContent());
+}
+
+TEST_F(TableCanvasFixture, TheSessionsContentStepKeepsTheEditedCellsAndMakesAContentItIsGiven)
+{
+    Load(Ctl("t", "Table", 20, 20, 220, 100, 0, TableInner) + Ctl("l", "Label", 300, 20, 60, 20, 1));
+    TEditSession& session = *C.Worker->EditSession();
+    const QString original = PageDom(C.Worker);
+    const TContentStatePtr before = Table()->TakeContentState();
+    // An edit of the selected cells: the step finds the table as edited and keeps it, so
+    // the cells stay selected for the next edit (a table read anew selects nothing).
+    ASSERT_TRUE(Table()->SelectCell(110, 10, THotKey::tsmNormal));
+    ASSERT_TRUE(Table()->DeleteSelCellsContent());
+    EXPECT_EQ(Table()->Selector().SelectedCells().size(), 1u);
+    const QString edited = PageDom(C.Worker);
+    const TContentStatePtr after = Table()->TakeContentState();
+    M().Undo();
+    EXPECT_EQ(DomDifference(original, PageDom(C.Worker)), QString());
+
+    // The same content handed over while the table holds the content before: the step's
+    // redo makes it, undo and redo restore it.
+    CheckUndoRoundTrip(C.Worker, "content handed over",
+                       [&] { EXPECT_EQ(session.SetContent(Table(), before, after), TEditResult::Applied); });
+    EXPECT_EQ(DomDifference(edited, PageDom(C.Worker)), QString());
+
+    struct TCase {
+        const char* Name;
+        std::function<TEditResult()> Edit;
+        TEditResult Expected;
+    };
+    const std::vector<TCase> cases = {
+        {"a component that keeps no content of its own",
+         [&] { return session.SetContent(C.Worker->RootGroup()->GetComByID("l", true), before, after); },
+         TEditResult::Refused},
+        {"no state before", [&] { return session.SetContent(Table(), nullptr, after); }, TEditResult::Refused},
+        {"the same state", [&] { return session.SetContent(Table(), after, Table()->TakeContentState()); },
+         TEditResult::Unchanged},
+    };
+    for (const TCase& c : cases) {
+        const int steps = M().CurrentPage()->Header();
+        EXPECT_EQ(c.Edit(), c.Expected) << c.Name;
+        EXPECT_EQ(DomDifference(edited, PageDom(C.Worker)), QString()) << c.Name;
+        EXPECT_EQ(M().CurrentPage()->Header(), steps) << c.Name;
+    }
 }
 
 TEST_F(TableCanvasFixture, UndoRestoresTheRowsLinksAndTheTableSize)

@@ -7,6 +7,7 @@
 
 #include "CanvasTestSupport.h"
 #include "support/PageDom.h"
+#include "components/model/UEditSession.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireRootGroup.h"
 #include "editor/canvas/UUndoManager.h"
@@ -17,6 +18,7 @@ struct FamilyFixture : ::testing::Test {
     TCanvasFixture C;
     TWirePage* Page = nullptr;
     TUndoManager& M() { return *C.Worker->GetUndoManager(); }
+    TEditSession& S() { return *C.Worker->EditSession(); }
     TWireGroup* Root() { return C.Worker->RootGroup(); }
     TWireComponent* Com(const QString& AID) { return Root()->GetComByID(AID, true); }
     void SetUp() override
@@ -155,8 +157,8 @@ TEST_F(FamilyFixture, RegroupingKeepsTheGroupsIdentifier)
     // A later step names the group by its key.
     auto move = std::make_unique<TPropertyCmd>();
     move->AddPropValue(g, "X", g->X(), 40, false, true);
-    g->SetX(40);
-    M().AddCommand(std::move(move));
+    ASSERT_EQ(S().Push(std::move(move)), TEditResult::Applied);
+    EXPECT_EQ(g->X(), 40);
     M().Undo();
     M().Undo();
     EXPECT_EQ(Root()->GetComByID(id, false), nullptr);
@@ -195,8 +197,7 @@ TEST_F(FamilyFixture, EnteringAndLeavingAGroupAreSteps)
     auto* g3 = Com("g3");
     auto move = std::make_unique<TPropertyCmd>();
     move->AddPropValue(g3, "Y", g3->Y(), g3->Y() + 50, false, true);
-    g3->SetY(g3->Y() + 50);
-    M().AddCommand(std::move(move));
+    ASSERT_EQ(S().Push(std::move(move)), TEditResult::Applied);
     const QString inside = PageDom(C.Worker);
     C.Worker->EndEditGroup(G);
     EXPECT_EQ(C.Worker->ActiveGroup(), Root());
@@ -277,7 +278,7 @@ TEST_F(FamilyFixture, LockUndoSelectsAndZOrderStopsAtAMissingComponent)
     auto order = std::make_unique<TOrderCmd>();
     order->AddEntry("", "nobody", 0, 3);
     order->AddEntry("", "c", 0, 2);
-    M().AddCommand(std::move(order));
+    S().Push(std::move(order));
     const QStringList ids = C.SelectedIDs();
     M().Undo();
     EXPECT_EQ(Com("c")->ZOrder(), 2) << "the missing first entry stops the step";
@@ -300,7 +301,8 @@ TEST_F(FamilyFixture, InteractionStepsRestoreTheEntryAndItsPosition)
     EXPECT_EQ(cmd->LastEventType(), "atClick");
     EXPECT_EQ(cmd->LastTargetID(), "b");
     EXPECT_EQ(cmd->LastCmdName(), "Hide");
-    M().AddCommand(std::move(cmd));
+    // The edit was made on the entry itself: the session's step takes the objects worked on.
+    ASSERT_EQ(S().SetInteraction(a, before, entry), TEditResult::Applied);
     Select({"b"});
     M().Undo();
     EXPECT_EQ(a->InteractiveEntries()->Item(0)->FData.FEventItems.Items.size(), before.FEventItems.Items.size());
@@ -323,7 +325,8 @@ TEST_F(FamilyFixture, SubPanelsOfAMultiPanelComeAndGo)
     auto cmd = std::make_unique<TMultiPanelAddCmd>(QStringLiteral("G"));
     cmd->AddComponent(panel, ComponentXmlText(panel));
     EXPECT_EQ(cmd->Entries()[0].GroupPath, "G");
-    M().AddCommand(std::move(cmd));
+    // Made on the page already: the step takes it back and makes it again by its redo.
+    ASSERT_EQ(S().Replay(std::move(cmd)), TEditResult::Applied);
     const QString with = PageDom(C.Worker);
     M().Undo();
     EXPECT_EQ(G->GetComByID("p2", false), nullptr);
@@ -346,8 +349,9 @@ TEST_F(FamilyFixture, ConversionIntoARepeaterGoesBothWays)
                                             + "</groupChildrenDescriptors>") + "</s>";
     Root()->CreateComItemsByXMLStr(repeat, &made, {}, TCreateComFromXMLZOrderMode::zmForceEqual, false);
     const QString after = PageDom(C.Worker);
-    M().AddCommand(std::make_unique<TTranstateToRepeaterCmd>(Root()->ID(), Root()->ID(), oldData, repeat,
-                                                             QStringList{"a", "b"}, QStringLiteral("R")));
+    ASSERT_EQ(S().ConvertedToRepeater(Root()->ID(), Root()->ID(), oldData, repeat, QStringList{"a", "b"},
+                                      QStringLiteral("R")),
+              TEditResult::Applied);
     M().Undo();
     EXPECT_EQ(Root()->GetComByID("R", false), nullptr);
     EXPECT_EQ(C.SelectedIDs(), (QStringList{"a", "b"}));

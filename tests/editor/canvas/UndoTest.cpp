@@ -28,6 +28,8 @@ public:
         *FLog << "u:" + FName;
     }
     void Redo() override { *FLog << "r:" + FName; }
+    // Pushed as made: the log holds what undo and redo run.
+    void Make() override {}
 
 private:
     QStringList* FLog;
@@ -40,12 +42,13 @@ struct UndoFixture : ::testing::Test {
     QStringList Log;
     TWirePage* Page = nullptr;
     TUndoManager& M() { return *C.Worker->GetUndoManager(); }
+    TEditSession& S() { return *C.Worker->EditSession(); }
     void SetUp() override
     {
         Page = C.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 10, 50, 20, 1), 800, 600);
         ASSERT_TRUE(C.Worker->LoadPage(Page, false, false));
     }
-    void Record(const QString& AName) { M().AddCommand(std::make_unique<TLogCmd>(&Log, AName)); }
+    void Record(const QString& AName) { S().Push(std::make_unique<TLogCmd>(&Log, AName)); }
     // Selects the root group's components of these identifiers, as a click and Shift-clicks do.
     void Select(const QStringList& AIDs)
     {
@@ -103,7 +106,7 @@ TEST_F(UndoFixture, HistoryEdgeCases)
         {"disabled recording frees", [&] { M().SetEnable(false); Record("off"); }, 4, 4, false, false},
         {"enabled again", [&] { M().SetEnable(true); }, 4, 4, true, false},
         {"invalid commands are not recorded",
-         [&] { M().AddCommand(std::make_unique<TLogCmd>(&Log, "invalid", false)); }, 4, 4, true, false},
+         [&] { S().Push(std::make_unique<TLogCmd>(&Log, "invalid", false)); }, 4, 4, true, false},
         {"clear", [&] { M().Clear(); }, 0, 0, false, false},
     };
     for (const Row& r : rows) {
@@ -179,7 +182,7 @@ TEST_F(UndoFixture, AFailingStepClearsTheHistoryAndIsLogged)
 {
     TLogCapture log;
     Record("1");
-    M().AddCommand(std::make_unique<TLogCmd>(&Log, "broken", true, true));
+    S().Push(std::make_unique<TLogCmd>(&Log, "broken", true, true));
     int happened = 0;
     QObject::connect(&M(), &TUndoManager::UndoHappened, [&] { ++happened; });
     M().Undo();
@@ -242,10 +245,13 @@ TEST_F(UndoFixture, EveryChangeOfTheHistoryIsAnnounced)
 TEST_F(UndoFixture, RecordingNeedsAPageAndAWorker)
 {
     TCanvasFixture fresh;
-    EXPECT_EQ(testsupport::MessageOf<Exception>([&] {
-                  fresh.Worker->GetUndoManager()->AddCommand(std::make_unique<TLogCmd>(&Log, "x"));
-              }),
-              "The undo page is null.");
+    {
+        // Made, but a worker without a page has no history to take the step.
+        TLogCapture log;
+        EXPECT_EQ(fresh.Worker->EditSession()->Push(std::make_unique<TLogCmd>(&Log, "x")), TEditResult::Applied);
+        EXPECT_TRUE(log.Messages().join('\n').contains("change made but not recorded: The undo page is null."))
+            << log.Messages().join('\n').toStdString();
+    }
     QObject notAWorker;
     EXPECT_EQ(testsupport::MessageOf<Exception>([&] { TUndoManager m(&notAWorker); }),
               "\"Worker\" not a TWirePageWorker object.");
@@ -259,8 +265,8 @@ TEST_F(UndoFixture, CompoundCommandsUndoBackwardsAndRedoForwards)
     auto array = std::make_unique<TCmdArray>();
     array->AddCommand(std::make_unique<TLogCmd>(&Log, "add"));
     array->AddCommand(std::make_unique<TLogCmd>(&Log, "group"));
-    M().AddCommand(std::move(array));
-    M().AddCommand(std::make_unique<TCmdArray>()); // empty: not recorded
+    S().Push(std::move(array));
+    S().Push(std::make_unique<TCmdArray>()); // empty: not recorded
     EXPECT_EQ(M().CurrentPage()->Count(), 1);
     M().Undo();
     M().Redo();
@@ -314,9 +320,9 @@ TEST_F(UndoFixture, PropertyCommands)
     cmd->AddPropValue(b, "Width", 50, 50, false, true); // equal: not recorded
     EXPECT_EQ(cmd->Keys(), QStringList{"|a"});
     EXPECT_TRUE(cmd->EntriesOf("|a")[1].Value.typeId() == QMetaType::QByteArray);
-    a->SetX(40);
-    a->SetCaption("new");
-    M().AddCommand(std::move(cmd));
+    EXPECT_EQ(S().Push(std::move(cmd)), TEditResult::Applied);
+    EXPECT_EQ(a->X(), 40);
+    EXPECT_EQ(a->Caption(), "new");
     M().Undo();
     EXPECT_EQ(a->X(), 10);
     EXPECT_EQ(a->Caption(), "old");
@@ -344,7 +350,7 @@ TEST_F(UndoFixture, UndoOfADeletedComponentStillSelectsTheOthers)
     auto cmd = std::make_unique<TPropertyCmd>();
     cmd->AddPropValue(root->GetComByID("a", false), "Y", 10, 30, false, true);
     cmd->AddPropValue(root->GetComByID("b", false), "Y", 10, 30, false, true);
-    M().AddCommand(std::move(cmd));
+    S().Push(std::move(cmd));
     root->DeleteCom2(root->GetComByID("a", false), false, false);
     M().Undo();
     EXPECT_EQ(root->GetComByID("b", false)->Y(), 10);
@@ -364,7 +370,8 @@ TEST_F(UndoFixture, BoundsMessagesOnUndoOfPositionAndSize)
     for (const char* name : {"X", "Y", "Width", "Height"})
         cmd->AddPropValue(a, name, 1, 2, false, true);
     cmd->AddPropValue(a, "Caption", "p", "q", false, true);
-    M().AddCommand(std::move(cmd));
+    S().Push(std::move(cmd));
+    bounds = props = 0;
     M().Undo();
     EXPECT_EQ(bounds, 4);
     EXPECT_EQ(props, 1);
@@ -501,11 +508,9 @@ TEST_F(UndoFixture, AComponentRecordedAgainAfterOthersKeepsItsEntriesTogether)
     EXPECT_EQ(cmd->EntriesOf("|b")[0].Value.toInt(), 130);
     EXPECT_TRUE(cmd->EntriesOf("|nobody").empty());
 
-    a->SetX(30);
-    a->SetY(40);
-    a->SetWidth(70);
-    b->SetX(130);
-    M().AddCommand(std::move(cmd));
+    EXPECT_EQ(S().Push(std::move(cmd)), TEditResult::Applied);
+    EXPECT_EQ(QRectF(a->X(), a->Y(), a->Width(), a->Height()), QRectF(30, 40, 70, 20));
+    EXPECT_EQ(b->X(), 130);
     M().Undo();
     EXPECT_EQ(QRectF(a->X(), a->Y(), a->Width(), a->Height()), QRectF(10, 10, 50, 20));
     EXPECT_EQ(b->X(), 100);
