@@ -205,7 +205,7 @@ QList<TWireComponent*> TEditSession::AddDrafts(std::unique_ptr<TAddCmd> ACommand
     QList<TWireComponent*> drafts;
     for (const TComEntry& e : ACommand->Entries()) {
         TWireComponent* draft = before.FindKey(TCommandBase::ComKey(e.GroupPath, e.ControlID));
-        if (!draft || !draft->ParentGroup() || e.Source.isEmpty())
+        if (!draft || !draft->ParentGroup() || !e.HasXml())
             return done(ADrafts);
         drafts << draft;
     }

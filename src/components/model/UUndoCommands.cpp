@@ -104,7 +104,7 @@ void TComponentCommandBase::AddEntry(const QString& ACtrlName, const QString& AG
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value")
                                     .arg(to < 0 ? QString() : tag.mid(from, to - from).toString()));
         e.ZOrder = zOrder;
-        e.Source = CompressText(QStringLiteral("<WireAsset>\n") + AContent + QStringLiteral("\n</WireAsset>"));
+        e.Plain = AContent;
     }
     // Before the first entry of a greater z-order (the list is kept sorted, so a binary
     // search finds it; components mostly come in ascending order and go to the end).
@@ -113,8 +113,19 @@ void TComponentCommandBase::AddEntry(const QString& ACtrlName, const QString& AG
     FList.insert(it, std::move(e));
 }
 
+void TComponentCommandBase::Compact()
+{
+    for (TComEntry& e : FList)
+        if (!e.Plain.isEmpty()) {
+            e.Source = CompressText(QStringLiteral("<WireAsset>\n") + e.Plain + QStringLiteral("\n</WireAsset>"));
+            e.Plain = QString();
+        }
+}
+
 QString TComponentCommandBase::EntryXml(const TComEntry& AEntry)
 {
+    if (!AEntry.Plain.isEmpty())
+        return AEntry.Plain;
     if (AEntry.Source.isEmpty())
         return QString();
     const QString text = DecompressText(AEntry.Source);
@@ -169,6 +180,13 @@ void TCmdArray::Redo()
 {
     for (auto& c : FList)
         c->Redo();
+}
+
+void TCmdArray::Compact()
+{
+    for (auto& c : FList)
+        if (c)
+            c->Compact();
 }
 
 // ---- looking components up by key ----
@@ -987,6 +1005,12 @@ void TDissolveCmd::SetPageWorker(QObject* AWorker)
 bool TDissolveCmd::CanApply() const
 {
     return FContainer.CanApply();
+}
+
+void TDissolveCmd::Compact()
+{
+    FContainer.Compact();
+    FFreed.Compact();
 }
 
 void TDissolveCmd::Redo()
