@@ -68,6 +68,10 @@ TEST(UndoText, CompressedTextIsUtf16LeInAZlibStream)
     EXPECT_LT(z.size(), text.size());
     EXPECT_EQ(DecompressText(z), text);
     EXPECT_EQ(DecompressText(CompressText(QString())), QString());
+    // The streams are kept between texts: a text after others of its size is written alike.
+    const QString other = QString(3000, QLatin1Char('y')) + QStringLiteral("<other/>");
+    EXPECT_EQ(DecompressText(CompressText(other)), other);
+    EXPECT_EQ(CompressText(text), z);
     EXPECT_THROW(DecompressText(QByteArray("not a stream")), Exception);
     EXPECT_THROW(DecompressText(z.left(z.size() / 2)), Exception);
 }
