@@ -81,8 +81,9 @@ std::vector<TEdit> Edits()
          [](TCanvas& C) {
              QList<TWireComponent*> made;
              C.Worker->PasteComFromClipboard(made, true, QPointF(), false);
-             // As the editor's paste records it: the pasted drafts become one add step.
-             C.Worker->EditSession()->AddDrafts(made);
+             // As the editor's paste records it: the pasted components, standing as made,
+             // become one add step.
+             C.Worker->EditSession()->AddMade(made);
          },
          [](TCanvas& C) {
              QList<TWireComponent*> made;

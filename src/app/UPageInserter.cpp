@@ -725,8 +725,9 @@ void TPageInserter::Paste(const QPointF& APoint, bool AFromPoint)
         group->SelNone(true);
         return;
     }
-    // The pasted components are drafts: the session's add makes them again, one step.
-    Worker()->EditSession()->AddDrafts(pasted);
+    // The pasted components were made from their sheets already, as the add's redo makes
+    // them: they stand as made, and only a redo after an undo makes them again.
+    Worker()->EditSession()->AddMade(pasted);
     Worker()->SetCurrentPageModified();
 }
 

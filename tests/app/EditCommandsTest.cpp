@@ -244,6 +244,46 @@ TEST_F(EditCommandsTest, PasteIntoAnotherPageAndRefusedSheets)
     EXPECT_EQ(DomDifference(empty, PageDom(Worker())), QString());
 }
 
+// Pasted components stand as they were made from the sheet: Ctrl+Z takes them off, and
+// Ctrl+Y makes them again from their sheets exactly as they stood after the paste (a table
+// laid out fresh before it was copied, a group with its members), selected as then.
+TEST_F(EditCommandsTest, PastedTablesAndGroupsUndoAndRedoExactly)
+{
+    TWireComponent* table = Root()->CreateNewCom("Table", QPointF(300, 380), QString());
+    ASSERT_NE(table, nullptr);
+    Click({60, 115});
+    Click({150, 175}, Qt::ShiftModifier);
+    ASSERT_EQ(Selected(), (QStringList{"a", "b"}));
+    Key(Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems().size(), 1);
+    TWireComponent* group = Worker()->ActiveGroup()->SelItems().first();
+    ASSERT_TRUE(qobject_cast<TWireGroup*>(group));
+    const std::vector<std::pair<const char*, TWireComponent*>> cases = {
+        {"a table", table}, {"a group", group}, {"a table and a group", nullptr}};
+    for (const auto& [name, com] : cases) {
+        Root()->SelNone(false);
+        if (com) {
+            Root()->SelOneItem(com);
+        } else {
+            Root()->AddComToSelItems(table);
+            Root()->AddComToSelItems(group);
+            Root()->SelCurrentItems();
+        }
+        Key(Qt::Key_C, Qt::ControlModifier);
+        const int count = Root()->Count();
+        QStringList pasted;
+        CheckUndoRedo(name, [&] {
+            Key(Qt::Key_V, Qt::ControlModifier);
+            pasted = Selected();
+        });
+        EXPECT_EQ(Root()->Count(), count + (com ? 1 : 2)) << name;
+        EXPECT_EQ(Selected(), pasted) << name << ": selected as after the paste";
+        ASSERT_EQ(pasted.size(), com ? 1 : 2) << name;
+        if (com)
+            EXPECT_EQ(Com(pasted.first())->TypeID(), com->TypeID()) << name;
+    }
+}
+
 TEST_F(EditCommandsTest, ADeeplyNestedSheetFromAnotherProgramIsRefusedOnPaste)
 {
     // Any program may put such text on the clipboard: the sheet's tag, one component and

@@ -9,6 +9,47 @@
 namespace {
 // Our own data, but a corrupt stream must not make us allocate without end.
 constexpr qsizetype kMaxInflatedBytes = qsizetype(512) * 1024 * 1024;
+
+// One deflate stream per window size, kept for the thread and reset for each text: a paste
+// of hundreds compresses as many small texts in a row, and setting up and ending a stream
+// for each (its allocations, given back and faulted in again) cost several times the
+// compression itself. A reset stream writes the very bytes a fresh one would.
+class TDeflaters {
+public:
+    static constexpr int kMinBits = 9, kMaxBits = 15;
+    TDeflaters() = default;
+    TDeflaters(const TDeflaters&) = delete;
+    TDeflaters& operator=(const TDeflaters&) = delete;
+    ~TDeflaters()
+    {
+        for (int i = 0; i <= kMaxBits - kMinBits; ++i)
+            if (FReady[i])
+                deflateEnd(&FStreams[i]);
+    }
+    // The stream for the window size, ready for a new text.
+    z_stream& For(int AWindowBits)
+    {
+        const int i = AWindowBits - kMinBits;
+        z_stream& zs = FStreams[i];
+        if (FReady[i]) {
+            const int rc = deflateReset(&zs);
+            if (rc != Z_OK)
+                throw Exception(QStringLiteral("Compression failed (%1).").arg(rc));
+            return zs;
+        }
+        zs = z_stream{};
+        const int memLevel = qBound(1, AWindowBits - 7, 8);
+        const int rc = deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, AWindowBits, memLevel, Z_DEFAULT_STRATEGY);
+        if (rc != Z_OK)
+            throw Exception(QStringLiteral("Compression failed (%1).").arg(rc));
+        FReady[i] = true;
+        return zs;
+    }
+
+private:
+    z_stream FStreams[kMaxBits - kMinBits + 1]{};
+    bool FReady[kMaxBits - kMinBits + 1]{};
+};
 } // namespace
 
 QByteArray CompressText(const QString& AText)
@@ -19,22 +60,18 @@ QByteArray CompressText(const QString& AText)
     // and hash table sized to the text spare setting up and clearing zlib's full quarter
     // megabyte per call, and the fastest level suits texts that only live in the history.
     // The stream stays an ordinary one that any inflate reads.
-    int windowBits = 9;
-    while (windowBits < 15 && (qsizetype(1) << windowBits) < raw.size())
+    int windowBits = TDeflaters::kMinBits;
+    while (windowBits < TDeflaters::kMaxBits && (qsizetype(1) << windowBits) < raw.size())
         ++windowBits;
-    const int memLevel = qBound(1, windowBits - 7, 8);
-    z_stream zs{};
-    int rc = deflateInit2(&zs, Z_BEST_SPEED, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY);
-    if (rc != Z_OK)
-        throw Exception(QStringLiteral("Compression failed (%1).").arg(rc));
+    thread_local TDeflaters deflaters;
+    z_stream& zs = deflaters.For(windowBits);
     QByteArray out(qsizetype(deflateBound(&zs, uLong(raw.size()))), Qt::Uninitialized);
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
     zs.avail_in = uInt(raw.size());
     zs.next_out = reinterpret_cast<Bytef*>(out.data());
     zs.avail_out = uInt(out.size());
-    rc = deflate(&zs, Z_FINISH);
+    const int rc = deflate(&zs, Z_FINISH);
     const uLong written = zs.total_out;
-    deflateEnd(&zs);
     if (rc != Z_STREAM_END)
         throw Exception(QStringLiteral("Compression failed (%1).").arg(rc));
     out.resize(qsizetype(written));

@@ -6,6 +6,7 @@
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "components/model/UComLookup.h"
 #include "components/model/UWireComBase.h"
 #include "components/model/UWireGroup.h"
 #include "components/model/UWireTextComponent.h"
@@ -202,10 +203,14 @@ QList<TWireComponent*> TEditSession::AddDrafts(std::unique_ptr<TAddCmd> ACommand
         return done(ADrafts);
     }
     // Every entry is a draft on the page with its sheet: otherwise nothing is taken off.
+    // One index of the page for all the entries, and another once the add has made the
+    // components again: a search of the page per key is quadratic in a large paste.
+    auto* canvas = dynamic_cast<IPageWorkerCanvas*>(FWorker.data());
+    TComLookup before(canvas);
     QList<TWireComponent*> drafts;
     for (const TComEntry& e : ACommand->Entries()) {
-        TWireComponent* draft = ComOfKey(TCommandBase::ComKey(e.GroupPath, e.ControlID));
-        if (!draft || !draft->ParentGroup() || e.Source.isEmpty())
+        TWireComponent* draft = before.FindKey(TCommandBase::ComKey(e.GroupPath, e.ControlID));
+        if (!draft || !draft->ParentGroup() || !e.HasXml())
             return done(ADrafts);
         drafts << draft;
     }
@@ -219,9 +224,11 @@ QList<TWireComponent*> TEditSession::AddDrafts(std::unique_ptr<TAddCmd> ACommand
             selected << TCommandBase::ComKey(draft);
     // The add's undo takes the drafts off as it will take the components off later.
     result = Replay(std::move(ACommand));
+    // Selecting adds no component and takes none: the index holds for what follows it.
+    TComLookup after(canvas);
     QList<TWireGroup*> groups;
     for (const QString& key : selected)
-        if (TWireComponent* com = ComOfKey(key); com && com->ParentGroup()) {
+        if (TWireComponent* com = after.FindKey(key); com && com->ParentGroup()) {
             com->ParentGroup()->AddComToSelItems(com);
             if (!groups.contains(com->ParentGroup()))
                 groups << com->ParentGroup();
@@ -230,7 +237,7 @@ QList<TWireComponent*> TEditSession::AddDrafts(std::unique_ptr<TAddCmd> ACommand
         group->SelCurrentItems();
     QList<TWireComponent*> made;
     for (const QString& key : keys)
-        made << ComOfKey(key);
+        made << after.FindKey(key);
     return done(made);
 }
 

@@ -9,6 +9,7 @@
 
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/USysUtils.h"
+#include "components/model/UComLookup.h"
 #include "components/model/UCompressText.h"
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireGroup.h"
@@ -103,7 +104,7 @@ void TComponentCommandBase::AddEntry(const QString& ACtrlName, const QString& AG
             throw EConvertError(QStringLiteral("'%1' is not a valid integer value")
                                     .arg(to < 0 ? QString() : tag.mid(from, to - from).toString()));
         e.ZOrder = zOrder;
-        e.Source = CompressText(QStringLiteral("<WireAsset>\n") + AContent + QStringLiteral("\n</WireAsset>"));
+        e.Plain = AContent;
     }
     // Before the first entry of a greater z-order (the list is kept sorted, so a binary
     // search finds it; components mostly come in ascending order and go to the end).
@@ -112,8 +113,19 @@ void TComponentCommandBase::AddEntry(const QString& ACtrlName, const QString& AG
     FList.insert(it, std::move(e));
 }
 
+void TComponentCommandBase::Compact()
+{
+    for (TComEntry& e : FList)
+        if (!e.Plain.isEmpty()) {
+            e.Source = CompressText(QStringLiteral("<WireAsset>\n") + e.Plain + QStringLiteral("\n</WireAsset>"));
+            e.Plain = QString();
+        }
+}
+
 QString TComponentCommandBase::EntryXml(const TComEntry& AEntry)
 {
+    if (!AEntry.Plain.isEmpty())
+        return AEntry.Plain;
     if (AEntry.Source.isEmpty())
         return QString();
     const QString text = DecompressText(AEntry.Source);
@@ -170,37 +182,16 @@ void TCmdArray::Redo()
         c->Redo();
 }
 
+void TCmdArray::Compact()
+{
+    for (auto& c : FList)
+        if (c)
+            c->Compact();
+}
+
 // ---- looking components up by key ----
 
 namespace {
-// Finds components by group path and identifier with one index per group, built on first
-// use: a step over hundreds of components among thousands of siblings would otherwise
-// search the siblings once per component.
-class TComLookup {
-public:
-    explicit TComLookup(IPageWorkerCanvas* ACanvas) : FCanvas(ACanvas) {}
-    TWireComponent* Find(const QString& AGroupPath, const QString& AControlID)
-    {
-        auto it = FIndex.find(AGroupPath);
-        if (it == FIndex.end()) {
-            QHash<QString, TWireComponent*> ids;
-            if (auto* g = qobject_cast<TWireGroup*>(FCanvas->GetComByGroupIDPath(AGroupPath, QString(), false))) {
-                ids.reserve(g->Count());
-                for (TWireComponent* c : g->Items())
-                    ids.insert(c->ID(), c);
-            }
-            it = FIndex.insert(AGroupPath, ids);
-        }
-        return it->value(AControlID, nullptr);
-    }
-    // The groups' children changed: the next look-up indexes afresh.
-    void Forget() { FIndex.clear(); }
-
-private:
-    IPageWorkerCanvas* FCanvas;
-    QHash<QString, QHash<QString, TWireComponent*>> FIndex;
-};
-
 // Whether every component the entries name (AKeyOf gives group path and identifier) is on
 // the canvas's page.
 template <typename TRange, typename TKeyOf>
@@ -562,8 +553,9 @@ bool TAddCmd::CanApply() const
     IPageWorkerCanvas* worker = Canvas();
     if (!worker)
         return false;
+    TComLookup lookup(worker);
     for (const TComEntry& e : FList)
-        if (!qobject_cast<TWireGroup*>(worker->GetComByGroupIDPath(e.GroupPath, QString(), false)))
+        if (!lookup.Group(e.GroupPath))
             return false;
     return true;
 }
@@ -598,14 +590,28 @@ void TAddCmd::DeleteEntries()
     if (allOfRoot) {
         root->DeleteAllComs(false);
     } else {
-        // The components of each group go together (a group renumbers once).
+        // The components of each group go together (a group renumbers once). A component
+        // found among the children of its entry's group is one of them; whether it is a
+        // child of another group is asked of a set of that group's children, taken once
+        // per group: asking the list would walk the siblings once per component.
+        const auto childrenOf = [](const TWireGroup* AGroup) {
+            return QSet<TWireComponent*>(AGroup->Items().cbegin(), AGroup->Items().cend());
+        };
         TComLookup lookup(worker);
+        QHash<TWireGroup*, QSet<TWireComponent*>> children;
         QList<QPair<TWireGroup*, TWireComList>> batches;
         for (const TComEntry& e : FList) {
             TWireComponent* com = lookup.Find(e.GroupPath, e.ControlID);
             TWireGroup* from = com ? com->ParentGroup() : nullptr;
-            if (!from || !from->Items().contains(com))
+            if (!from)
                 continue;
+            if (from != lookup.Group(e.GroupPath)) {
+                auto known = children.find(from);
+                if (known == children.end())
+                    known = children.insert(from, childrenOf(from));
+                if (!known->contains(com))
+                    continue;
+            }
             if (batches.isEmpty() || batches.last().first != from)
                 batches.append(qMakePair(from, TWireComList()));
             batches.last().second.append(com);
@@ -616,10 +622,17 @@ void TAddCmd::DeleteEntries()
         for (int i = 0; i < batches.size(); ++i) {
             if (!groups[i])
                 continue; // dissolved by an earlier batch
+            // The first batch finds the page as checked above; a later one after earlier
+            // deletions, which may have dissolved groups and moved their children.
             TWireComList alive;
-            for (TWireComponent* c : batches[i].second)
-                if (groups[i]->Items().contains(c))
-                    alive.append(c);
+            if (i == 0) {
+                alive = batches[i].second;
+            } else {
+                const QSet<TWireComponent*> now = childrenOf(groups[i]);
+                for (TWireComponent* c : batches[i].second)
+                    if (now.contains(c))
+                        alive.append(c);
+            }
             groups[i]->DeleteComs2(alive, FAutoUnGroup);
         }
     }
@@ -992,6 +1005,12 @@ void TDissolveCmd::SetPageWorker(QObject* AWorker)
 bool TDissolveCmd::CanApply() const
 {
     return FContainer.CanApply();
+}
+
+void TDissolveCmd::Compact()
+{
+    FContainer.Compact();
+    FFreed.Compact();
 }
 
 void TDissolveCmd::Redo()

@@ -2,8 +2,9 @@
 // The undo command family: the one way a change of a page is recorded. Each command knows
 // how to take its change back (Undo) and how to make it again (Redo). Commands never hold
 // components: a component is named by its key (group path, "|", identifier) and its state
-// is kept as compressed XML or as property values, so a command outlives the deletion and
-// re-creation of what it touched and the reloading of the page. They act through the
+// is kept as XML (compressed once its step is no longer the newest) or as property values,
+// so a command outlives the deletion and re-creation of what it touched and the reloading
+// of the page. They act through the
 // editing canvas they were recorded on (IPageWorkerCanvas) with recording switched off.
 #include <QByteArray>
 #include <QHash>
@@ -51,6 +52,9 @@ public:
     // Makes the change for the first time (an edit session's push): redo, with the view
     // left where the user works; undo and redo later bring the selection to the change.
     virtual void Make();
+    // The step is no longer the newest of its history: texts kept plain while it was (so
+    // that recording a large step writes no compressed copy) are compressed now.
+    virtual void Compact() {}
 
     IPageWorkerCanvas* Canvas() const;
     // Splits "path|id"; a key without "|" gives "" and "-1" and raises.
@@ -76,8 +80,10 @@ struct TComEntry {
     QString CtrlName;
     QString GroupPath;
     QString ControlID;
-    QByteArray Source; // compressed "WireAsset" text, empty without XML
+    QByteArray Source; // compressed "WireAsset" text, empty without XML or while Plain holds it
+    QString Plain;     // the element text until the entry's step is compacted
     int ZOrder = 0;
+    bool HasXml() const { return !Source.isEmpty() || !Plain.isEmpty(); }
 };
 
 class TComponentCommandBase : public TCommandBase {
@@ -93,6 +99,7 @@ public:
     // The element text of an entry (without the wrapper).
     static QString EntryXml(const TComEntry& AEntry);
     void ClearEntries() { FList.clear(); }
+    void Compact() override;
 
 protected:
     std::vector<TComEntry> FList;
@@ -111,6 +118,7 @@ public:
     void Make() override;
     void Undo() override;
     void Redo() override;
+    void Compact() override;
 
 private:
     std::vector<std::unique_ptr<TCommandBase>> FList;
@@ -351,6 +359,7 @@ public:
     bool CanApply() const override;
     void Undo() override;
     void Redo() override;
+    void Compact() override;
 
 private:
     bool FMaster;

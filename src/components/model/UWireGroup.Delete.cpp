@@ -3,6 +3,7 @@
 // dissolved) and a group that would be left empty goes itself.
 #include <QGraphicsScene>
 #include <QPointer>
+#include <QSet>
 
 #include "Libs/KvComs/UPromptWindows.h"
 #include "Tavren/Tavren.Error.h"
@@ -39,13 +40,21 @@ void TWireGroup::RemoveChild(TWireComponent* ACom, bool AAutoUnGroup)
     ChildrenRemoved(AAutoUnGroup);
 }
 
+namespace {
+// Frees a component already taken out of its group's lists.
+void FreeDetached(TWireComponent* ACom)
+{
+    ACom->SetParentGroup(nullptr);
+    ACom->setParentItem(nullptr);
+    delete ACom;
+}
+} // namespace
+
 void TWireGroup::DetachAndFree(TWireComponent* ACom)
 {
     FSelItems.removeAll(ACom);
     FItems.removeAll(ACom);
-    ACom->SetParentGroup(nullptr);
-    ACom->setParentItem(nullptr);
-    delete ACom;
+    FreeDetached(ACom);
 }
 
 void TWireGroup::ChildrenRemoved(bool AAutoUnGroup)
@@ -249,8 +258,14 @@ void TWireGroup::DeleteComs2(const TWireComList& AComs, bool AAutoUnGroup)
     IPageWorkerCanvas* canvas = Canvas();
     QPointer<TWireGroup> self(this);
     FIsStopZOrderChangedNotify = true;
+    // The lists are walked once for all that go (once per component is quadratic in a
+    // large paste taken back).
+    const QSet<TWireComponent*> gone(AComs.cbegin(), AComs.cend());
+    const auto goes = [&gone](TWireComponent* c) { return gone.contains(c); };
+    FSelItems.removeIf(goes);
+    FItems.removeIf(goes);
     for (TWireComponent* c : AComs)
-        DetachAndFree(c);
+        FreeDetached(c);
     ChildrenRemoved(AAutoUnGroup);
     if (self) {
         FIsStopZOrderChangedNotify = false;

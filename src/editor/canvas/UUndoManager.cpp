@@ -28,6 +28,9 @@ void TUndoPage::AddCommand(std::unique_ptr<TCommandBase> ACmdBase)
         Dropped(FCmdList.back());
         FCmdList.pop_back();
     }
+    // Only the newest step keeps its texts plain: the one it covers now compresses them.
+    if (!FCmdList.empty())
+        FCmdList.back().Cmd->Compact();
     FCmdList.push_back(TItem{std::move(ACmdBase), FNextSerial++});
     ++FHeader;
     if (FCmdList.size() >= size_t(kMaxCommands + 1)) {

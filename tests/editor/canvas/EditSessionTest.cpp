@@ -278,6 +278,118 @@ TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
     }
 }
 
+// A paste of many, on the page and in an edited group among siblings: the drafts become one
+// step whose components come back in the drafts' order, the selected drafts are the
+// selection after, and undo and redo give the page before and after. A command naming a
+// component that is not on the page is refused with the drafts left as they stand.
+TEST_F(EditSessionFixture, ManyDraftsBecomeOneStepInTheirOrderWithTheirSelection)
+{
+    QString inner;
+    for (int i = 0; i < 4; ++i)
+        inner += Ctl(QStringLiteral("g%1").arg(i), "Label", 10 + 60 * i, 10, 50, 20, i);
+    TWirePage* page = C.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 10, 50, 20, 1)
+                                    + Ctl("G", "__group__", 10, 300, 400, 200, 2,
+                                          "<groupChildrenDescriptors>" + inner + "</groupChildrenDescriptors>"),
+                                1000, 800);
+    ASSERT_TRUE(C.Worker->LoadPage(page, false, false));
+    auto* group = qobject_cast<TWireGroup*>(Com("G"));
+    ASSERT_NE(group, nullptr);
+
+    // Thirty drafts in the group, every third one selected.
+    const auto makeDrafts = [](TWireGroup* AIn, QStringList& AIDs, QStringList& ASelected) {
+        QList<TWireComponent*> drafts;
+        AIn->SelNone(false);
+        for (int i = 0; i < 30; ++i) {
+            TWireComponent* d = AIn->CreateNewCom("Label", QPointF(20 + 10 * i, 40 + 3 * i), QString());
+            EXPECT_NE(d, nullptr);
+            if (!d)
+                return drafts;
+            drafts << d;
+            AIDs << d->ID();
+            if (i % 3 == 0) {
+                AIn->AddComToSelItems(d);
+                ASelected << d->ID();
+            }
+        }
+        AIn->SelCurrentItems();
+        ASelected.sort();
+        return drafts;
+    };
+    for (const bool inGroup : {false, true}) {
+        const char* name = inGroup ? "in the edited group" : "on the page";
+        if (inGroup)
+            C.Worker->EditGroup(group);
+        TWireGroup* target = inGroup ? group : Root();
+        ASSERT_EQ(C.Worker->ActiveGroup(), target) << name;
+        QStringList ids, selected;
+        CheckUndoRoundTrip(C.Worker, name, [&] {
+            const QList<TWireComponent*> drafts = makeDrafts(target, ids, selected);
+            TEditResult result = TEditResult::Refused;
+            const QList<TWireComponent*> made = S().AddDrafts(drafts, &result);
+            EXPECT_EQ(result, TEditResult::Applied) << name;
+            ASSERT_EQ(made.size(), ids.size()) << name;
+            for (int i = 0; i < made.size(); ++i) {
+                ASSERT_NE(made[i], nullptr) << name << " " << i;
+                EXPECT_EQ(made[i]->ID(), ids[i]) << name << ": in the drafts' order";
+                EXPECT_EQ(made[i]->ParentGroup(), target) << name;
+                EXPECT_EQ(made[i], target->GetComByID(ids[i], false)) << name << ": what stands is given back";
+            }
+            EXPECT_EQ(C.SelectedIDs(), selected) << name;
+        });
+        for (const QString& id : ids)
+            EXPECT_NE(target->GetComByID(id, false), nullptr) << name << ": redone at the end";
+    }
+
+    // Refused: the last entry names no component on the page.
+    QStringList ids, selected;
+    const QList<TWireComponent*> drafts = makeDrafts(group, ids, selected);
+    auto cmd = std::make_unique<TAddCmd>();
+    for (TWireComponent* d : drafts)
+        cmd->AddComponent(d, ComponentXmlText(d));
+    cmd->AddEntry("Label", group->GetGroupPathToRootGroup(), "ghost", ComponentXmlText(drafts.first()));
+    const QString before = PageDom(C.Worker);
+    const int steps = Steps();
+    TEditResult result = TEditResult::Applied;
+    EXPECT_EQ(S().AddDrafts(std::move(cmd), drafts, &result), drafts) << "the drafts are given back";
+    EXPECT_EQ(result, TEditResult::Refused);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(DomDifference(before, PageDom(C.Worker)), QString());
+    EXPECT_EQ(C.SelectedIDs(), selected);
+}
+
+// A deletion whose components lie in two groups with interleaved places is taken off group
+// by group in turn, and undo and redo give the page before and after.
+TEST_F(EditSessionFixture, ADeletionAcrossGroupsUndoesExactly)
+{
+    QString inner;
+    for (int i = 0; i < 4; ++i)
+        inner += Ctl(QStringLiteral("g%1").arg(i), "Label", 10 + 60 * i, 10, 50, 20, i);
+    TWirePage* page = C.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 10, 50, 20, 1)
+                                    + Ctl("c", "Label", 200, 10, 50, 20, 2)
+                                    + Ctl("G", "__group__", 10, 300, 400, 200, 3,
+                                          "<groupChildrenDescriptors>" + inner + "</groupChildrenDescriptors>"),
+                                1000, 800);
+    ASSERT_TRUE(C.Worker->LoadPage(page, false, false));
+    TWireGroup* group = qobject_cast<TWireGroup*>(Com("G"));
+    ASSERT_NE(group, nullptr);
+    // Undo selects the last of what it made again, entering its group: the group is edited
+    // from the start, so the page before and after undo match.
+    C.Worker->EditGroup(group);
+    CheckUndoRoundTrip(C.Worker, "across groups", [&] {
+        auto cmd = std::make_unique<TDeleteCmd>();
+        // Kept in order of place: a, g0, b, g1 (root, group, root, group).
+        for (TWireComponent* c : {Com("a"), Com("g0"), Com("b"), Com("g1")}) {
+            ASSERT_NE(c, nullptr);
+            cmd->AddComponent(c, ComponentXmlText(c));
+        }
+        ASSERT_EQ(S().Push(std::move(cmd)), TEditResult::Applied);
+        for (const char* gone : {"a", "b", "g0", "g1"})
+            EXPECT_EQ(Com(gone), nullptr) << gone;
+        EXPECT_EQ(Root()->Count(), 2);
+        EXPECT_EQ(group->Count(), 2);
+    });
+}
+
 TEST_F(EditSessionFixture, AReplayRunsUndoThenRedoAndADraftKeepsItsSelection)
 {
     int redos = 0, undos = 0;

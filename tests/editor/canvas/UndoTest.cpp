@@ -11,6 +11,7 @@
 #include "components/model/UUndoCommands.h"
 #include "editor/canvas/UUndoManager.h"
 #include "../../Tavren/LogCapture.h"
+#include "support/PageDom.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -70,6 +71,10 @@ TEST(UndoText, CompressedTextIsUtf16LeInAZlibStream)
     EXPECT_LT(z.size(), text.size());
     EXPECT_EQ(DecompressText(z), text);
     EXPECT_EQ(DecompressText(CompressText(QString())), QString());
+    // The streams are kept between texts: a text after others of its size is written alike.
+    const QString other = QString(3000, QLatin1Char('y')) + QStringLiteral("<other/>");
+    EXPECT_EQ(DecompressText(CompressText(other)), other);
+    EXPECT_EQ(CompressText(text), z);
     EXPECT_THROW(DecompressText(QByteArray("not a stream")), Exception);
     EXPECT_THROW(DecompressText(z.left(z.size() / 2)), Exception);
 }
@@ -306,6 +311,47 @@ TEST_F(UndoFixture, ComponentEntriesAreKeyedAndSortedByZOrder)
     ASSERT_NE(leaf, nullptr);
     p.AddPropValue(leaf, "X", 0, 5, false, true);
     EXPECT_EQ(p.Keys(), (QStringList{"|a", "B,A|leaf"}));
+}
+
+// The newest step keeps its components' texts plain; the step recorded over it compresses
+// them (also inside a compound step), and both are still taken back and made again exactly.
+TEST_F(UndoFixture, AStepCoveredByANewOneCompressesItsTextsAndStillUndoesExactly)
+{
+    TWireGroup* root = C.Worker->RootGroup();
+    TEditSession& session = *C.Worker->EditSession();
+    const auto deletion = [&](const char* AID, std::vector<TDeleteCmd*>& AParts) -> std::unique_ptr<TCmdArray> {
+        TWireComponent* com = root->GetComByID(AID, false);
+        EXPECT_NE(com, nullptr) << AID;
+        auto part = std::make_unique<TDeleteCmd>();
+        part->AddComponent(com, ComponentXmlText(com));
+        AParts.push_back(part.get());
+        root->DeleteCom2(com, false, false);
+        auto step = std::make_unique<TCmdArray>();
+        step->AddCommand(std::move(part));
+        return step;
+    };
+    const auto plain = [](const TDeleteCmd* APart) {
+        const TComEntry& e = APart->Entries().front();
+        return !e.Plain.isEmpty() && e.Source.isEmpty();
+    };
+    std::vector<TDeleteCmd*> parts;
+    const QString page0 = PageDom(C.Worker);
+    const QString xmlA = ComponentXmlText(root->GetComByID("a", false));
+    ASSERT_EQ(session.Replay(deletion("a", parts)), TEditResult::Applied);
+    EXPECT_TRUE(plain(parts[0])) << "the newest step";
+    EXPECT_EQ(TComponentCommandBase::EntryXml(parts[0]->Entries().front()), xmlA);
+    const QString page1 = PageDom(C.Worker);
+    ASSERT_EQ(session.Replay(deletion("b", parts)), TEditResult::Applied);
+    const QString page2 = PageDom(C.Worker);
+    EXPECT_FALSE(plain(parts[0])) << "covered by the step after it";
+    EXPECT_TRUE(parts[0]->Entries().front().HasXml());
+    EXPECT_EQ(TComponentCommandBase::EntryXml(parts[0]->Entries().front()), xmlA) << "the same text compressed";
+    EXPECT_TRUE(plain(parts[1])) << "the newest step";
+    for (const auto& [undo, page] : {std::pair(true, page1), std::pair(true, page0), std::pair(false, page1),
+                                     std::pair(false, page2)}) {
+        undo ? M().Undo() : M().Redo();
+        EXPECT_EQ(DomDifference(page, PageDom(C.Worker)), QString()) << (undo ? "undo" : "redo");
+    }
 }
 
 TEST_F(UndoFixture, PropertyCommands)
