@@ -12,8 +12,10 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLinearGradient>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScreen>
 #include <QTextLayout>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -52,7 +55,12 @@ void DrawPiece(QPainter& p, const QImage& img, const QRectF& src, const QRectF& 
     p.save();
     p.setOpacity(p.opacity() * opacity);
     p.setRenderHint(QPainter::SmoothPixmapTransform, !highSpeed);
-    p.drawImage(dst, img, src);
+    // A piece is drawn as a fill of its rows, which Qt spreads over its thread pool once it
+    // spans enough of them, stretched or not: the same piece at the same size is shared as
+    // a picture instead.
+    const auto draw = [&](QPainter& q) { q.drawImage(dst, img, src); };
+    if (!DrawSharedLayer(p, dst, {TSharedLayerKind::PicturePart, img.cacheKey(), src}, draw))
+        draw(p);
     p.restore();
 }
 
@@ -610,6 +618,148 @@ void TryLoadBitmapFromResource(QImage* ABitmap, const QString& AResName)
 }
 
 // ---- stretch drawing ----
+
+// ---- shared layers ----
+
+namespace {
+struct TLayerPictureKey {
+    int Kind;
+    qint64 Source;
+    double PartX, PartY, PartWidth, PartHeight;
+    double Width, Height;    // the bounds, in local units
+    double ScaleX, ScaleY;   // local units to device pixels
+    double OffsetX, OffsetY; // the bounds' top left within its device pixel
+    int Hints;
+    int Ratio;
+    bool operator==(const TLayerPictureKey&) const = default;
+};
+
+size_t qHash(const TLayerPictureKey& AKey, size_t ASeed = 0)
+{
+    return qHashMulti(ASeed, AKey.Kind, AKey.Source, AKey.PartX, AKey.PartY, AKey.PartWidth, AKey.PartHeight,
+                      AKey.Width, AKey.Height, AKey.ScaleX, AKey.ScaleY, AKey.OffsetX, AKey.OffsetY, AKey.Hints,
+                      AKey.Ratio);
+}
+
+// Past either limit the store starts again: a page's kinds use a few hundred small layers.
+constexpr qsizetype kMaxLayerPictures = 4096;
+constexpr qint64 kMaxLayerPixels = 8'000'000;
+// A larger layer is drawn directly: its fill outweighs the hand-over to the pool.
+constexpr qint64 kMaxPixelsPerLayer = 256 * 256;
+
+struct TLayerPictures {
+    std::mutex Lock;
+    QHash<TLayerPictureKey, QImage> Pictures;
+    qint64 Pixels = 0;
+};
+
+TLayerPictures& LayerPictures()
+{
+    static TLayerPictures store;
+    return store;
+}
+std::atomic<int> gLayerPicturesMade{0};
+
+// Whether blending a premultiplied picture onto the painter's target is the arithmetic its
+// own fills use: the 32-bit formats the editor and its pictures paint into.
+bool BlendsLikeItsFills(QPaintEngine* AEngine)
+{
+    QPaintDevice* target = AEngine->paintDevice();
+    if (!target || target->devType() != QInternal::Image)
+        return false;
+    const QImage::Format f = static_cast<QImage*>(target)->format();
+    return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_RGB32;
+}
+} // namespace
+
+bool DrawSharedLayer(QPainter& APainter, const QRectF& ABounds, const TSharedLayerKey& AKey,
+                     const std::function<void(QPainter&)>& ADraw)
+{
+    QPaintEngine* engine = APainter.paintEngine();
+    QPaintDevice* device = APainter.device();
+    if (!engine || engine->type() != QPaintEngine::Raster || !device || APainter.hasClipping()
+        || APainter.viewTransformEnabled() || APainter.opacity() != 1.0
+        || APainter.compositionMode() != QPainter::CompositionMode_SourceOver || !(ABounds.width() > 0)
+        || !(ABounds.height() > 0) || !BlendsLikeItsFills(engine))
+        return false;
+    // Only whole device pixel ratios put a picture's pixel exactly on a device pixel.
+    const double ratio = device->devicePixelRatio();
+    if (ratio < 1 || ratio != std::floor(ratio))
+        return false;
+    const QTransform toDevice = APainter.worldTransform() * QTransform::fromScale(ratio, ratio);
+    if (toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0)
+        return false;
+    const QPointF corner = toDevice.map(ABounds.topLeft());
+    const double cellX = std::floor(corner.x()), cellY = std::floor(corner.y());
+    const double offsetX = corner.x() - cellX, offsetY = corner.y() - cellY;
+    // A device pixel of room on every side: antialiased edges reach into the pixels the
+    // bounds only touch.
+    const double w = std::ceil(offsetX + ABounds.width() * toDevice.m11()) + 2;
+    const double h = std::ceil(offsetY + ABounds.height() * toDevice.m22()) + 2;
+    if (!(w * h <= double(kMaxPixelsPerLayer)) || std::abs(cellX) > 1e6 || std::abs(cellY) > 1e6)
+        return false;
+    const QPoint origin(int(cellX) - 1, int(cellY) - 1);
+    const QSize size{int(w), int(h)};
+    // Only wholly inside the target: where the target cuts a fill, Qt's sampling of a
+    // stretched picture may differ in its last bit from the picture's.
+    const QImage* target = static_cast<const QImage*>(engine->paintDevice());
+    if (!QRect(QPoint(0, 0), target->size()).contains(QRect(origin, size)))
+        return false;
+    // The same place within a pixel reached by other sums differs in its last bits: those
+    // are not told apart.
+    constexpr double kPlaceSteps = 1 << 20;
+    const TLayerPictureKey key{int(AKey.Kind), AKey.Source, AKey.Part.x(), AKey.Part.y(), AKey.Part.width(),
+                               AKey.Part.height(), ABounds.width(), ABounds.height(), toDevice.m11(),
+                               toDevice.m22(), std::round(offsetX * kPlaceSteps), std::round(offsetY * kPlaceSteps),
+                               int(APainter.renderHints()), int(ratio)};
+    TLayerPictures& store = LayerPictures();
+    QImage picture;
+    {
+        std::lock_guard<std::mutex> lock(store.Lock);
+        picture = store.Pictures.value(key);
+    }
+    if (picture.isNull()) {
+        picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            QPainter p(&picture);
+            p.setRenderHints(APainter.renderHints());
+            p.setTransform(QTransform(toDevice.m11(), 0, 0, toDevice.m22(), toDevice.dx() - origin.x(),
+                                      toDevice.dy() - origin.y()));
+            ADraw(p);
+        }
+        picture.setDevicePixelRatio(ratio);
+        ++gLayerPicturesMade;
+        std::lock_guard<std::mutex> lock(store.Lock);
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (store.Pictures.size() >= kMaxLayerPictures || store.Pixels + pixels > kMaxLayerPixels) {
+            store.Pictures.clear();
+            store.Pixels = 0;
+        }
+        // Two threads may both make it; they store the same picture.
+        if (!store.Pictures.contains(key)) {
+            store.Pictures.insert(key, picture);
+            store.Pixels += pixels;
+        }
+    }
+    // Unmoved and unscaled, the picture is blended pixel for pixel; under the smoothing hint
+    // Qt would still take the fill of rows that its thread pool shares.
+    const QTransform world = APainter.worldTransform();
+    const bool smooth = APainter.testRenderHint(QPainter::SmoothPixmapTransform);
+    APainter.setWorldTransform(QTransform());
+    if (smooth)
+        APainter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    APainter.drawImage(QPointF(origin.x() / ratio, origin.y() / ratio), picture);
+    if (smooth)
+        APainter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    APainter.setWorldTransform(world);
+    return true;
+}
+
+int SharedLayerPicturesMade()
+{
+    return gLayerPicturesMade;
+}
 
 void DrawBitmapInRect(QPainter& ACanvas, const QImage& ABitmap, const QRectF& ACenter, const QRectF& ADest,
                       int AParts, bool ADrawCenter, bool AWholeIfSmaller, bool AShrink, bool AOverlap,

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <optional>
 
 class QBrush;
@@ -115,6 +116,28 @@ void DrawBitmapInRect(QPainter& ACanvas, const QImage& ABitmap, const QRectF& AC
                       const QRectF& ADest, int AParts = BpAllSides, bool ADrawCenter = true,
                       bool AWholeIfSmaller = false, bool AShrink = false, bool AOverlap = false,
                       bool AHighSpeed = false, double AOpacity = 1.0);
+// What a shared layer (below) holds, relative to the top left of its bounds: a stretched
+// part of a picture (Source: the picture's cache key, Part: the part taken), or an ellipse
+// filling the bounds (Source: its colour as QRgba64).
+enum class TSharedLayerKind { PicturePart, Ellipse };
+struct TSharedLayerKey {
+    TSharedLayerKind Kind;
+    qint64 Source = 0;
+    QRectF Part;
+};
+// Paints what ADraw paints (one fill or one picture, in the painter's local coordinates,
+// inside ABounds, setting the pen and brush it needs) through a device-pixel picture that
+// every draw of the same layer shares: the same key, size and render hints at the same
+// scale and the same place within a device pixel. One layer blended from a transparent
+// picture gives the pixels the layer drawn directly gives, and a blit never goes through
+// Qt's thread-pool fills, which cost more in wake-ups than a small item's whole paint.
+// False, having painted nothing, where the picture could not match the direct draw
+// (another paint engine, a clip, an opacity, another composition, a turn or a shear, a
+// fractional device pixel ratio) or would be large: the caller then draws directly.
+bool DrawSharedLayer(QPainter& APainter, const QRectF& ABounds, const TSharedLayerKey& AKey,
+                     const std::function<void(QPainter&)>& ADraw);
+// The number of shared layer pictures made so far (to check the sharing).
+int SharedLayerPicturesMade();
 void DrawBitmapScaled(QPainter* ACanvas, const QImage& ABitmap, const QRectF& ADest, double AFirstCut,
                       double ASecondCut, bool AVertical, double AOpacity = 1.0,
                       bool AAnchorAtEnd = false);

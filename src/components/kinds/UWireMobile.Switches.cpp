@@ -228,8 +228,14 @@ void TWireSlider::DrawComponent(QPainter& ACanvas)
     // The halo at 0.8 of the opacity: a lighter colour, cheaper than a painter opacity.
     QColor halo = colour;
     halo.setAlphaF(halo.alphaF() * 0.8f);
-    ACanvas.setBrush(halo);
-    ACanvas.drawEllipse(knob);
+    // Translucent, its fill would go through Qt's thread pool: shared as a picture instead.
+    const auto drawHalo = [&](QPainter& p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(halo);
+        p.drawEllipse(knob);
+    };
+    if (!DrawSharedLayer(ACanvas, knob, {TSharedLayerKind::Ellipse, qint64(quint64(halo.rgba64())), {}}, drawHalo))
+        drawHalo(ACanvas);
     ACanvas.setBrush(colour);
     ACanvas.drawEllipse(knob.adjusted(8, 8, -8, -8));
     ACanvas.restore();
