@@ -97,8 +97,9 @@ TEST(SharedLayer, SamePixelsAsTheDirectDraw)
                             layer.Draw(p);
                         }
                     }
-                    if (AShared)
+                    if (AShared) {
                         EXPECT_LE(SharedLayerPicturesMade() - madeBefore, 1);
+                    }
                     // What follows is drawn as the painter stood before.
                     p.setPen(QPen(QColor(200, 40, 40, 180), 1.3));
                     p.drawLine(QPointF(2.3, 3.1), QPointF(40.6, 30.2));
