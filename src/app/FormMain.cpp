@@ -629,7 +629,13 @@ void TFrm_Main::ReleaseStartMemory()
     // The start builds and frees much (every kind drawn once for the catalogue, the icon
     // libraries for one of them): once the events queued by the first show have run, the
     // free pages amid the heap go back to the system. Once only; the allocator is not
-    // retuned, as trimming on every free would slow the writers.
+    // retuned, as trimming on every free would slow the writers. Once per process too: a
+    // later window (the test suites make one per test) starts on a heap already trimmed,
+    // and trimming again only hands back pages its own start faults in anew.
+    static bool trimmed = false;
+    if (trimmed)
+        return;
+    trimmed = true;
     QTimer::singleShot(0, this, [] { malloc_trim(0); });
 #endif
 }

@@ -173,6 +173,23 @@ public:
         return r;
     }
     TReply Get(const std::string& target) const { return ReplyOf(Client()->Get(target)); }
+    // A download's status and length, its bytes counted as they come rather than kept:
+    // gathering tens of MiB into one growing string cost the test more than the stand-in.
+    struct TLength {
+        int status = 0;
+        size_t bytes = 0;
+    };
+    TLength GetLength(const std::string& target) const
+    {
+        TLength r;
+        const httplib::Result res = Client()->Get(target, [&r](const char*, size_t n) {
+            r.bytes += n;
+            return true;
+        });
+        if (res)
+            r.status = res->status;
+        return r;
+    }
     TReply PostForm(const std::string& target, const httplib::Params& form) const
     {
         return ReplyOf(Client()->Post(target, form));
@@ -220,21 +237,22 @@ struct TAbuseCase {
 TEST_F(StandInAbuse, AbusiveRequestsAreRefusedWithinBoundsWhileOthersAreServed)
 {
     const std::string deepJson = std::string(100000, '[') + std::string(100000, ']');
-    // A library archive of 8 entries of 40 MiB of zeros each, 40 KiB apiece deflated.
-    const QByteArray zeros(40 << 20, '\0');
-    QList<QPair<QString, QByteArray>> bombEntries { { QStringLiteral("index.xml"), "<lib id=\"L\" name=\"Bomb\"/>" } };
+    // A library archive of 8 entries of 40 MiB of zeros each, 40 KiB apiece deflated (the
+    // zeros deflated once: deflating them for every entry cost most of the test).
+    const testsupport::TRawEntry zeros = testsupport::DeflatedEntry("zeros", QByteArray(40 << 20, '\0'));
+    QList<testsupport::TRawEntry> bombEntries { testsupport::DeflatedEntry("index.xml", "<lib id=\"L\" name=\"Bomb\"/>") };
     for (int i = 0; i < 8; ++i)
-        bombEntries.append({ QStringLiteral("images/z%1.png").arg(i), zeros });
-    const std::string bomb = MakeZipArchive(bombEntries).toStdString();
+        bombEntries.append(testsupport::Renamed(zeros, "images/z" + QByteArray::number(i) + ".png"));
+    const std::string bomb = testsupport::RawZip(bombEntries).toStdString();
     // A style library of 8 styles whose files are 40 MiB of zeros each.
     QByteArray styleIndex = "<lib id=\"s1\" name=\"Styles\">";
-    QList<QPair<QString, QByteArray>> styleEntries;
+    QList<testsupport::TRawEntry> styleEntries;
     for (int i = 0; i < 8; ++i) {
         styleIndex += "<style id=\"st" + QByteArray::number(i) + "\" name=\"S\"/>";
-        styleEntries.append({ QStringLiteral("st%1.xml").arg(i), zeros });
+        styleEntries.append(testsupport::Renamed(zeros, "st" + QByteArray::number(i) + ".xml"));
     }
-    styleEntries.prepend({ QStringLiteral("index.xml"), styleIndex + "</lib>" });
-    const std::string styleBomb = MakeZipArchive(styleEntries).toStdString();
+    styleEntries.prepend(testsupport::DeflatedEntry("index.xml", styleIndex + "</lib>"));
+    const std::string styleBomb = testsupport::RawZip(styleEntries).toStdString();
     // 150,000 distinct short names: under the 1 MiB a form may have.
     std::string manyFields = "account=a";
     for (int i = 0; i < 150000; ++i) {
@@ -547,12 +565,12 @@ TEST_F(StandInAbuse, OddButHarmlessRequestsAreAnsweredPlainly)
         const TReply download = Get("/v6/sync/download?Token=" + FAnn + "&ID=" + pushed.body.value("ID", std::string()));
         const std::string url = download.body.value("URL", std::string());
         ASSERT_FALSE(url.empty()) << download.text;
-        const TReply one = Get(url.substr(url.find("/files/")));
-        ASSERT_GT(one.text.size(), size_t(32) << 20) << one.status;
+        const TLength one = GetLength(url.substr(url.find("/files/")));
+        ASSERT_GT(one.bytes, size_t(32) << 20) << one.status;
         const long peakBefore = StatusKiB(Pid(), "VmHWM");
         std::vector<std::future<size_t>> downloads;
         for (int i = 0; i < 4; ++i)
-            downloads.push_back(std::async(std::launch::async, [&] { return Get(url.substr(url.find("/files/"))).text.size(); }));
+            downloads.push_back(std::async(std::launch::async, [&] { return GetLength(url.substr(url.find("/files/"))).bytes; }));
         for (auto& d : downloads)
             EXPECT_GT(d.get(), size_t(32) << 20);
         EXPECT_LT(StatusKiB(Pid(), "VmHWM") - peakBefore, long(32) << 10) << "downloads were copied whole";
@@ -567,14 +585,16 @@ TEST_F(StandInAbuse, LibraryArchivesAreInflatedOntoDiskNotIntoMemory)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
 #endif
-    // 56 MiB of pictures once inflated (the bound is 64 MiB), some 56 KiB deflated.
-    const QByteArray zeros(8 << 20, '\0');
+    // 56 MiB of pictures once inflated (the bound is 64 MiB), some 56 KiB deflated; the
+    // zeros are deflated once for every archive and picture.
+    const testsupport::TRawEntry zeros = testsupport::DeflatedEntry("zeros", QByteArray(8 << 20, '\0'));
     const auto archive = [&](const QByteArray& index, const QList<QPair<QString, QByteArray>>& sheets) {
-        QList<QPair<QString, QByteArray>> entries { { QStringLiteral("index.xml"), index } };
-        entries += sheets;
+        QList<testsupport::TRawEntry> entries { testsupport::DeflatedEntry("index.xml", index) };
+        for (const auto& [name, bytes] : sheets)
+            entries.append(testsupport::DeflatedEntry(name.toUtf8(), bytes));
         for (int i = 0; i < 7; ++i)
-            entries.append({ QStringLiteral("images/z%1.png").arg(i), zeros });
-        return MakeZipArchive(entries).toStdString();
+            entries.append(testsupport::Renamed(zeros, "images/z" + QByteArray::number(i) + ".png"));
+        return testsupport::RawZip(entries).toStdString();
     };
     const QByteArray withC1 = "<lib id=\"L\" name=\"Pictures\"><component id=\"c1\" name=\"One\"/></lib>";
     const QByteArray withC2 = "<lib id=\"L\" name=\"Pictures\"><component id=\"c2\" name=\"Two\"/></lib>";

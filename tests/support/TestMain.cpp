@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
+#include <QThreadPool>
 
 #include <memory>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <execinfo.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -122,6 +124,31 @@ void ReportCrash(int ASignal)
     std::raise(ASignal);
 }
 
+// With WIREFOLD_TEST_CPU set, each test's CPU seconds go to stderr as it ends: a line
+// "CPUTEST <suite>.<test> <user> <system> <children>", for finding where a suite's time goes.
+class TCpuPerTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        getrusage(RUSAGE_SELF, &FSelf);
+        getrusage(RUSAGE_CHILDREN, &FChildren);
+    }
+    void OnTestEnd(const ::testing::TestInfo& AInfo) override
+    {
+        rusage self {}, children {};
+        getrusage(RUSAGE_SELF, &self);
+        getrusage(RUSAGE_CHILDREN, &children);
+        std::fprintf(stderr, "CPUTEST %s.%s %.3f %.3f %.3f\n", AInfo.test_suite_name(), AInfo.name(),
+                     Seconds(self.ru_utime) - Seconds(FSelf.ru_utime), Seconds(self.ru_stime) - Seconds(FSelf.ru_stime),
+                     Seconds(children.ru_utime) + Seconds(children.ru_stime) - Seconds(FChildren.ru_utime)
+                         - Seconds(FChildren.ru_stime));
+    }
+
+private:
+    static double Seconds(const timeval& ATime) { return double(ATime.tv_sec) + double(ATime.tv_usec) / 1e6; }
+    rusage FSelf {}, FChildren {};
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -154,6 +181,14 @@ int main(int argc, char** argv)
     // What a test changes of the process-wide state is given back after it.
     testsupport::KeepProgramState();
     ::testing::UnitTest::GetInstance()->listeners().Append(testsupport::NewStateKeeper());
+    // The raster engine splits every large fill and image conversion into pieces for the
+    // global pool and waits for them. The suites run side by side on every core, where
+    // waking a thread for each piece cost more than the pieces (a third of the kinds
+    // suite's time). Two threads keep a fill going beside one long task of the program's
+    // own on the pool (a merge, an import), as the window must.
+    QThreadPool::globalInstance()->setMaxThreadCount(2);
+    if (qEnvironmentVariableIsSet("WIREFOLD_TEST_CPU"))
+        ::testing::UnitTest::GetInstance()->listeners().Append(new TCpuPerTest);
     WatchForForgottenDialogs();
     return RUN_ALL_TESTS();
 }
