@@ -279,8 +279,9 @@ TEST_F(EditCommandsTest, PastedTablesAndGroupsUndoAndRedoExactly)
         EXPECT_EQ(Root()->Count(), count + (com ? 1 : 2)) << name;
         EXPECT_EQ(Selected(), pasted) << name << ": selected as after the paste";
         ASSERT_EQ(pasted.size(), com ? 1 : 2) << name;
-        if (com)
+        if (com) {
             EXPECT_EQ(Com(pasted.first())->TypeID(), com->TypeID()) << name;
+        }
     }
 }
 
