@@ -41,30 +41,54 @@ suites() {
 # SPLIT=1 runs every test group of a suite in a process of its own: ThreadSanitizer cannot
 # follow the vfork-like cloning with which Qt starts child processes, and its records are
 # unreliable in the process afterwards.
+run_suite() { # folder suite program log
+    local folder="$1" suite="$2" program="$3" log="$4"
+    local home="$SANDBOX/$suite"
+    mkdir -p "$home/home" "$home/data" "$home/config" "$home/cache" "$home/run" "$home/tmp"
+    chmod 700 "$home/run"
+    local filters=("*")
+    if [ "${SPLIT:-0}" = 1 ]; then
+        mapfile -t filters < <(cd "$(dirname "$program")" && QT_QPA_PLATFORM=offscreen "$program" --gtest_list_tests |
+            sed -n 's/^\([A-Za-z0-9_/]*\)\.$/\1.*/p')
+    fi
+    local failed=0
+    for filter in "${filters[@]}"; do
+        echo "== $suite $filter"
+        if ! (cd "$(dirname "$program")" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+                XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
+                QT_QPA_PLATFORM=offscreen WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
+                "$program" --gtest_brief=1 --gtest_filter="$filter"); then
+            echo "!! $suite $filter: findings or failures"
+            failed=1
+        fi
+    done >"$log" 2>&1
+    return $failed
+}
+
+# The suites run side by side, WIREFOLD_SANITIZE_RUN_JOBS at a time (default: the build's
+# jobs), each in its own folders; a suite's output is printed whole when it ends.
 run_suites() { # folder "<suite> <program>"...
     local folder="$1"; shift
-    local failed=0
+    local jobs="${WIREFOLD_SANITIZE_RUN_JOBS:-$JOBS}" failed=0
+    local -A logs=()
+    local -a running=()
+    finish_one() {
+        local pid rc=0
+        wait -n -p pid "${running[@]}" || rc=$?
+        cat "${logs[$pid]}"
+        [ $rc -eq 0 ] || failed=1
+        local -a rest=()
+        for p in "${running[@]}"; do [ "$p" = "$pid" ] || rest+=("$p"); done
+        running=("${rest[@]}")
+    }
     for entry in "$@"; do
         local suite="${entry%% *}" program="${entry#* }"
-        local home="$SANDBOX/$suite"
-        mkdir -p "$home/home" "$home/data" "$home/config" "$home/cache" "$home/run" "$home/tmp"
-        chmod 700 "$home/run"
-        local filters=("*")
-        if [ "${SPLIT:-0}" = 1 ]; then
-            mapfile -t filters < <(cd "$(dirname "$program")" && QT_QPA_PLATFORM=offscreen "$program" --gtest_list_tests |
-                sed -n 's/^\([A-Za-z0-9_/]*\)\.$/\1.*/p')
-        fi
-        for filter in "${filters[@]}"; do
-            echo "== $suite $filter"
-            if ! (cd "$(dirname "$program")" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-                    XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
-                    QT_QPA_PLATFORM=offscreen WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
-                    "$program" --gtest_brief=1 --gtest_filter="$filter"); then
-                echo "!! $suite $filter: findings or failures"
-                failed=1
-            fi
-        done
+        [ ${#running[@]} -lt "$jobs" ] || finish_one
+        run_suite "$folder" "$suite" "$program" "$SANDBOX/$suite.log" &
+        logs[$!]="$SANDBOX/$suite.log"
+        running+=("$!")
     done
+    while [ ${#running[@]} -gt 0 ]; do finish_one; done
     return $failed
 }
 
