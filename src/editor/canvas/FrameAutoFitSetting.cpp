@@ -542,8 +542,10 @@ bool TFrame_AutoFitSetting::eventFilter(QObject* AWatched, QEvent* AEvent)
     if (AWatched == MainForm() && AEvent->type() == QEvent::Resize && isVisible()) {
         AdjustPosition();
     } else if (AWatched == FTitle) {
-        auto* e = static_cast<QMouseEvent*>(AEvent);
-        switch (AEvent->type()) {
+        // Every event of the title passes here, a child added to it as well: cast only a
+        // mouse event (the cases below are all mouse events).
+        auto* e = dynamic_cast<QMouseEvent*>(AEvent);
+        switch (e ? AEvent->type() : QEvent::None) {
         case QEvent::MouseButtonPress:
             if (e->button() == Qt::LeftButton && FEnabledDrag && FTitle->rect().contains(e->position().toPoint())) {
                 FIsCanMove = true;

@@ -229,8 +229,10 @@ void TFrameDesign::mousePressEvent(QMouseEvent* AEvent)
 bool TFrameDesign::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     const QEvent::Type type = AEvent->type();
-    if (AWatched == FRect_TitleBar && parentWidget()) {
-        auto* mouse = static_cast<QMouseEvent*>(AEvent);
+    // Every event of the bar passes here, a child added to it as well: only a mouse event
+    // is taken for one.
+    auto* mouse = AWatched == FRect_TitleBar ? dynamic_cast<QMouseEvent*>(AEvent) : nullptr;
+    if (mouse && parentWidget()) {
         if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             FCanDrag = true;
             FMouseDownPos = mouse->globalPosition();
