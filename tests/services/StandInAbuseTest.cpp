@@ -573,7 +573,12 @@ TEST_F(StandInAbuse, OddButHarmlessRequestsAreAnsweredPlainly)
             downloads.push_back(std::async(std::launch::async, [&] { return GetLength(url.substr(url.find("/files/"))).bytes; }));
         for (auto& d : downloads)
             EXPECT_GT(d.get(), size_t(32) << 20);
+#if !defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer keeps freed memory in quarantine: the peak says nothing there.
         EXPECT_LT(StatusKiB(Pid(), "VmHWM") - peakBefore, long(32) << 10) << "downloads were copied whole";
+#else
+        (void)peakBefore;
+#endif
     }
 }
 
