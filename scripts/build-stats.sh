@@ -26,6 +26,22 @@ lines_of_code() {
         grep -E '\.(cpp|h)$' | tr '\n' '\0' | xargs -0 cat | wc -l)
 }
 
+# Wall and CPU time of a timed command, and its CPU seconds per 1,000 lines: $1 holds
+# time(1)'s "%U %S" (a line about a failed command comes before it), $2 and $3 the start
+# and the end.
+time_figures() {
+    local user sys lines wall cpu
+    read -r user sys < <(tail -n 1 "$1")
+    lines=$(lines_of_code)
+    wall=$(echo "$3 - $2" | bc)
+    cpu=$(echo "$user + $sys" | bc)
+    printf 'wall time                 %.0f s (%d min %02d s; depends on the machine'"'"'s other load)\n' \
+        "$wall" "$(echo "$wall/60" | bc)" "$(echo "$wall%60/1" | bc)"
+    printf 'CPU time                  %.0f s (user %.0f s, system %.0f s)\n' "$cpu" "$user" "$sys"
+    printf 'lines of code             %s\n' "$lines"
+    printf 'CPU s per 1,000 lines     %.1f\n' "$(echo "$cpu * 1000 / $lines" | bc -l)"
+}
+
 # The step figures of the build in $1.
 steps_report() {
     local build="$1"
@@ -82,19 +98,11 @@ if [ "${1:-}" = "--whole" ]; then
     end=$(date +%s.%N)
     # The build's warnings are in the command's output.
     cp "$LOG" "$BUILD/build.log"
-    read -r user sys < <(tail -n 1 "$TIMES")
-    lines=$(lines_of_code)
-    wall=$(echo "$end - $start" | bc)
-    cpu=$(echo "$user + $sys" | bc)
     {
         printf 'commit                    %s\n' "$(cd "$ROOT" && git rev-parse --short HEAD)"
         printf 'the test command passed   %s (its output: %s)\n' "$passed" "$LOG"
         printf 'cores                     %s\n' "$(nproc)"
-        printf 'wall time                 %.0f s (%d min %02d s; depends on the machine'"'"'s other load)\n' \
-            "$wall" "$(echo "$wall/60" | bc)" "$(echo "$wall%60/1" | bc)"
-        printf 'CPU time                  %.0f s (user %.0f s, system %.0f s)\n' "$cpu" "$user" "$sys"
-        printf 'lines of code             %s\n' "$lines"
-        printf 'CPU s per 1,000 lines     %.1f\n' "$(echo "$cpu * 1000 / $lines" | bc -l)"
+        time_figures "$TIMES" "$start" "$end"
         grep -a 'Total Test time' "$LOG" | sed 's/^/test round: /' || true
         steps_report "$BUILD"
     } | tee "$BUILD/whole-stats.txt"
@@ -117,19 +125,10 @@ built=ok
   cmake --build "$2" --parallel "$3" -- -k 0 >"$2/build.log" 2>&1' _ "$ROOT" "$BUILD" "$JOBS" "$@" || built=failed
 end=$(date +%s.%N)
 
-# time(1) puts a line about a failed command before the figures.
-read -r user sys < <(tail -n 1 "$TIMES")
-lines=$(lines_of_code)
-wall=$(echo "$end - $start" | bc)
-cpu=$(echo "$user + $sys" | bc)
 {
     printf 'commit                    %s\n' "$(cd "$ROOT" && git rev-parse --short HEAD)"
     [ "$built" = ok ] || echo "THE BUILD FAILED: see $BUILD/build.log"
     printf 'jobs                      %s\n' "$JOBS"
-    printf 'wall time                 %.0f s (%d min %02d s; depends on the machine'"'"'s other load)\n' \
-        "$wall" "$(echo "$wall/60" | bc)" "$(echo "$wall%60/1" | bc)"
-    printf 'CPU time                  %.0f s (user %.0f s, system %.0f s)\n' "$cpu" "$user" "$sys"
-    printf 'lines of code             %s\n' "$lines"
-    printf 'CPU s per 1,000 lines     %.1f\n' "$(echo "$cpu * 1000 / $lines" | bc -l)"
+    time_figures "$TIMES" "$start" "$end"
     steps_report "$BUILD"
 } | tee "$BUILD/build-stats.txt"
