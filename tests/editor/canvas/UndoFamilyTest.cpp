@@ -30,12 +30,13 @@ struct FamilyFixture : ::testing::Test {
                          1000, 800);
         ASSERT_TRUE(C.Worker->LoadPage(Page, false, false));
     }
-    void Select(const QStringList& AIDs)
+    void Select(const QStringList& AIDs) { SelectIn(Root(), AIDs); }
+    void SelectIn(TWireGroup* AGroup, const QStringList& AIDs)
     {
-        Root()->SelNone(false);
+        AGroup->SelNone(false);
         for (const QString& id : AIDs)
-            Root()->AddComToSelItems(Com(id));
-        Root()->SelCurrentItems();
+            AGroup->AddComToSelItems(Com(id));
+        AGroup->SelCurrentItems();
     }
     void CheckRoundTrip(const char* AName, const std::function<void()>& AEdit)
     {
@@ -110,10 +111,7 @@ TEST_F(FamilyFixture, StructureStepsMadeByTheirRedoRestoreExactly)
     // Inside G two children become H; H emptied goes, and G, left with one child, goes too.
     auto* G = qobject_cast<TWireGroup*>(Com("G"));
     C.Worker->EditGroup(G);
-    G->SelNone(false);
-    G->AddComToSelItems(Com("g1"));
-    G->AddComToSelItems(Com("g2"));
-    G->SelCurrentItems();
+    SelectIn(G, {"g1", "g2"});
     TWireGroup* H = C.Worker->Group(QString());
     ASSERT_TRUE(H);
     C.Worker->EditGroup(H);
@@ -224,10 +222,7 @@ TEST_F(FamilyFixture, NestedGroupsEnterByChainAndReadOnlyOnesNot)
     // Group g1 and g2 inside G: G > H > (g1, g2).
     auto* G = qobject_cast<TWireGroup*>(Com("G"));
     C.Worker->EditGroup(G);
-    G->SelNone(false);
-    G->AddComToSelItems(Com("g1"));
-    G->AddComToSelItems(Com("g2"));
-    G->SelCurrentItems();
+    SelectIn(G, {"g1", "g2"});
     TWireGroup* H = C.Worker->Group(QString());
     ASSERT_TRUE(H);
     C.Worker->EditGroup(H);
@@ -249,10 +244,7 @@ TEST_F(FamilyFixture, DeletingAllButOneChildOfAGroupIsOneStep)
     auto* G = qobject_cast<TWireGroup*>(Com("G"));
     C.Worker->EditGroup(G);
     const QString inside = PageDom(C.Worker);
-    G->SelNone(false);
-    G->AddComToSelItems(Com("g1"));
-    G->AddComToSelItems(Com("g3"));
-    G->SelCurrentItems();
+    SelectIn(G, {"g1", "g3"});
     const int steps = M().CurrentPage()->Header();
     G->DeleteSelComs();
     EXPECT_EQ(Root()->GetComByID("G", false), nullptr) << "a group never keeps a single child";
