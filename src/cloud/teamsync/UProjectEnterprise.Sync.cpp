@@ -24,6 +24,8 @@
 #include "cloud/teamadmin/UWireEnterpriseItems.h"
 
 #include <QDir>
+#include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -611,45 +613,76 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
     }
     QStringList removed = ARun->Lists.PageLocal.RemovePages;
     AppendMissing(removed, ARun->Lists.PageRemote.RemovePages);
-    const QString syncID = TProjectHelper::SyncID(FManager);
-    // The file as it was before the merge, put back should the merged one not reload.
-    QByteArray before;
-    QByteArray update;
-    bool isIndex = AIsIndexFile;
-    try {
-        // The pulled pages and the merged index land together, or nothing does.
-        before = ReadProjectFile(FManager->FileName(), MaxProjectFileSize);
-        update = *AData;
-        if (isIndex && !IsIndexOf(update, syncID))
-            throw ETavrenError(QStringLiteral("The merged index belongs to another project."));
-        if (!isIndex && !IsSafeArchive(update))
-            throw ETavrenError(QStringLiteral("The merged data is no archive of this project."));
-        if (ARun->Pulled) {
-            update = isIndex ? ReplaceZipEntry(*ARun->Pulled, IndexEntryName, update) : MergeZipRaw(*ARun->Pulled, update);
-            isIndex = false;
-        }
-    } catch (const std::exception& e) {
-        MergeRefused(ARun, ExceptionMessage(e));
-        return;
-    }
-    // The archive's entries are read and checked aside, with the progress in the wait
-    // window, which keeps the user's hands off the project meanwhile.
+    // The archives are read, checked and put together aside: a team archive may hold tens
+    // of thousands of entries. The wait window keeps the user's hands off the project
+    // from here to the reload.
     ShowAlert(MessageTexts[msgEnterpriseProjectSyncHint]);
+    struct TPrepared {
+        QByteArray Before; // the file as it was, put back should the merged one not reload
+        QByteArray Update;
+        bool IsIndex = false;
+        QString Error;
+    };
+    const QString file = FManager->FileName();
+    auto* watcher = new QFutureWatcher<TPrepared>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ARun, file, removed] {
+        watcher->deleteLater();
+        const TPrepared prepared = watcher->result();
+        // The project may have been closed or another opened meanwhile.
+        if (!FManager || FManager->FileName() != file) {
+            End(ARun, false, QString(), false);
+            return;
+        }
+        if (!prepared.Error.isEmpty()) {
+            MergeRefused(ARun, prepared.Error);
+            return;
+        }
+        WritePrepared(ARun, prepared.Update, prepared.IsIndex, removed, prepared.Before);
+    });
+    watcher->setFuture(QtConcurrent::run([file, data = *AData, isIndex = AIsIndexFile, pulled = ARun->Pulled,
+                                          syncID = TProjectHelper::SyncID(FManager)] {
+        TPrepared out;
+        try {
+            // The pulled pages and the merged index land together, or nothing does.
+            out.Before = ReadProjectFile(file, MaxProjectFileSize);
+            out.Update = data;
+            out.IsIndex = isIndex;
+            if (isIndex && !IsIndexOf(data, syncID))
+                throw ETavrenError(QStringLiteral("The merged index belongs to another project."));
+            if (!isIndex && !IsSafeArchive(data))
+                throw ETavrenError(QStringLiteral("The merged data is no archive of this project."));
+            if (pulled) {
+                out.Update = isIndex ? ReplaceZipEntry(*pulled, IndexEntryName, data) : MergeZipRaw(*pulled, data);
+                out.IsIndex = false;
+            }
+        } catch (const std::exception& e) {
+            // Handed to the main thread, which fails the merge with it.
+            out.Error = ExceptionMessage(e);
+        }
+        return out;
+    }));
+}
+
+void TTeamProjectSync::WritePrepared(const std::shared_ptr<TRun>& ARun, const QByteArray& AUpdate, bool AIsIndex,
+                                     const QStringList& ARemoved, const QByteArray& ABefore)
+{
+    // The archive's entries are read and checked aside, with the progress in the wait
+    // window.
     QPointer<TTeamProjectSync> self(this);
     FManager->UpdatePagesDataAside(
-        update, isIndex, removed,
+        AUpdate, AIsIndex, ARemoved,
         [self](int APercent) {
             if (self && self->FAlert)
                 self->FAlert->SetPrompt(MessageTexts[msgEnterpriseProjectSyncHint], QStringLiteral("%1%").arg(APercent));
         },
-        [self, ARun, before](const QString& AError) {
+        [self, ARun, ABefore](const QString& AError) {
             if (!self)
                 return;
             self->HideAlert();
             if (!AError.isEmpty())
                 self->MergeRefused(ARun, AError);
             else
-                self->MergeWritten(ARun, before);
+                self->MergeWritten(ARun, ABefore);
         });
 }
 

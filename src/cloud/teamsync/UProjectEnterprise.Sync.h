@@ -87,6 +87,9 @@ private:
     void RestoreAfterFailedMerge(const QByteArray& ABefore);
     void Merged(const std::shared_ptr<TRun>& ARun, const std::optional<QByteArray>& AData, bool AIsIndexFile,
                 const TEnterpriseCallBackInfo& AResult);
+    // Writes the merge, checked aside, as the project's file.
+    void WritePrepared(const std::shared_ptr<TRun>& ARun, const QByteArray& AUpdate, bool AIsIndex,
+                       const QStringList& ARemoved, const QByteArray& ABefore);
     // A merge whose data would not make a project that opens: failed, the file as it was.
     void MergeRefused(const std::shared_ptr<TRun>& ARun, const QString& AReason);
     // After the merged file was written: reloaded, or put back as ABefore was.
