@@ -121,7 +121,7 @@ start=$(date +%s.%N)
 # A failing step does not end the measurement: the rest is built and the failure said.
 built=ok
 /usr/bin/env time -f '%U %S' -o "$TIMES" bash -c '
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIREFOLD_BUILD_BENCH=OFF "${@:4}" >/dev/null &&
+  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIREFOLD_BUILD_BENCH=OFF -DWIREFOLD_QUICK_OPTIMIZE=ON "${@:4}" >/dev/null &&
   cmake --build "$2" --parallel "$3" -- -k 0 >"$2/build.log" 2>&1' _ "$ROOT" "$BUILD" "$JOBS" "$@" || built=failed
 end=$(date +%s.%N)
 

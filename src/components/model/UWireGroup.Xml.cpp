@@ -305,8 +305,8 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
     QString lastTypeID;
     const TWireComKind* lastKind = nullptr; // lastTypeID's, found at its first use
     // Whether this group takes lastTypeID, once known (it depends on the type and the
-    // group alone).
-    std::optional<bool> lastTypeAllowed;
+    // group alone): 1 or 0, -1 not yet known.
+    int lastTypeAllowed = -1;
     TZOrderBatch batch(this);
     bool reordered = false, cutShort = false;
     for (pugi::xml_node e = AN.first_child(); e; e = e.next_sibling()) {
@@ -332,7 +332,7 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
             lastTypeBytes = QByteArray(typeBytes);
             lastTypeID = QString::fromUtf8(typeBytes);
             lastKind = nullptr;
-            lastTypeAllowed.reset();
+            lastTypeAllowed = -1;
         }
         // The element's type as read (lastTypeID), unless changed just below: referred to,
         // not copied, as the copy's count would be kept in step for every element.
@@ -350,9 +350,9 @@ void TWireGroup::CreationWalk(TWireGroup* ATop, pugi::xml_node AN, TWireComList*
         const QString& typeID = ownType ? lastTypeID : changedTypeID;
         bool allowed;
         if (ownType) {
-            if (!lastTypeAllowed)
-                lastTypeAllowed = CanContainComType(typeID);
-            allowed = *lastTypeAllowed;
+            if (lastTypeAllowed < 0)
+                lastTypeAllowed = CanContainComType(typeID) ? 1 : 0;
+            allowed = lastTypeAllowed == 1;
         } else {
             allowed = CanContainComType(typeID);
         }

@@ -375,9 +375,9 @@ void TWireInteractiveCmdParser::AddFloatAnimations(TWireFloatAniList& AAniItems,
         AAniItems.emplace_back(ani);
         ani->PropertyName = ToAnimationPropName(ANames[i]);
         ani->DurationMs = duration;
-        const std::optional<double> start = size_t(i) < AStartValues.size() ? AStartValues[size_t(i)] : std::nullopt;
-        ani->StartFromCurrent = fromCurrent || !start;
-        ani->StartValue = start.value_or(0);
+        const bool hasStart = size_t(i) < AStartValues.size() && AStartValues[size_t(i)].has_value();
+        ani->StartFromCurrent = fromCurrent || !hasStart;
+        ani->StartValue = hasStart ? *AStartValues[size_t(i)] : 0;
         ani->StopValue = AEndValues[size_t(i)];
         ani->Easing = easing;
         ani->AutoReverse = autoReverse;
