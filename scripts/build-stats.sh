@@ -52,7 +52,8 @@ steps_report() {
         NR > 1 && !seen[$5 " " $1]++ {
             t = ($2 - $1) / 1000; out = $4; total += t
             base = out; sub(/.*\//, "", base)
-            if (out ~ /\.(a|so)$/ || base !~ /\./) group = "links"
+            if (out ~ /_autogen\// && out !~ /\.o$/) group = "meta-object code (moc)"
+            else if (out ~ /\.(a|so)$/ || base !~ /\./) group = "links"
             else if (out !~ /\.o$/) group = "code generators and packing"
             else if (out ~ /^bench\//) group = "compiling benchmarks"
             else if (out ~ /^tests\/app\//) group = "compiling window suites (tests/app)"
@@ -64,10 +65,12 @@ steps_report() {
             printf "sum of step times         %.0f s\n", total
             for (g in sum) printf "  %-37s %6.0f s (%2.0f %%)\n", g, sum[g], 100 * sum[g] / total
         }' "$build/.ninja_log"
-    awk -F'\t' 'NR > 1 && $4 ~ /\.o$/ && !seen[$5 " " $1]++ { print ($2 - $1) / 1000 }' "$build/.ninja_log" |
+    # How even the batches are (the meta-object and resource units, a fraction of a second
+    # each, are not batches).
+    awk -F'\t' 'NR > 1 && $4 ~ /\/Unity\/unity_.*\.o$/ && !seen[$5 " " $1]++ { print ($2 - $1) / 1000 }' "$build/.ninja_log" |
         sort -n | awk '{ c[NR] = $1 } END {
             m = c[int((NR + 1) / 2)]
-            if (NR) printf "compile steps             %d, median %.1f s, slowest %.1f s (%.1f x the median)\n",
+            if (NR) printf "unity batches             %d, median %.1f s, slowest %.1f s (%.1f x the median)\n",
                            NR, m, c[NR], c[NR] / m }'
     if [ -f "$build/build.log" ]; then
         printf 'precompiled header refused %s times (-Winvalid-pch)\n' \
