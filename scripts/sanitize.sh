@@ -30,23 +30,48 @@ configure() { # folder flags
         -DCMAKE_EXE_LINKER_FLAGS="$2" -DCMAKE_SHARED_LINKER_FLAGS="$2" >/dev/null
 }
 
-# The suites the build folder registers with ctest, as "<name> <program>" lines: every
-# test that runs the executable of its own name, in whichever folder it is built (the
-# window suites are in tests/app).
+# The suite runs the build folder registers with ctest, one line each, fields apart by tabs:
+# the name, the program, the test filter, the Qt platform, and the command the program runs
+# under (shell words; xvfb-run for the run on a virtual X server). Every run of a suite
+# program counts, in whichever folder it is built (the window suites are in tests/app),
+# the window suite's runs on three screens and on X among them.
 suites() {
-    find "$1/tests" -name CTestTestfile.cmake -exec \
-        sed -n 's/^add_test(\[=\[\(tests_[A-Za-z0-9_]*\)\]=\] "\([^"]*\/\1\)".*/\1 \2/p' {} + | sort -u
+    python3 - "$1" <<'PY'
+import pathlib, re, shlex, sys
+for f in sorted(pathlib.Path(sys.argv[1], "tests").rglob("CTestTestfile.cmake")):
+    text = f.read_text()
+    for m in re.finditer(r'^add_test\(\[=\[(tests_\w+)\]=\] (.*)\)$', text, re.M):
+        name, args = m.group(1), re.findall(r'"([^"]*)"', m.group(2))
+        at = next((i for i, a in enumerate(args) if re.search(r"/tests_\w+$", a)), None)
+        if at is None:
+            continue
+        test_filter = next((a.split("=", 1)[1] for a in args[at + 1:] if a.startswith("--gtest_filter=")), "*")
+        env = re.search(r'^set_tests_properties\(\[=\[' + name + r'\]=\] PROPERTIES .*ENVIRONMENT "([^"]*)"', text, re.M)
+        platform = "offscreen"
+        for item in (env.group(1).split(";") if env else []):
+            if item.startswith("QT_QPA_PLATFORM="):
+                platform = item.split("=", 1)[1]
+        print("\t".join([name, args[at], test_filter, platform, shlex.join(args[:at])]))
+PY
+}
+
+# The programs (the targets that build them) of the given runs.
+programs() {
+    printf '%s\n' "$@" | cut -f2 | sed 's|.*/||' | sort -u
 }
 
 # SPLIT=1 runs every test group of a suite in a process of its own: ThreadSanitizer cannot
 # follow the vfork-like cloning with which Qt starts child processes, and its records are
 # unreliable in the process afterwards.
-run_suite() { # folder suite program log
-    local folder="$1" suite="$2" program="$3" log="$4"
+run_suite() { # folder entry log
+    local folder="$1" log="$3" suite program filter platform words
+    IFS=$'\t' read -r suite program filter platform words <<<"$2"
+    local -a under=()
+    eval "under=($words)"
     local home="$SANDBOX/$suite"
     mkdir -p "$home/home" "$home/data" "$home/config" "$home/cache" "$home/run" "$home/tmp"
     chmod 700 "$home/run"
-    local filters=("*")
+    local filters=("$filter")
     if [ "${SPLIT:-0}" = 1 ]; then
         mapfile -t filters < <(cd "$(dirname "$program")" && QT_QPA_PLATFORM=offscreen "$program" --gtest_list_tests |
             sed -n 's/^\([A-Za-z0-9_/]*\)\.$/\1.*/p')
@@ -56,8 +81,8 @@ run_suite() { # folder suite program log
         echo "== $suite $filter"
         if ! (cd "$(dirname "$program")" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
                 XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
-                QT_QPA_PLATFORM=offscreen WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
-                "$program" --gtest_brief=1 --gtest_filter="$filter"); then
+                QT_QPA_PLATFORM="$platform" WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
+                "${under[@]}" "$program" --gtest_brief=1 --gtest_filter="$filter"); then
             echo "!! $suite $filter: findings or failures"
             failed=1
         fi
@@ -67,7 +92,7 @@ run_suite() { # folder suite program log
 
 # The suites run side by side, WIREFOLD_SANITIZE_RUN_JOBS at a time (default: the build's
 # jobs), each in its own folders; a suite's output is printed whole when it ends.
-run_suites() { # folder "<suite> <program>"...
+run_suites() { # folder entry...
     local folder="$1"; shift
     local jobs="${WIREFOLD_SANITIZE_RUN_JOBS:-$JOBS}" failed=0
     local -A logs=()
@@ -82,9 +107,9 @@ run_suites() { # folder "<suite> <program>"...
         running=("${rest[@]}")
     }
     for entry in "$@"; do
-        local suite="${entry%% *}" program="${entry#* }"
+        local suite="${entry%%$'\t'*}"
         [ ${#running[@]} -lt "$jobs" ] || finish_one
-        run_suite "$folder" "$suite" "$program" "$SANDBOX/$suite.log" &
+        run_suite "$folder" "$entry" "$SANDBOX/$suite.log" &
         logs[$!]="$SANDBOX/$suite.log"
         running+=("$!")
     done
@@ -99,7 +124,8 @@ for mode in "${MODES[@]}"; do
         folder="$ROOT/build/asan"
         configure "$folder" "-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
         mapfile -t entries < <(suites "$folder")
-        cmake --build "$folder" --target "${entries[@]%% *}" wirefold-services -j "$JOBS"
+        mapfile -t targets < <(programs "${entries[@]}")
+        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0"
         export LSAN_OPTIONS="suppressions=$LEAK_SUPP:print_suppressions=0"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -112,10 +138,11 @@ for mode in "${MODES[@]}"; do
         entries=()
         for t in "${THREADED[@]}"; do
             for e in "${known[@]}"; do
-                [ "${e%% *}" = "$t" ] && entries+=("$e")
+                [ "${e%%$'\t'*}" = "$t" ] && entries+=("$e")
             done
         done
-        cmake --build "$folder" --target "${entries[@]%% *}" wirefold-services -j "$JOBS"
+        mapfile -t targets < <(programs "${entries[@]}")
+        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
         export TSAN_OPTIONS="suppressions=$THREAD_SUPP:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
         SPLIT=1 run_suites "$folder" "${entries[@]}" || status=1
         ;;
