@@ -24,12 +24,12 @@
 #include "cloud/teamadmin/UWireEnterpriseItems.h"
 
 #include <QDir>
-#include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 #include <pugixml.hpp>
 
 namespace {

@@ -397,7 +397,7 @@ std::optional<TEditSession> EditSessionOf(const TWireComponent* ACom)
     if (!canvas)
         return std::nullopt;
     if (TEditSession* own = canvas->EditSession())
-        return TEditSession(own->Worker(), own->Sink());
+        return own->Borrow();
     auto* worker = dynamic_cast<QObject*>(canvas);
     if (!worker || !canvas->UndoManager())
         return std::nullopt;
@@ -443,7 +443,7 @@ TWorkedOutStep::TWorkedOutStep(const TWireComponent* AOwner) : FSession(EditSess
 TWorkedOutStep::TWorkedOutStep(TEditSession* ASession)
 {
     if (ASession) {
-        FSession.emplace(ASession->Worker(), ASession->Sink());
+        FSession = ASession->Borrow();
         FStep = std::make_unique<TCmdArray>();
     }
 }

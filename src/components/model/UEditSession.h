@@ -49,7 +49,8 @@ public:
     TEditSession& operator=(const TEditSession&) = delete;
 
     IWireUndoSink* Sink() const { return FSink; }
-    QObject* Worker() const { return FWorker; }
+    // A session over the same page and history that only borrows the history.
+    TEditSession Borrow() const { return TEditSession(FWorker, FSink); }
 
     // Runs the command's redo and records it; a command that records nothing is not run,
     // one that cannot apply is refused before anything changes.
