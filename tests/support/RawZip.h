@@ -62,6 +62,22 @@ inline TRawEntry StoredEntry(const QByteArray& AName, const QByteArray& AData)
     return e;
 }
 
+// Raw deflate of the bytes, as an archive entry stores them.
+inline QByteArray Deflated(const QByteArray& ABytes, int ALevel = Z_DEFAULT_COMPRESSION)
+{
+    z_stream z {};
+    deflateInit2(&z, ALevel, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(ABytes.size()))), Qt::Uninitialized);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(ABytes.constData()));
+    z.avail_in = uInt(ABytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
 // An entry deflated as archive writers store it. Many entries of the same bytes share one
 // deflating: copy the entry and rename the copy.
 inline TRawEntry DeflatedEntry(const QByteArray& AName, const QByteArray& AData)
@@ -71,16 +87,7 @@ inline TRawEntry DeflatedEntry(const QByteArray& AName, const QByteArray& AData)
     e.Crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(AData.constData()), uInt(AData.size())));
     e.DeclaredSize = quint32(AData.size());
     e.Method = 8;
-    z_stream z {};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    e.Data.resize(qsizetype(deflateBound(&z, uLong(AData.size()))));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AData.constData()));
-    z.avail_in = uInt(AData.size());
-    z.next_out = reinterpret_cast<Bytef*>(e.Data.data());
-    z.avail_out = uInt(e.Data.size());
-    deflate(&z, Z_FINISH);
-    e.Data.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
+    e.Data = Deflated(AData);
     return e;
 }
 

@@ -42,22 +42,6 @@ QList<TRawEntry> FixtureEntries()
     return entries;
 }
 
-// Raw deflate of the bytes, as an archive entry stores it.
-QByteArray Deflated(const QByteArray& ABytes)
-{
-    z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&z, uLong(ABytes.size()))), Qt::Uninitialized);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(ABytes.constData()));
-    z.avail_in = uInt(ABytes.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    deflate(&z, Z_FINISH);
-    out.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
-    return out;
-}
-
 QByteArray Nested(const char* AOpen, const char* AClose, int ALevels)
 {
     QByteArray data;
@@ -76,7 +60,7 @@ public:
     {
         // 64 MiB of zeros deflate to some 64 KiB: the material of the bombs.
         FZeros = QByteArray(64 << 20, '\0');
-        FZerosDeflated = Deflated(FZeros);
+        FZerosDeflated = testsupport::Deflated(FZeros, 9);
         FZeros.clear();
         FZeros.squeeze();
     }
