@@ -32,6 +32,24 @@ struct EditSessionFixture : ::testing::Test {
         ASSERT_TRUE(C.Worker->LoadPage(Page, false, false));
         ASSERT_NE(C.Worker->EditSession(), nullptr);
     }
+    // In place of the fixture's page: its first ALabels labels and after them a group "G"
+    // of four labels g0 to g3. The group, none if the page did not load.
+    TWireGroup* LoadLabelsAndGroup(int ALabels)
+    {
+        const int xs[] = {10, 100, 200};
+        QString labels, inner;
+        for (int i = 0; i < ALabels; ++i)
+            labels += Ctl(QString(QChar(u'a' + i)), "Label", xs[i], 10, 50, 20, i);
+        for (int i = 0; i < 4; ++i)
+            inner += Ctl(QStringLiteral("g%1").arg(i), "Label", 10 + 60 * i, 10, 50, 20, i);
+        TWirePage* page = C.AddPage(labels
+                                        + Ctl("G", "__group__", 10, 300, 400, 200, ALabels,
+                                              "<groupChildrenDescriptors>" + inner + "</groupChildrenDescriptors>"),
+                                    1000, 800);
+        if (!C.Worker->LoadPage(page, false, false))
+            return nullptr;
+        return qobject_cast<TWireGroup*>(Com("G"));
+    }
 };
 
 // Only the session hands commands to a history: neither the undo manager nor the sink lets
@@ -284,15 +302,7 @@ TEST_F(EditSessionFixture, ChangesWorkedOutOnThePageAreMadeAgainByTheirCommand)
 // component that is not on the page is refused with the drafts left as they stand.
 TEST_F(EditSessionFixture, ManyDraftsBecomeOneStepInTheirOrderWithTheirSelection)
 {
-    QString inner;
-    for (int i = 0; i < 4; ++i)
-        inner += Ctl(QStringLiteral("g%1").arg(i), "Label", 10 + 60 * i, 10, 50, 20, i);
-    TWirePage* page = C.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 10, 50, 20, 1)
-                                    + Ctl("G", "__group__", 10, 300, 400, 200, 2,
-                                          "<groupChildrenDescriptors>" + inner + "</groupChildrenDescriptors>"),
-                                1000, 800);
-    ASSERT_TRUE(C.Worker->LoadPage(page, false, false));
-    auto* group = qobject_cast<TWireGroup*>(Com("G"));
+    TWireGroup* group = LoadLabelsAndGroup(2);
     ASSERT_NE(group, nullptr);
 
     // Thirty drafts in the group, every third one selected.
@@ -361,16 +371,7 @@ TEST_F(EditSessionFixture, ManyDraftsBecomeOneStepInTheirOrderWithTheirSelection
 // by group in turn, and undo and redo give the page before and after.
 TEST_F(EditSessionFixture, ADeletionAcrossGroupsUndoesExactly)
 {
-    QString inner;
-    for (int i = 0; i < 4; ++i)
-        inner += Ctl(QStringLiteral("g%1").arg(i), "Label", 10 + 60 * i, 10, 50, 20, i);
-    TWirePage* page = C.AddPage(Ctl("a", "Label", 10, 10, 50, 20, 0) + Ctl("b", "Label", 100, 10, 50, 20, 1)
-                                    + Ctl("c", "Label", 200, 10, 50, 20, 2)
-                                    + Ctl("G", "__group__", 10, 300, 400, 200, 3,
-                                          "<groupChildrenDescriptors>" + inner + "</groupChildrenDescriptors>"),
-                                1000, 800);
-    ASSERT_TRUE(C.Worker->LoadPage(page, false, false));
-    TWireGroup* group = qobject_cast<TWireGroup*>(Com("G"));
+    TWireGroup* group = LoadLabelsAndGroup(3);
     ASSERT_NE(group, nullptr);
     // Undo selects the last of what it made again, entering its group: the group is edited
     // from the start, so the page before and after undo match.
