@@ -20,6 +20,7 @@
 # `taskset -c 0,1 scripts/build-stats.sh` with WIREFOLD_STATS_JOBS=2.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$ROOT/scripts/test-build.sh"
 
 lines_of_code() {
     (cd "$ROOT" && git ls-files -- 'src/*' 'tests/*' 'services/*' 'bench/*' |
@@ -124,8 +125,8 @@ start=$(date +%s.%N)
 # A failing step does not end the measurement: the rest is built and the failure said.
 built=ok
 /usr/bin/env time -f '%U %S' -o "$TIMES" bash -c '
-  cmake -S "$1" -B "$2" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWIREFOLD_BUILD_BENCH=OFF -DWIREFOLD_QUICK_OPTIMIZE=ON "${@:4}" >/dev/null &&
-  cmake --build "$2" --parallel "$3" -- -k 0 >"$2/build.log" 2>&1' _ "$ROOT" "$BUILD" "$JOBS" "$@" || built=failed
+  cmake -S "$1" -B "$2" -G Ninja "${@:4}" >/dev/null &&
+  cmake --build "$2" --parallel "$3" -- -k 0 >"$2/build.log" 2>&1' _ "$ROOT" "$BUILD" "$JOBS" "${WIREFOLD_TEST_BUILD_ARGS[@]}" "$@" || built=failed
 end=$(date +%s.%N)
 
 {

@@ -13,7 +13,8 @@ bash "$ROOT/scripts/check-recording.sh"
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 # The benchmarks are not run here (scripts/bench.sh builds and runs them).
-cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" -DCMAKE_BUILD_TYPE=Release -DWIREFOLD_BUILD_BENCH=OFF -DWIREFOLD_QUICK_OPTIMIZE=ON >/dev/null
+. "$ROOT/scripts/test-build.sh"
+cmake -S "$ROOT" -B "$BUILD" "${GEN[@]}" "${WIREFOLD_TEST_BUILD_ARGS[@]}" >/dev/null
 cmake --build "$BUILD" --parallel "$(nproc)"
 
 # No test may touch the real user's folders.
