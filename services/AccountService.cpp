@@ -358,8 +358,9 @@ void TAccountService::EndSessionsOf(TStandInStore& s, std::int64_t userId)
 void TAccountService::Sweep(TStandInStore& s)
 {
     const std::int64_t now = Now();
+    const std::int64_t last = FLastSweep;
     // A clock set back (by a test) sweeps too.
-    if (FLastSweep != 0 && now >= FLastSweep && now - FLastSweep < KSweepSeconds)
+    if (last != 0 && now >= last && now - last < KSweepSeconds)
         return;
     FLastSweep = now;
     const std::int64_t cutoff = SessionCutoff(s);

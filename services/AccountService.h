@@ -6,6 +6,7 @@
 #include "StandInStore.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -98,6 +99,6 @@ private:
     std::function<std::int64_t()> FClock;
     std::function<void(const std::string&)> FCodeLog;
     int FRounds = 60000;
-    // When the last sweep ran (the service's clock); read and written inside transactions.
-    std::int64_t FLastSweep = 0;
+    // When the last sweep ran (the service's clock).
+    std::atomic<std::int64_t> FLastSweep { 0 };
 };

@@ -56,7 +56,8 @@ CREATE TABLE IF NOT EXISTS lib_shares (
 [[noreturn]] void Fail(sqlite3* db, const std::string& what)
 {
     const std::string message = what + ": " + (db ? sqlite3_errmsg(db) : "no database");
-    if (db && ((sqlite3_errcode(db) & 0xff) == SQLITE_FULL || standindisk::IsNoRoom(sqlite3_system_errno(db))))
+    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_ERROR;
+    if (code == SQLITE_FULL || (code == SQLITE_IOERR && standindisk::IsNoRoom(sqlite3_system_errno(db))))
         throw standindisk::TOutOfSpace(message);
     throw std::runtime_error(message);
 }
