@@ -4,11 +4,11 @@
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
+#include "StandInDisk.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QSaveFile>
 
 #include <atomic>
 #include <stdexcept>
@@ -169,10 +169,8 @@ std::string Keep(const StandInServer& server, const std::string& content)
     if (server.dataFolder().isEmpty())
         return std::string();
     const std::string name = "p" + personalcloud::RandomName() + ".wf";
-    QSaveFile file(Folder(server) + QLatin1Char('/') + QString::fromStdString(name));
-    const QByteArray bytes(content.data(), qsizetype(content.size()));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot store the prototype");
+    standindisk::SaveWholeFile(Folder(server) + QLatin1Char('/') + QString::fromStdString(name), content.data(),
+                               qint64(content.size()));
     return name;
 }
 

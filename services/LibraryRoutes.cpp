@@ -724,15 +724,18 @@ void Register(StandInServer& server, TAccountService& accounts)
     server.addRoute("GET", "/files/libfiles", { [](const StandInRequest& r, StandInServer& sv) {
         return personalcloud::ServeKeptFile(r, sv, KFileFamily);
     } });
-    server.addRoute("GET", "/lib/thumb", { [](const StandInRequest& r, StandInServer& sv) {
-        const std::string id = r.queryValue("id");
-        const QByteArray bytes = IsLibId(id) ? ReadBytes(LibFolder(sv, id) + QStringLiteral("/thumb.png")) : QByteArray();
-        if (bytes.isEmpty())
-            return StandInServer::failure(404, "No such picture.");
-        StandInReply reply;
-        reply.contentType = "image/png";
-        reply.body = bytes.toStdString();
-        return reply;
+    // A library's picture is for those who may read the library.
+    server.addRoute("GET", "/lib/thumb", { [&store](const StandInRequest& r, StandInServer& sv) {
+        return personalcloud::Guarded(store, [&] {
+            const TLibRow lib = RequireLib(store, personalcloud::CallerOf(store, r), r.queryValue("id"), TAccess::Reader);
+            const QByteArray bytes = ReadBytes(LibFolder(sv, lib.id) + QStringLiteral("/thumb.png"));
+            if (bytes.isEmpty())
+                return StandInServer::failure(404, "No such picture.");
+            StandInReply reply;
+            reply.contentType = "image/png";
+            reply.body = bytes.toStdString();
+            return reply;
+        });
     } });
 
     server.addRoute("POST", "/lib/addpubliclib", { Handler(store, [](const StandInRequest& r, TStandInStore& s, StandInServer&, std::int64_t user) {

@@ -6,6 +6,7 @@
 #include "AccountService.h"
 #include "StandInBounds.h"
 #include "Tavren/Tavren.ZipRaw.h"
+#include "StandInDisk.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimeZone>
 #include <QUuid>
@@ -342,9 +342,7 @@ std::string FileUrl(const StandInServer& server, const std::string& name, const 
 std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes, const char* family)
 {
     const std::string name = prefix + "-" + RandomName() + ".zip";
-    QSaveFile file(FilePath(server, name, family));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot store " + name);
+    standindisk::SaveWholeFile(FilePath(server, name, family), bytes.constData(), bytes.size());
     return name;
 }
 

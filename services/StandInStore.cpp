@@ -1,4 +1,5 @@
 #include "StandInStore.h"
+#include "StandInDisk.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -51,9 +52,14 @@ CREATE TABLE IF NOT EXISTS lib_shares (
   lib_id TEXT NOT NULL, user_id INTEGER NOT NULL, PRIMARY KEY (lib_id, user_id));
 )sql";
 
+// A database that cannot grow is out of space, as any other file of the stand-in.
 [[noreturn]] void Fail(sqlite3* db, const std::string& what)
 {
-    throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+    const std::string message = what + ": " + (db ? sqlite3_errmsg(db) : "no database");
+    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_ERROR;
+    if (code == SQLITE_FULL || (code == SQLITE_IOERR && standindisk::IsNoRoom(sqlite3_system_errno(db))))
+        throw standindisk::TOutOfSpace(message);
+    throw std::runtime_error(message);
 }
 
 struct Statement {
@@ -112,9 +118,8 @@ void TStandInStore::ExecScript(const char* sql)
 {
     char* error = nullptr;
     if (sqlite3_exec(FDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "unknown";
         sqlite3_free(error);
-        throw std::runtime_error("stand-in database: " + message);
+        Fail(FDb, "stand-in database");
     }
 }
 

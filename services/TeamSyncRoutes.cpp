@@ -73,6 +73,21 @@ void RequireEditor(const TTeamCaller& c)
         throw TCloudRefusal { KCodeRefused, "Guests of the team cannot change team projects." };
 }
 
+namespace {
+
+// The caller checked again in the transaction that commits an upload worked out outside the
+// store's lock: a member removed or made a guest meanwhile commits nothing. Without a
+// project, the caller must still be in the team of the first check.
+void RequireEditorStill(TStandInStore& s, const StandInRequest& r, const TTeamCaller& checked, const std::string& projectId)
+{
+    const TTeamCaller now = projectId.empty() ? TeamCallerOf(s, r) : CheckTeamCaller(s, r, projectId);
+    if (now.id != checked.id || now.teamId != checked.teamId)
+        throw TCloudRefusal { KCodeRefused, "You are no longer a member of this team." };
+    RequireEditor(now);
+}
+
+} // namespace
+
 StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work)
 {
     return Refusing([&] {
@@ -641,7 +656,9 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
         const TKeptRevision kept = KeepRevision(server, id, 1, archive, index);
         archive.clear();
         try {
+            server.beforeCommit(r.path);
             s.Transaction([&] {
+                RequireEditorStill(s, r, c, std::string());
                 s.Exec("INSERT INTO projects (id, team_id, title, owner, update_time, platform) VALUES (?, ?, ?, ?, ?, ?)",
                        { id, c.teamId, std::string(root.attribute("name").value()), c.id, NowText(), platform });
                 for (const auto& [page, row] : rows)
@@ -893,7 +910,9 @@ StandInReply Merge(const StandInRequest& r, TStandInStore& s, StandInServer& ser
         const TKeptRevision kept = KeepRevision(server, id, next, archive, index);
         archive.clear();
         try {
+            server.beforeCommit(r.path);
             s.Transaction([&] {
+                RequireEditorStill(s, r, c, id);
                 RequireBase(s, r, id);
                 requireUnlocked();
                 for (const auto& [page, row] : newRows) {

@@ -332,7 +332,8 @@ TEST_F(LibraryRoutesTest, PublicLibrariesAndRemoval)
     EXPECT_EQ(publics["libs"][0]["userEmail"], "ann@example.com");
     EXPECT_EQ(publics["libs"][0]["isAdded"], false);
     EXPECT_EQ(publics["libs"][0]["previewURL"], "https://example.com/p");
-    EXPECT_EQ(Fetch(publics["libs"][0]["thumbURL"]), QByteArray("library-thumb"));
+    // The picture is for those who may read the library: with a session, as the editor asks.
+    EXPECT_EQ(Fetch(publics["libs"][0]["thumbURL"].get<std::string>() + "&Token=" + BobToken), QByteArray("library-thumb"));
     EXPECT_EQ(Post("/lib/addpubliclib", BobToken, { { "id", id } })["code"], 0);
     EXPECT_EQ(Get("/lib/publiclibs", BobToken)["libs"][0]["isAdded"], true);
     EXPECT_EQ(Get("/lib/download", BobToken, "id=" + id)["code"], 0);

@@ -442,7 +442,7 @@ TEST_F(StandInAbuse, ABigPushHoldsNobodyElseUp)
 
 // What requests leave behind is bounded: an unchanged push adds no revision, pulled
 // patches go with their project, failed sign-ins under huge account names keep no rows,
-// a look at a library's sharers claims nothing, codes are limited per client, and a
+// a look at a library's sharers claims nothing, codes are limited per number, and a
 // review note cannot write a line of its own into the log.
 TEST_F(StandInAbuse, WhatRequestsLeaveBehindIsBounded)
 {
@@ -484,12 +484,12 @@ TEST_F(StandInAbuse, WhatRequestsLeaveBehindIsBounded)
         EXPECT_EQ(share.body.value("code", -1), 0) << "Bob's look claimed the library: " << share.text;
     }
     {
-        SCOPED_TRACE("verification codes per client");
-        int refused = 0;
+        SCOPED_TRACE("verification codes per number");
+        // Every local client has the loopback address: one asking for many numbers stops
+        // no one else's; a number asked for again at once is refused.
         for (int i = 0; i < 8; ++i)
-            if (PostForm("/v6/user/sendcode", { { "phone", "1380000000" + std::to_string(i) } }).body.value("code", -1) != 0)
-                ++refused;
-        EXPECT_EQ(refused, 3);
+            EXPECT_EQ(PostForm("/v6/user/sendcode", { { "phone", "1380000000" + std::to_string(i) } }).body.value("code", -1), 0) << i;
+        EXPECT_NE(PostForm("/v6/user/sendcode", { { "phone", "13800000000" } }).body.value("code", -1), 0);
     }
     {
         SCOPED_TRACE("a review note that would forge a line of the log");
