@@ -18,8 +18,10 @@
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -735,15 +737,19 @@ TEST_F(StandInAbuse, ArchivesAreWrittenOutsideTheStoresLock)
         ASSERT_EQ(::mkfifo(c.held.toLocal8Bit().constData(), 0600), 0);
 
         std::future<TReply> held = std::async(std::launch::async, c.send);
+        // The pipe opens for writing without waiting once the request opens it to read: then
+        // the request is at its file, and Bob asks.
+        int pipe = -1;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return (pipe = ::open(c.held.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 30000))
+            << "the request never read its file";
         std::future<bool> bob = std::async(std::launch::async, [&] { return BobIsServed(); });
         // Generous: a request held behind the other never comes back before the pipe is fed.
         EXPECT_EQ(bob.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "Bob waited for Ann's archive";
         EXPECT_NE(held.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the archive went past its file";
-        {
-            QFile pipe(c.held);
-            ASSERT_TRUE(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-            pipe.write(bytes);
-        }
+        ::fcntl(pipe, F_SETFL, 0);
+        EXPECT_EQ(::write(pipe, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(pipe);
         EXPECT_TRUE(bob.get());
         const TReply reply = held.get();
         EXPECT_EQ(reply.body.value("code", -1), 0) << reply.text;
