@@ -36,10 +36,8 @@ using personalcloud::SplitList;
 constexpr const char* KStyleFiles = "styles";
 constexpr const char* KStyleArchives = "stylezips";
 constexpr int KCodeNoLibrary = 404;
-// The styles one library holds (deleted ones aside): far beyond a real library, and the
-// bound of what one archive of them may hold (a style file and a thumbnail each).
+// The styles one library holds (deleted ones aside): far beyond a real library.
 constexpr size_t KMaxStyles = 5000;
-constexpr qint64 KMaxStyleEntries = qint64(2 * KMaxStyles) + 16;
 
 std::string TooManyStyles()
 {
@@ -179,23 +177,21 @@ std::map<std::string, TStyleRow> StoredStyles(TStandInStore& s, const std::strin
     return out;
 }
 
-// A style archive that the caller's budget and the bounds allow, its library file read
-// first: one naming more styles than a library holds is refused before anything is
-// inflated beyond that file.
+// A style archive within the bounds and the caller's budget, and its library file: one
+// naming more styles than a library holds is refused before anything else is inflated.
 struct TStyleArchive {
-    TLibraryFile index;
     standinbounds::TInflating held;
+    TLibraryFile index;
     TStyleArchive(std::int64_t caller, const QByteArray& archive)
-        : index(IndexOf(archive)),
-          held(caller, standinbounds::CheckArchive(archive, "style archive", standinbounds::KMaxLibraryInflatedBytes,
-                                                   KMaxStyleEntries))
+        : held(caller, standinbounds::CheckArchive(archive, "style archive", standinbounds::KMaxLibraryInflatedBytes)),
+          index(IndexOf(archive))
     {
     }
     static TLibraryFile IndexOf(const QByteArray& archive)
     {
         QByteArray text;
         try {
-            text = ZipEntryBytes(archive, QStringLiteral("index.xml"), standinbounds::KMaxIndexBytes);
+            text = ZipEntryBytes(archive, QStringLiteral("index.xml"), standinbounds::KMaxLibraryInflatedBytes);
         } catch (const EZipRawError&) {
             throw TRefused { 1, "The archive is not readable: it holds no library file." };
         }
@@ -207,14 +203,19 @@ struct TStyleArchive {
     }
 };
 
-// The style files and thumbnails of a checked archive, each inflated to a file of its own.
-std::unique_ptr<standinbounds::TUnpacked> UnpackStyles(const StandInServer& server, const QByteArray& archive)
+// The style files and thumbnails of a checked archive that its library file names, each
+// inflated to a file of its own.
+std::unique_ptr<standinbounds::TUnpacked> UnpackStyles(const StandInServer& server, const QByteArray& archive,
+                                                       const TLibraryFile& index)
 {
-    const auto wanted = [](const QString& name) {
-        return (!name.contains(QLatin1Char('/')) && name.endsWith(QLatin1String(".xml")) && name != QLatin1String("index.xml"))
-            || (name.startsWith(QLatin1String("thumbs/")) && name.count(QLatin1Char('/')) == 1);
-    };
-    return std::make_unique<standinbounds::TUnpacked>(server.dataFolder(), archive, "style archive", wanted,
+    std::set<QString> named;
+    for (const TStyleRow& st : index.styles)
+        if (!st.deleted) {
+            named.insert(QString::fromStdString(st.id + ".xml"));
+            named.insert(QString::fromStdString("thumbs/" + st.id + ".png"));
+        }
+    return std::make_unique<standinbounds::TUnpacked>(server.dataFolder(), archive, "style archive",
+                                                      [&named](const QString& name) { return named.count(name) > 0; },
                                                       standinbounds::KMaxLibraryInflatedBytes,
                                                       standinbounds::KMaxLibraryInflatedBytes);
 }
@@ -377,7 +378,7 @@ Json Upload(const StandInRequest& r, TStandInStore& s, const StandInServer& serv
     const TLibraryFile& index = checked.index;
     if (!IsPlainId(index.rootId))
         throw TRefused { 1, "The library has no usable identifier." };
-    const auto entries = UnpackStyles(server, archive);
+    const auto entries = UnpackStyles(server, archive, index);
     TLibraryRow lib;
     lib.id = personalcloud::NewId();
     lib.rootId = index.rootId;
@@ -480,7 +481,7 @@ Json Patch(const StandInRequest& r, TStandInStore& s, const StandInServer& serve
     });
     const QByteArray archive = Bytes(FileOf(r).content);
     const TStyleArchive checked(caller, archive);
-    const auto entries = UnpackStyles(server, archive);
+    const auto entries = UnpackStyles(server, archive, checked.index);
     TLibraryRow lib;
     s.Transaction([&] {
         // The library as it is now: another change may have come first.
