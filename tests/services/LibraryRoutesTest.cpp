@@ -6,6 +6,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "StandInServer.h"
 #include "support/RawZip.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -15,6 +16,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <pugixml.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -512,6 +517,48 @@ TEST_F(LibraryRoutesTest, ALibraryHoldsBoundedComponentsAndBytesInAll)
             EXPECT_EQ(folderBytes(c.lib), bytes) << "a refused patch keeps nothing";
         }
     }
+}
+
+// A download that reaches a component's files after another request deleted them starts
+// again from the rows: it answers the library as it is after the deletion. The download is
+// held at a pipe in place of a thumbnail until the deletion is done.
+TEST_F(LibraryRoutesTest, ADownloadOvertakenByADeletionStartsAgain)
+{
+    const std::string id = Publish();
+    const QString pipe = FData.filePath(QStringLiteral("libs/%1/thumbs/A.png").arg(QString::fromStdString(id)));
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    // A thumbnail that deflates: read once by each writing of the archive.
+    const std::string thumb(4096, 'a');
+    const auto feed = [&](int fd) {
+        ::fcntl(fd, F_SETFL, 0);
+        const bool fed = ::write(fd, thumb.data(), thumb.size()) == ssize_t(thumb.size());
+        ::close(fd);
+        return fed;
+    };
+    const auto reading = [&](int& fd) {
+        return (fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
+    };
+    std::future<Json> download = std::async(std::launch::async, [&] { return Get("/lib/download", AnnToken, "id=" + id); });
+    int fd = -1;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reading(fd); }, 30000)) << "the download never read A's thumbnail";
+    // Meanwhile B is deleted, its sheet and thumbnail with it.
+    EXPECT_EQ(Sync(AnnToken, id, 1, { { "A" }, { "B", true } })["version"], 2);
+    EXPECT_TRUE(feed(fd));
+    // Whatever reads the pipe from now on is fed, until the download answers.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        if (reading(fd))
+            feed(fd);
+        return download.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }, 60000));
+    const Json reply = download.get();
+    ASSERT_EQ(reply["code"], 0) << reply.dump();
+    const TZipArchive zip(Fetch(reply["URL"]), false);
+    const auto [live, deleted] = IndexIds(zip.Read(QStringLiteral("index.xml")).toStdString());
+    EXPECT_EQ(live, (std::set<std::string> { "A" }));
+    EXPECT_EQ(deleted, (std::set<std::string> { "B" }));
+    EXPECT_TRUE(zip.Contains(QStringLiteral("thumbs/A.png")));
+    EXPECT_FALSE(zip.Contains(QStringLiteral("B.xml")));
 }
 
 } // namespace
