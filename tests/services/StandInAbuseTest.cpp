@@ -696,6 +696,11 @@ TEST_F(StandInAbuse, ArchivesAreWrittenOutsideTheStoresLock)
     ASSERT_EQ(styles.body.value("code", -1), 0) << styles.text;
     const std::string styleId = styles.body["payload"].value("id", std::string());
     const QString data = FData.path();
+    // A sync of a client that holds none of the library's components or styles.
+    const auto syncEmpty = [&](const std::string& path, const std::string& id, const std::string& libraryFile) {
+        return PostParts(path + "?Token=" + FAnn, { { "id", id, "", "" }, { "version", "1", "", "" },
+                                                    { "file", libraryFile, "index.xml", "application/xml" } });
+    };
 
     const struct {
         const char* name;
@@ -708,23 +713,14 @@ TEST_F(StandInAbuse, ArchivesAreWrittenOutsideTheStoresLock)
           QStringLiteral("thumbs/c1.png"), [&] { return Get("/v6/lib/download?Token=" + FAnn + "&id=" + libId); },
           [](const TReply& r) { return r.body.value("URL", std::string()); } },
         { "a library sync's patch", data + QStringLiteral("/libs/%1/thumbs/c1.png").arg(QString::fromStdString(libId)),
-          QStringLiteral("thumbs/c1.png"),
-          [&] {
-              return PostParts("/v6/lib/sync?Token=" + FAnn,
-                               { { "id", libId, "", "" }, { "version", "1", "", "" },
-                                 { "file", "<lib id=\"L\" name=\"Kit\"/>", "index.xml", "application/xml" } });
-          },
+          QStringLiteral("thumbs/c1.png"), [&] { return syncEmpty("/v6/lib/sync", libId, "<lib id=\"L\" name=\"Kit\"/>"); },
           [](const TReply& r) { return r.body.value("patchPath", std::string()); } },
         { "a style library download", data + QStringLiteral("/styles/%1-st1.xml").arg(QString::fromStdString(styleId)),
           QStringLiteral("st1.xml"), [&] { return Get("/v6/style/download?Token=" + FAnn + "&id=" + styleId); },
           [](const TReply& r) { return r.body["payload"].value("URL", std::string()); } },
         { "a style library sync's patch", data + QStringLiteral("/styles/%1-st1.xml").arg(QString::fromStdString(styleId)),
           QStringLiteral("st1.xml"),
-          [&] {
-              return PostParts("/v6/style/sync?Token=" + FAnn,
-                               { { "id", styleId, "", "" }, { "version", "1", "", "" },
-                                 { "file", "<lib id=\"s1\" name=\"Styles\"/>", "index.xml", "application/xml" } });
-          },
+          [&] { return syncEmpty("/v6/style/sync", styleId, "<lib id=\"s1\" name=\"Styles\"/>"); },
           [](const TReply& r) { return r.body["payload"].value("patchPath", std::string()); } },
     };
     for (const auto& c : cases) {
