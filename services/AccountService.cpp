@@ -306,7 +306,7 @@ int TAccountService::CountRows(const std::string& table)
 {
     static const char* const known[] = { "users", "sessions", "teams", "groups", "notices", "notice_reads",
                                          "projects", "contributors", "lib_shares", "login_failures", "codes",
-                                         "cloud_projects", "cloud_revisions", "cloud_entries",
+                                         "cloud_projects", "cloud_revisions", "cloud_entry_spans",
                                          "team_pages", "team_revisions", "page_locks" };
     if (std::find(std::begin(known), std::end(known), table) == std::end(known))
         throw std::invalid_argument("unknown table");
