@@ -6,14 +6,10 @@
 #include "app/UPageLinkBinding.h"
 #include "editor/canvas/UPageController.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
-
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UDialogForm.h"
+#include "Tavren/USysUtils.h"
+#include "app/FormCreateNewPageWithLink.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/PageTree/UWireProjectTree.h"
@@ -34,52 +30,6 @@
 #include "editor/interaction/editors/UAnimate.h"
 
 namespace {
-// Asks for the new target page: its title, whether it copies the open page and whether
-// it opens afterwards.
-class TFrm_NewTargetPage : public TFrm_Dialog {
-public:
-    explicit TFrm_NewTargetPage(QWidget* AOwner) : TFrm_Dialog(AOwner)
-    {
-        setObjectName(QStringLiteral("Frm_NewTargetPage"));
-        auto* back = new QWidget(this);
-        back->setObjectName(QStringLiteral("Lay_Background"));
-        auto* column = new QVBoxLayout(back);
-        column->setContentsMargins(24, 12, 24, 12);
-        FLabel = new QLabel(back);
-        column->addWidget(FLabel);
-        Edt_Title = new QLineEdit(back);
-        Edt_Title->setObjectName(QStringLiteral("Edt_Title"));
-        Edt_Title->setMaxLength(256);
-        column->addWidget(Edt_Title);
-        Chk_Clone = new QCheckBox(back);
-        Chk_Clone->setObjectName(QStringLiteral("Chk_Clone"));
-        column->addWidget(Chk_Clone);
-        Chk_Open = new QCheckBox(back);
-        Chk_Open->setObjectName(QStringLiteral("Chk_Open"));
-        column->addWidget(Chk_Open);
-        column->addStretch(1);
-        resize(480, 280);
-        DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel, TDialogShortKeyTypes(StReturn) | StEscape, false);
-        connect(Edt_Title, &QLineEdit::textChanged, this,
-                [this](const QString& AText) { FBtnOk->setEnabled(!AText.trimmed().isEmpty()); });
-    }
-    QLineEdit* Edt_Title;
-    QCheckBox* Chk_Clone;
-    QCheckBox* Chk_Open;
-
-protected:
-    void InitStringResource() override
-    {
-        SetTitle(MessageTexts[msgLinkNewTargetPageTitle]);
-        FLabel->setText(MessageTexts[msgLinkNewTargetPageName]);
-        Chk_Clone->setText(MessageTexts[msgLinkNewTargetPageClone]);
-        Chk_Open->setText(MessageTexts[msgLinkNewTargetPageOpen]);
-    }
-
-private:
-    QLabel* FLabel = nullptr;
-};
-
 // The row of the link among the component's links, -1 when it is none of them.
 int LinkIndexOf(TWireComponent* ACom, const TWireLink* ALink)
 {
@@ -94,7 +44,83 @@ TWireComponent* SingleSelected(TWirePageWorker* AWorker)
     TWireGroup* active = AWorker ? AWorker->GetActiveGroup() : nullptr;
     return active && active->SelItems().size() == 1 ? active->SelItems().front() : nullptr;
 }
+
+// A page title as the tree takes it: without the characters a file name may not hold, nor
+// full stops.
+QString CleanPageTitle(const QString& ATitle)
+{
+    return ReplaceInvalidNameChars(ATitle, QString()).remove(QLatin1Char('\\')).trimmed();
+}
 } // namespace
+
+void TFrm_Main::CreatePageFromLink(const QString& AComID, TWireLink* ALink)
+{
+    auto* tree = FProjectManager ? dynamic_cast<TWireProjectTree*>(FProjectManager->Display()) : nullptr;
+    TWireComponent* com = FPageWorker ? FPageWorker->GetRootGroup()->GetComByID(AComID, true) : nullptr;
+    if (!tree || !com)
+        return;
+    // A component that shows a page inside itself shows the new page: it is no clone of the
+    // page it is shown in, and it is not linked to.
+    const bool including = dynamic_cast<IIncludePage*>(com) != nullptr;
+    // Rows, not pointers: the dialog runs modally, and an undo replaces the links wholesale.
+    const int given = ALink ? LinkIndexOf(com, ALink) : -1;
+    const int index = including || given < 0 ? 0 : given;
+    TAppOption* options = GetAppOption();
+    TFrm_CreateNewPageWithLink dialog(this);
+    dialog.SetShowClone(!including);
+    dialog.SetValues(options->IsCreatePageWithLinkByClone, options->CreatePageWithLinkTitle,
+                     options->IsCreatePageAfterOpenPage);
+    if (dialog.exec() != mrOk)
+        return;
+    const bool clone = dialog.GetIsClone();
+    const bool open = dialog.GetIsAfterOpenPage();
+    options->IsCreatePageWithLinkByClone = clone;
+    options->CreatePageWithLinkTitle = dialog.GetPageTitle();
+    options->IsCreatePageAfterOpenPage = open;
+    const QString title = CleanPageTitle(dialog.GetPageTitle());
+    if (title.isEmpty())
+        return;
+    // The component may have gone while the dialog was open.
+    com = FPageWorker ? FPageWorker->GetRootGroup()->GetComByID(AComID, true) : nullptr;
+    if (!com)
+        return;
+    // The link is pointed at the new page first, while the source page is still open: the
+    // change is a step of that page's history.
+    TWirePage* created = nullptr;
+    const auto made = [&created, title](TWirePage* APage) {
+        created = APage;
+        if (APage)
+            APage->SetTitle(title);
+    };
+    if (clone) {
+        FPageWorker->SavePageComsData(false);
+        tree->CloneCurrentPage(made, TCreateNewPageAfterOpenType::cnpNotOpenNewPage, title);
+    } else {
+        tree->CreateNewPage(TCreatePositionType::cpAfter, TCreateNewPageAfterOpenType::cnpNotOpenNewPage, made);
+    }
+    if (!created)
+        return;
+    const QString id = created->ID();
+    FPageController->ChangeComLinks(
+        com,
+        [com, index, id, title, including](TWireLinks* ALinks) {
+            // A component without links yet (a content panel) gets its first one.
+            TWireLink* link = index < ALinks->Count() ? ALinks->Item(index)
+                              : ALinks->Count() > 0   ? ALinks->Item(0)
+                                                      : com->AddLink(QString());
+            link->SetTargetPageID(id);
+            link->FTitle = title;
+            // A kind that shows one child at a time hands its first link on to that child.
+            if (auto* stack = dynamic_cast<IStackCom*>(com))
+                stack->SetLinktoChildren(ALinks->Item(0));
+            if (including)
+                dynamic_cast<IIncludePage*>(com)->ContentFit();
+        },
+        !including);
+    if (open)
+        if (IProjectDisplay* display = FProjectManager->Display())
+            display->OpenPage(created);
+}
 
 void TFrm_Main::AfterUndoRedo()
 {
@@ -158,54 +184,7 @@ void TFrm_Main::BindInteractionPanels()
         });
     };
     links->OnCreateNewPageFromLink = [this](QObject*, const QString& AComID, TWireLink* ALink) {
-        auto* tree = FProjectManager ? dynamic_cast<TWireProjectTree*>(FProjectManager->Display()) : nullptr;
-        TWireComponent* com = SingleSelected(FPageWorker);
-        if (!tree || !com || com->ID() != AComID || !ALink)
-            return;
-        const int index = LinkIndexOf(com, ALink);
-        if (index < 0)
-            return;
-        TAppOption* options = GetAppOption();
-        TFrm_NewTargetPage dialog(this);
-        dialog.Edt_Title->setText(options->CreatePageWithLinkTitle.isEmpty() ? MessageTexts[msgPage]
-                                                                              : options->CreatePageWithLinkTitle);
-        dialog.Chk_Clone->setChecked(options->IsCreatePageWithLinkByClone);
-        dialog.Chk_Open->setChecked(options->IsCreatePageAfterOpenPage);
-        if (dialog.exec() != mrOk || !FPageWorker || SingleSelected(FPageWorker) != com)
-            return;
-        const QString title = dialog.Edt_Title->text().trimmed();
-        const bool clone = dialog.Chk_Clone->isChecked();
-        const bool open = dialog.Chk_Open->isChecked();
-        options->CreatePageWithLinkTitle = title;
-        options->IsCreatePageWithLinkByClone = clone;
-        options->IsCreatePageAfterOpenPage = open;
-        TWirePage* source = FPageWorker->CurrentPage();
-        // The link is pointed at the new page first, while the source page is still open.
-        TWirePage* created = nullptr;
-        const auto made = [&created, title](TWirePage* APage) {
-            created = APage;
-            if (APage)
-                APage->SetTitle(title);
-        };
-        if (clone) {
-            FPageWorker->SavePageComsData(false);
-            tree->CloneCurrentPage(made, TCreateNewPageAfterOpenType::cnpNotOpenNewPage, title);
-        } else {
-            tree->CreateNewPage(TCreatePositionType::cpAfter, TCreateNewPageAfterOpenType::cnpNotOpenNewPage, made);
-        }
-        if (!created)
-            return;
-        const QString id = created->ID();
-        FPageController->ChangeComLinks(com, [index, id, title](TWireLinks* ALinks) {
-            TWireLink* link = ALinks->Item(index);
-            link->SetTargetPageID(id);
-            link->FTitle = title;
-        });
-        Q_UNUSED(source);
-        if (open) {
-            if (IProjectDisplay* display = FProjectManager->Display())
-                display->OpenPage(created);
-        }
+        CreatePageFromLink(AComID, ALink);
     };
     // The same road as the canvas's link bar: a target page that is gone is said and unlinked.
     links->OnSkipToTargetPage = [this](QObject*, const QString& AComID, const QString& ATargetPageID) {

@@ -63,6 +63,7 @@ class TFunctionModules;
 class TFrame_ComCatalog;
 class TWireComponent;
 class TWireGroup;
+class TWireLink;
 class TWireLinks;
 enum class TLibType;
 namespace OptionTypes {
@@ -416,6 +417,9 @@ private:
     void BindWorkerEvents();
     // The link and interaction tabs: their changes go to the page's undo history.
     void BindInteractionPanels();
+    // The link tab's new page: asks for it, makes it (a clone of the open page or a blank
+    // one after it) and points the component's link at it, one step of the page's history.
+    void CreatePageFromLink(const QString& AComID, TWireLink* ALink);
     // After an undo or redo the link and interaction tabs show the restored data.
     void AfterUndoRedo() override;
     // The status bar's line for the open page: project, page path and size (or that a

@@ -211,11 +211,8 @@ TWireComponent* TPageInserter::MakeComponentByType(const QString& ATypeID, const
 TWireComponent* TPageInserter::InsertComponentByType(const QString& ATypeID, const QPointF& APoint)
 {
     TWireComponent* com = MakeComponentByType(ATypeID, APoint);
-    // The component stands as made: the add's redo finds it (a table made again from its
-    // sheet would lay out its header text otherwise than a fresh one).
-    if (com)
-        Worker()->EditSession()->AddMade({com});
-    return com;
+    // Made again from its sheet by the add's redo, as undo and redo, and a reopen, make it.
+    return com ? Worker()->EditSession()->AddDraft(com) : nullptr;
 }
 
 QPointF TPageInserter::ViewCornerPoint() const
@@ -299,8 +296,10 @@ TWireComponent* TPageInserter::InsertAsOneStep(const QString& AWhat,
     }
     if (!com)
         return nullptr;
-    // What was made stands: the add's redo finds it.
-    Worker()->EditSession()->AddMade({com});
+    // Made again from its sheet by the add's redo, as undo and redo, and a reopen, make it.
+    com = Worker()->EditSession()->AddDraft(com);
+    if (!com)
+        return nullptr;
     Worker()->HideTopLayer();
     group->SelOneItem(com);
     Worker()->SetCurrentPageModified();

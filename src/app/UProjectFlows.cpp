@@ -8,6 +8,7 @@
 #include "app/UWindowCloseFlow.h"
 #include "editor/canvas/UPageController.h"
 #include "cloud/personal/UPersonalCloudManager.h"
+#include "cloud/teamsync/UEnterpriseFileManager.h"
 #include "editor/preview/UWireLinkDragManager.h"
 #include "editor/canvas/UAutoFitManager.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
@@ -64,13 +65,16 @@ private:
     F FProc;
 };
 
-// The title a message names a project file by: team files by their stored title (none
-// is kept yet, so the bare name), personal files without folder and extension.
+// The title a message names a project file by: a team file by the title its name in the
+// team store carries (its bare name when it carries none), a personal file by its name
+// without folder, and with its extension when asked.
 QString ProjectTitleOf(const QString& AFileName, bool AWithExtension)
 {
     const QFileInfo info(AFileName);
-    if (AFileName.endsWith(QLatin1String("wft")))
-        return info.completeBaseName();
+    if (AFileName.endsWith(QLatin1String("wft"))) {
+        const QString title = TEnterpriseFileManager::GetFileTitleName(AFileName);
+        return title.isEmpty() ? info.completeBaseName() : title;
+    }
     return AWithExtension ? info.fileName() : info.completeBaseName();
 }
 
@@ -323,6 +327,14 @@ void TProjectFlows::CreateProjectFromParams(const TWireProjectParams& AParams, b
     GetAppOption()->GetProject()->LastChoosedPlatform = FWindow.FPageWorker->ProjectParams().WirePlatform;
     FWindow.Btn_LayExpand->setVisible(true);
     FWindow.ApplyPanelVisibility();
+    // A new phone or tablet project previews, publishes and exports in the frame of the
+    // device it was made for until it is previewed in another.
+    if (IsMobileProjectParams(params)) {
+        const TWireMobileType mobile = params.FMobileType;
+        Project()->GetDocument()->PreviewParam()->SetShellOS(
+            mobile == TWireMobileType::wmtIOS || mobile == TWireMobileType::wmtPad ? TShellOS::SoIOS
+                                                                                  : TShellOS::SoAndroid);
+    }
     FWindow.SetProjectOpenState(true);
     FWindow.FPersonalCloud->CheckAfterOpen();
 }

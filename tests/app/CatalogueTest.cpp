@@ -29,11 +29,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMimeData>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 #include <QUrl>
+#include <functional>
 
 namespace {
 
@@ -634,6 +636,70 @@ TEST_F(CatalogueTest, EscapeLeavesSelectionThenGroupAndSpacePansThePage)
     EXPECT_TRUE(Worker()->IsDragging());
     QTest::keyRelease(Area()->viewport(), Qt::Key_Space);
     EXPECT_FALSE(Worker()->IsDragging());
+}
+
+// A table from the catalogue is the table its sheet makes: undo and redo, and a save and a
+// reopen, bring back the very table that was inserted, as stored and as drawn, whether it
+// was dragged onto the page or double-clicked.
+TEST_F(CatalogueTest, ATableFromTheCatalogueComesBackTheSameAfterUndoRedoAndReopen)
+{
+    TComCatalogList* list = nullptr;
+    for (TComCatalogList* l : Catalogue()->AllLists())
+        if (Entry(l, "Table"))
+            list = l;
+    ASSERT_NE(list, nullptr);
+    // The table as the page shows it, nothing selected.
+    const auto drawn = [&](const QString& AID) {
+        Key(Qt::Key_Escape);
+        QApplication::processEvents();
+        TWireComponent* table = Root()->GetComByID(AID, true);
+        if (!table)
+            return QImage();
+        const QRect at(ViewOf(QPointF(table->X() - 2, table->Y() - 2)),
+                       ViewOf(QPointF(table->X() + table->Width() + 2, table->Y() + table->Height() + 2)));
+        return Area()->viewport()->grab(at).toImage();
+    };
+    const struct {
+        const char* Way;
+        std::function<void()> Insert;
+    } ways[] = {
+        {"dragged", [&] { DragEntry(list, "Table", Visible(0.05, 0.05)); }},
+        {"double-clicked",
+         [&] {
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, CentreOf(list, Entry(list, "Table")));
+             QApplication::processEvents();
+         }},
+    };
+    QMap<QString, QImage> looks;
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.Way);
+        const QString before = PageDom(Worker());
+        const int steps = Steps();
+        w.Insert();
+        ASSERT_NE(Selected(), nullptr);
+        ASSERT_EQ(Selected()->TypeID(), "Table");
+        const QString id = Selected()->ID();
+        const QString inserted = PageDom(Worker());
+        looks[id] = drawn(id);
+        ASSERT_FALSE(looks[id].isNull());
+        EXPECT_EQ(Steps(), steps + 1);
+
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "") << "undone";
+        Key(Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(DomDifference(inserted, PageDom(Worker())).toStdString(), "") << "redone";
+        EXPECT_TRUE(drawn(id) == looks[id]) << "redone, drawn as inserted";
+    }
+
+    const QString page = PageDom(Worker());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
+    W()->OpenProjectFromFile(FFile, true);
+    ASSERT_TRUE(Worker());
+    FocusPage();
+    EXPECT_EQ(DomDifference(page, PageDom(Worker())).toStdString(), "") << "reopened";
+    for (auto it = looks.cbegin(); it != looks.cend(); ++it)
+        EXPECT_TRUE(drawn(it.key()) == it.value()) << "reopened, drawn as inserted";
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "editor/inspector/FramePropNavigateBar.h"
 #include "editor/inspector/UInteractiveTargetComTreeSelector.h"
 #include "editor/inspector/UPageLinkPanel.h"
+#include "app/FormCreateNewPageWithLink.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/interaction/UWireLinksData.h"
 #include "editor/interaction/editors/FormInteractionSet.h"
@@ -217,30 +218,161 @@ TEST_F(InteractionPanelsTest, APageLinkIsPickedRemovedAndUndoneAndTheTargetKeeps
     EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), PageTitled(QStringLiteral("Second"))->ID());
 }
 
-TEST_F(InteractionPanelsTest, JumpingAndANewTargetPageOpenTheTarget)
+// What the new-page dialog shows and what the user did in it, with the keyboard.
+struct TNewPageAnswer {
+    QString Title, TitleText, Prompt, CloneText, JumpText, Typed;
+    bool CloneShown = false, OkAtFirst = false, Focused = false, StayedOnEmptyReturn = false;
+};
+
+TEST_F(InteractionPanelsTest, TheNewPageDialogMakesALinkedPageOfACleanTitle)
 {
+    TAppOption* options = GetAppOption();
+    options->CreatePageWithLinkTitle.clear();
+    options->IsCreatePageWithLinkByClone = false;
+    options->IsCreatePageAfterOpenPage = true;
     Pick("n");
     ChooseTab(TWireComPropPanelType::PtLink);
     TPageLinkPanel* panel = Inspector()->PageLinkPanel();
+    TWirePage* home = Worker()->CurrentPage();
+    const int pages = home->GetDocument()->GetAllPageCount();
+    // The dialog is answered as a user does: the title typed over the one proposed, the jump
+    // box clicked off, then Return (Escape when asked to cancel).
+    const auto answer = [&](const QString& ATyped, bool AClickJump, bool AClickClone, Qt::Key AKey) {
+        TNewPageAnswer seen;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* d = qobject_cast<TFrm_CreateNewPageWithLink*>(ADialog);
+            ASSERT_NE(d, nullptr);
+            seen.Title = d->Title();
+            seen.TitleText = d->findChild<QLabel*>(QStringLiteral("lab_Pagetitle"))->text();
+            seen.Prompt = d->findChild<QLabel*>(QStringLiteral("Lab_info"))->text();
+            seen.CloneText = d->ChkClone()->text();
+            seen.JumpText = d->ChkCreateNewPageAfterSkip()->text();
+            seen.CloneShown = d->ChkClone()->isVisible();
+            seen.OkAtFirst = d->ButtonOK()->isEnabled();
+            seen.Focused = testsupport::waitUntil([&] { return QApplication::focusWidget() == d->EdtPageTitle(); });
+            QWidget* edit = d->EdtPageTitle();
+            if (!seen.OkAtFirst) {
+                QTest::keyClick(edit, Qt::Key_Return);
+                QApplication::processEvents();
+                seen.StayedOnEmptyReturn = d->isVisible();
+            }
+            // Typing replaces the whole title: it is selected when the dialog shows.
+            QTest::keyClicks(edit, ATyped);
+            seen.Typed = d->EdtPageTitle()->text();
+            if (AClickJump)
+                QTest::mouseClick(d->ChkCreateNewPageAfterSkip(), Qt::LeftButton, {},
+                                  QPoint(6, d->ChkCreateNewPageAfterSkip()->height() / 2));
+            if (AClickClone)
+                QTest::mouseClick(d->ChkClone(), Qt::LeftButton, {}, QPoint(6, d->ChkClone()->height() / 2));
+            QTest::keyClick(edit, AKey);
+        });
+        Click(panel->FBtn_NewPage);
+        return seen;
+    };
+
+    // A first title, empty: OK waits for one, and Return does nothing until then.
+    int steps = Steps();
+    TNewPageAnswer seen = answer(QStringLiteral("a/b.c"), true, false, Qt::Key_Return);
+    EXPECT_EQ(seen.Title, QStringLiteral("New page"));
+    EXPECT_EQ(seen.TitleText, QStringLiteral("Page title"));
+    EXPECT_EQ(seen.Prompt, QStringLiteral("It will create a new page and the current page will be linked to the new page."));
+    EXPECT_EQ(seen.CloneText, QStringLiteral("Clone the current page as well"));
+    EXPECT_EQ(seen.JumpText, QStringLiteral("Jump to the new page"));
+    EXPECT_TRUE(seen.CloneShown);
+    EXPECT_FALSE(seen.OkAtFirst) << "no title yet";
+    EXPECT_TRUE(seen.StayedOnEmptyReturn);
+    EXPECT_TRUE(seen.Focused);
+    TWirePage* abc = PageTitled(QStringLiteral("abc"));
+    ASSERT_NE(abc, nullptr) << "the title loses its slash and full stop";
+    EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), abc->ID());
+    EXPECT_TRUE(abc->LinkSources()->FindComLinkSource(home->ID(), "n")) << "the new page knows the link";
+    EXPECT_EQ(Worker()->CurrentPage(), home) << "not opened when asked not to";
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(options->CreatePageWithLinkTitle, QStringLiteral("a/b.c"));
+    EXPECT_FALSE(options->IsCreatePageAfterOpenPage);
+    EXPECT_FALSE(options->IsCreatePageWithLinkByClone);
+    // The window is the user's again once the dialog has closed.
+    ASSERT_TRUE(ActivateAnew(W()));
+    Area()->viewport()->setFocus();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Com("n")->Links()->Item(0)->TargetPageID().isEmpty()) << "one step takes the link back";
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), abc->ID());
+
+    // Titles that make nothing: one left empty by the cleaning, and Escape.
+    for (const auto& [typed, key] : {std::pair{QStringLiteral("./:"), Qt::Key_Return},
+                                     std::pair{QStringLiteral("Kept"), Qt::Key_Escape}}) {
+        steps = Steps();
+        seen = answer(typed, false, false, key);
+        EXPECT_EQ(seen.Typed, typed) << "the proposed title was replaced";
+        EXPECT_EQ(home->GetDocument()->GetAllPageCount(), pages + 1) << typed.toStdString();
+        EXPECT_EQ(Steps(), steps) << typed.toStdString();
+        EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), abc->ID());
+    }
+
+    // A clone of the open page, opened afterwards.
+    seen = answer(QStringLiteral("Details"), true, true, Qt::Key_Return);
+    EXPECT_TRUE(seen.OkAtFirst) << "the title proposed is the last one";
+    TWirePage* details = PageTitled(QStringLiteral("Details"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->LinkSources()->FindComLinkSource(home->ID(), "n"));
+    EXPECT_FALSE(abc->LinkSources()->FindComLinkSource(home->ID(), "n")) << "the old target forgets the link";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return Worker()->CurrentPage() == details; }));
+    EXPECT_TRUE(Com("a") && Com("b")) << "a clone holds the page's components";
+    EXPECT_TRUE(options->IsCreatePageWithLinkByClone);
+    EXPECT_TRUE(options->IsCreatePageAfterOpenPage);
+}
+
+// A page with a scroll area that shows no page yet.
+class NewPageForAnIncludingComponentTest : public InteractionPanelsTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(QStringLiteral(
+            R"(<control controlID="SA" controlTypeID="ScrollArea" x="120" y="140" w="220" h="150" zOrder="0">)"
+            R"(<groupChildrenDescriptors><control controlID="SAv" controlTypeID="ScrollViewPort" x="0" y="0" w="220" h="150" zOrder="0">)"
+            R"(<alias>viewPort</alias></control></groupChildrenDescriptors></control>)"));
+        FWindow->resize(1400, 900);
+        QApplication::processEvents();
+    }
+};
+
+// The new page of a component that shows a page inside itself is the page it shows: never
+// a clone of the page it is shown in, and no link that leads to it is recorded for it.
+TEST_F(NewPageForAnIncludingComponentTest, TheComponentShowsTheNewPageAndNoBackReferenceIsKept)
+{
+    TAppOption* options = GetAppOption();
+    options->CreatePageWithLinkTitle = QStringLiteral("Inner");
+    options->IsCreatePageWithLinkByClone = true;
+    options->IsCreatePageAfterOpenPage = false;
+    Pick("SA");
+    ASSERT_EQ(Worker()->ActiveGroup()->SelItems(), QList<TWireComponent*>{Com("SA")});
+    ChooseTab(TWireComPropPanelType::PtLink);
+    TWirePage* home = Worker()->CurrentPage();
+    const int pages = home->GetDocument()->GetAllPageCount();
+    bool cloneShown = true, cloneChecked = true;
     testsupport::OnModal([&](QDialog* ADialog) {
-        auto* title = ADialog->findChild<QLineEdit*>(QStringLiteral("Edt_Title"));
-        ASSERT_NE(title, nullptr);
-        title->selectAll();
-        QTest::keyClicks(title, QStringLiteral("Details"));
-        auto* open = ADialog->findChild<QCheckBox*>(QStringLiteral("Chk_Open"));
-        open->setChecked(false);
-        QTest::mouseClick(ADialog->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
+        auto* d = qobject_cast<TFrm_CreateNewPageWithLink*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        cloneShown = d->ChkClone()->isVisible();
+        cloneChecked = d->ChkClone()->isChecked();
+        QTest::keyClick(d->EdtPageTitle(), Qt::Key_Return);
     });
     const int steps = Steps();
-    Click(panel->FBtn_NewPage);
-    TWirePage* details = PageTitled(QStringLiteral("Details"));
-    ASSERT_NE(details, nullptr) << "the new page is made";
-    EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), details->ID());
+    Click(Inspector()->PageLinkPanel()->FBtn_NewPage);
+    EXPECT_FALSE(cloneShown);
+    EXPECT_FALSE(cloneChecked);
+    TWirePage* inner = PageTitled(QStringLiteral("Inner"));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(home->GetDocument()->GetAllPageCount(), pages + 1);
     EXPECT_EQ(Steps(), steps + 1);
-    EXPECT_NE(Worker()->CurrentPage(), details) << "not opened when asked not to";
-
-    Click(panel->FBtn_Skip);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return Worker()->CurrentPage() == details; }));
+    EXPECT_EQ(Worker()->CurrentPage(), home);
+    ASSERT_GT(Com("SA")->Links()->Count(), 0);
+    EXPECT_EQ(Com("SA")->Links()->Item(0)->TargetPageID(), inner->ID());
+    ASSERT_GT(Com("SAv")->Links()->Count(), 0);
+    EXPECT_EQ(Com("SAv")->Links()->Item(0)->TargetPageID(), inner->ID()) << "shown inside the component";
+    EXPECT_EQ(inner->LinkSources()->Count(), 0) << "an included page is not linked to";
+    EXPECT_TRUE(inner->PageDocument()->GetControlsData().first_child().empty()) << "a blank page, no clone";
 }
 
 TEST_F(InteractionPanelsTest, AnInteractionIsBuiltEditedSavedAndUndoneStepByStep)

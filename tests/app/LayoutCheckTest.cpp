@@ -21,6 +21,7 @@
 #include "PCommon/PageTree/FormProjectRenameDlg.h"
 #include "app/FormAppSetting.h"
 #include "app/FormBackups.h"
+#include "app/FormCreateNewPageWithLink.h"
 #include "app/FormErrorFeedback.h"
 #include "app/FormNewProject.h"
 #include "app/FormNewTemplatePage.h"
@@ -413,6 +414,7 @@ const TLayoutCase KCases[] = {
     {"Settings", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmAppSetting>(T.W()); }},
     {"NewProject", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_NewProject2>(T.W()); }},
     {"NewTemplatePage", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_NewTemplatePage>(T.W()); }},
+    {"NewPageOfALink", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_CreateNewPageWithLink>(T.W()); }},
     {"ErrorFeedback", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ErrorFeedback>(T.W()); }},
     {"FindAndReplace", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_TextSearchAndReplace>(T.W()); }},
     {"ProjectHistory", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmProjectHistory>(T.W()); }},

@@ -5,7 +5,13 @@
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "app/FormNewProject.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "app/UWindowPreview.h"
+#include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
+#include "editor/canvas/UWireShellFrame.h"
+#include "editor/preview/FramePreviewControllerPanel.h"
+#include "editor/preview/UWirePreviewController.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -182,6 +188,49 @@ TEST_F(NewProjectDialogTest, EachPlatformIsCreatedAtItsSizeOrientationAndDevice)
         EXPECT_EQ(Made().FProjectTitle, QStringLiteral("Project"));
         // The next dialog starts on this platform.
         EXPECT_EQ(GetAppOption()->GetProject()->LastChoosedPlatform, c.Platform);
+        ASSERT_TRUE(W()->Projects()->CloseProject(false));
+    }
+}
+
+// A new phone or tablet project previews (and so publishes and exports) in the frame of the
+// device it was made for, whichever device the last preview of another project chose.
+TEST_F(NewProjectDialogTest, ANewDeviceProjectPreviewsInTheFrameOfItsDevice)
+{
+    const struct {
+        const char* Name;
+        TWirePlatform Platform;
+        int Device;
+        TShellOS Shell;
+    } cases[] = {
+        {"Android phone", TWirePlatform::WtMobile, 5, TShellOS::SoAndroid},
+        {"phone of a custom size", TWirePlatform::WtMobile, 6, TShellOS::SoAndroid},
+        {"iPhone", TWirePlatform::WtMobile, 0, TShellOS::SoIOS},
+        {"iPad", TWirePlatform::WtPad, 0, TShellOS::SoIOS},
+        {"tablet", TWirePlatform::WtPad, 2, TShellOS::SoAndroid},
+    };
+    TPreviewData* preview = GetAppOption()->GetPreview();
+    preview->IsShowControllerPanel = true;
+    preview->IsPreviewSwitchPanel = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        preview->PreviewShellOS = c.Shell == TShellOS::SoIOS ? TShellOS::SoAndroid : TShellOS::SoIOS;
+        Run([&](TFrm_NewProject2* d) {
+            Tile(d, c.Platform);
+            Device(d, c.Device);
+            QTest::keyClick(d->CmbMobilePageSize(), Qt::Key_Return);
+        });
+        ASSERT_NE(W()->Parts().PageWorker, nullptr);
+        EXPECT_EQ(W()->Parts().ProjectManager->GetDocument()->PreviewParam()->ShellOS(), c.Shell)
+            << "what publishing and the export read";
+
+        FocusPage();
+        QTest::keyClick(W()->Parts().PageWorkArea->viewport(), Qt::Key_F5);
+        TWirePreviewController* run = W()->Parts().Preview->Controller();
+        ASSERT_TRUE(run && QTest::qWaitFor([&] { return !run->Prompt(); }, 5000));
+        EXPECT_EQ(run->ControllerPanel()->OSBox()->currentIndex(), int(c.Shell));
+        EXPECT_EQ(W()->Parts().PageWorker->ShellFrame()->OS(), c.Shell);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : W(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !W()->Parts().Preview->Controller(); }, 5000));
         ASSERT_TRUE(W()->Projects()->CloseProject(false));
     }
 }

@@ -127,6 +127,39 @@ TEST_F(StartPageTest, ATeamProjectRowShowsItsTitleAndALongNameEndsInAnEllipsis)
     EXPECT_TRUE(row->text().endsWith(QChar(0x2026))) << "a 700 px window cuts the long name";
 }
 
+// A team project that cannot be opened is named in the message by its title, not by its
+// file's name with its IDs: held by another instance, or gone since its row was shown.
+TEST_F(StartPageTest, ATeamProjectThatCannotOpenIsNamedByItsTitle)
+{
+    const QString held = Touch(QStringLiteral(
+        "Road map_A0000000-0000-4000-8000-000000000001_A0000000-0000-4000-8000-0000000000ff.wft"));
+    const QString gone = Touch(QStringLiteral("Price{-}{-}{-}list_A0000000-0000-4000-8000-000000000002_.wft"));
+    HistoryProjectManager()->AddProject(gone);
+    HistoryProjectManager()->AddProject(held);
+    StartSignedInWindow();
+    for (const QString& name : HistoryProjectManager()->HistoryList())
+        if (name.contains(QStringLiteral("Road map")))
+            FInstances->HeldElsewhere << name;
+    ASSERT_TRUE(Page() && Page()->isVisible());
+    ASSERT_TRUE(QFile::remove(gone));
+    const struct {
+        QString Row, Message;
+    } cases[] = {
+        {QStringLiteral("{ Road map }"), QStringLiteral("Road map is already open in another instance of Wirefold.")},
+        {QStringLiteral("{ Price_list }"), QStringLiteral("\"Price_list\", File does not exist.")},
+    };
+    for (const auto& c : cases) {
+        QLabel* row = Row(c.Row);
+        ASSERT_TRUE(row) << c.Row.toStdString() << " in " << RowTexts().join(", ").toStdString();
+        QString text;
+        AnswerNextBox(&text, "BtnOk");
+        QTest::mouseClick(row, Qt::LeftButton);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return !text.isEmpty(); }));
+        EXPECT_EQ(text.toStdString(), c.Message.toStdString());
+        EXPECT_EQ(FWindow->Parts().ProjectManager, nullptr);
+    }
+}
+
 TEST_F(StartPageTest, TheRowMenuRemovesARowAndHidesTheFolderEntryForTeamFiles)
 {
     HistoryProjectManager()->AddProject(Touch(QStringLiteral("A.wf")));

@@ -120,10 +120,9 @@ public:
     // One draft, with its sheet as it is now.
     TWireComponent* AddDraft(TWireComponent* ADraft, TEditResult* AResult = nullptr);
     // Components made on the page that stand as made, recorded as one add step with their
-    // sheets as they are now: the add's redo finds them standing and keeps them (a table
-    // made again from its sheet would lay out its header otherwise than a fresh one; a
-    // pasted component was made from its sheet already, so keeping it spares making it
-    // twice). Nothing is recorded for an empty list.
+    // sheets as they are now: the add's redo finds them standing and keeps them (a pasted
+    // component was made from its sheet already, so keeping it spares making it twice).
+    // Nothing is recorded for an empty list.
     TEditResult AddMade(const QList<TWireComponent*>& AComs);
     // The component a key names on the session's page, or none.
     TWireComponent* ComOfKey(const QString& AKey) const;

@@ -191,7 +191,10 @@ void TBaseDataEnable::ReadStyleChildren(const pugi::xml_node& ANode, TWireComXml
     StrToFontStyles(styles); // a name that is no style fails the read here, for every layer
     SetVariantProperty(TextFontStyles, styles);
     SetVariantProperty(TextFontFamily, UrlDecodeSafe(AReader.ReadXmlString(QStringLiteral("fontFamily"))));
-    SetVariantProperty(FontWeightStyle, UrlDecodeSafe(AReader.ReadXmlString(QStringLiteral("fontWeight"))));
+    // A weight is written for every layer, empty where none was set; it reads back as it was
+    // written (the reader's default, "Regular", would make the layer read back differ from
+    // the one written).
+    SetVariantProperty(FontWeightStyle, UrlDecodeSafe(ReadXmlChildText(ANode, "fontWeight")));
     SetEditIndex(AReader.ReadXmlInteger(QStringLiteral("editIndex")));
 
     const auto present = [&](const char* AChild) {

@@ -921,6 +921,13 @@ void TWireTable::PropertyToXML(pugi::xml_node AComNode)
     FTable->SetText(text);
     TWireTextComponent::SetMultilineText(text);
     TWireTextComponent::PropertyToXML(AComNode);
+    // The text component's "textColor", "textVAlign" and "textWordWrap" share the element
+    // with the table layer's children of those names, and a read takes whatever stands there
+    // for the layer's own setting: one the layer does not set must not stand, or the table
+    // made again from this element would lay its cells out otherwise (a fresh table's header
+    // text would move to the top). The layer writes its own below.
+    for (const char* shared : {"textColor", "textVAlign", "textWordWrap"})
+        AComNode.remove_child(shared);
     TWireComXmlReader& r = *XmlReader();
     r.SetComXmlNode(AComNode);
     r.WriteXmlInteger(QStringLiteral("thickness"), std::lround(FThickness->Value()));

@@ -170,7 +170,8 @@ void TPageController::AssignState(const QList<TWireComponent*>& AComs, const TWi
     FPageWorker->AssignComStateValue(AComs, AState);
 }
 
-void TPageController::ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange)
+void TPageController::ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange,
+                                     bool ALearnSources)
 {
     if (!FPageWorker || !ACom || FPageWorker->IsPreview())
         return;
@@ -181,7 +182,7 @@ void TPageController::ChangeComLinks(TWireComponent* ACom, const std::function<v
     if (page)
         page->UpdateComLinkSources(ACom, false);
     AChange(ACom->Links());
-    if (page)
+    if (page && ALearnSources)
         page->UpdateComLinkSources(ACom, true);
     FPageWorker->AssignComPropValue({ACom}, QStringLiteral("LinkContent"), ACom->GetLinkContent(), undo, false);
     ACom->update();

@@ -95,8 +95,11 @@ public:
                         const IUndoValuePtr& AUndoValue, bool AIsUpdateSelection);
     void AssignState(const QList<TWireComponent*>& AComs, const TWireComState& AState);
     // Applies a change of the component's links as one "LinkContent" step, keeping the
-    // target pages' back references in step.
-    void ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange);
+    // target pages' back references in step; without ALearnSources the old targets forget
+    // the component and the new ones are not told of it (a page shown inside a component
+    // is not a page it leads to).
+    void ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange,
+                        bool ALearnSources = true);
     // Asks for the event and command of a new interaction target (the interaction settings
     // dialog); true when it filled the record.
     using TInteractionTargetAsk = std::function<bool(TWireComponent* ASource, TInteractiveEntry* AEntry,

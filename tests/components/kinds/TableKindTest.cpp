@@ -3,12 +3,14 @@
 #include "InputKindsTestSupport.h"
 #include "PictureKindsTestSupport.h"
 
+#include "PCommon/Consts/UEnumStrUtils.h"
 #include "Tavren/USysUtils.h"
 #include "components/table/UWireTable.h"
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 // Rows 30, 40, 30; columns 100 and 120. Cell (0,0) spans rows 0 and 1 and is red; in row 2
@@ -104,6 +106,54 @@ TEST_F(TableKindFixture, StoredTableReadsAndWritesBackTheSame)
     EXPECT_EQ(plain->Thickness()->Value(), 0);
     EXPECT_EQ(plain->DashMode(), TWireStrokeDash::SdSolid);
     EXPECT_EQ(plain->GetTableMode()->Style(), TTableStyle::tsNone);
+}
+
+// A table made again from the element a table wrote is that table: the same element, and
+// every cell laid out alike. A new table's header text stays in the middle of its row; a
+// vertical alignment the table itself sets is kept.
+TEST_F(TableKindFixture, ATableMadeFromTheElementItWroteIsTheSameTable)
+{
+    // Each table has an ID of its own.
+    const auto printed = [](pugi::xml_node ANode) {
+        ANode.remove_attribute("controlID");
+        std::ostringstream out;
+        ANode.print(out, "", pugi::format_raw);
+        return out.str();
+    };
+    const auto layout = [](TWireTable* ATable) {
+        QStringList cells;
+        const TDataDaoFacade& f = ATable->Facade();
+        for (int r = 0; r < f.TableGrid().RowCount(); ++r)
+            for (int c = 0; c < f.TableGrid().ColCount(); ++c) {
+                const TCellWrapper* cell = f.GetCell(r, c);
+                cells << QStringLiteral("%1 %2 %3 %4")
+                             .arg(EnumToStr(cell->TextVAlign()), EnumToStr(cell->TextHAlign()), cell->FontWeight())
+                             .arg(cell->TextHeight());
+            }
+        return cells.join(QLatin1Char('|'));
+    };
+    pugi::xml_document stored;
+    ASSERT_TRUE(stored.load_string(
+        TablePage("tsNone").replace("<thickness>", "<textVAlign>VaBottom</textVAlign><thickness>").constData()));
+    const struct {
+        const char* Name;
+        pugi::xml_node From;
+        const char* VAlign;
+    } cases[] = {{"new", pugi::xml_node(), "VaMiddle"},
+                 {"stored, aligned at the bottom", stored.child("controls").child("control"), "VaBottom"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWireTable* table = AddTable();
+        if (c.From)
+            table->XMLToProperty(c.From);
+        EXPECT_EQ(EnumToStr(table->Facade().GetCell(0, 0)->TextVAlign()), QLatin1String(c.VAlign));
+        TKindXml first(table);
+        TWireTable* again = AddTable();
+        again->XMLToProperty(first.Node);
+        TKindXml second(again);
+        EXPECT_EQ(printed(second.Node), printed(first.Node));
+        EXPECT_EQ(layout(again).toStdString(), layout(table).toStdString());
+    }
 }
 
 TEST_F(TableKindFixture, ComponentTextWritesTheCellsOnlyWhenItsFieldsFitTheGrid)

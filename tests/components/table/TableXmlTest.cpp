@@ -105,6 +105,9 @@ TEST_F(TableXmlForm, WrittenFormFollowsTheFlags)
     EXPECT_TRUE(back->GetRowData(0)->IsFontStylesEnable());
     EXPECT_FALSE(back->GetRowData(0)->IsFontFamilyEnable());
     EXPECT_EQ(Texts(*back), Texts(table));
+    // Written again, the table read back writes what it was read from: the weight that no
+    // layer set stays empty.
+    EXPECT_EQ(back->SaveContent(), table.SaveContent());
 }
 
 TEST_F(TableXmlForm, ReadingRulesOfSmallElements)
