@@ -337,7 +337,7 @@ void SeedLibrary(TStandInStore& s, TAccountService& accounts, const StandInServe
 
     const std::string images = AddSection(s, libId, "image", "Pictures", "");
     AddItem(s, libId, images, PictureItem(server, "Landscape", "landscape.png", ".png", LandscapePng(), 160, 100));
-    AddItem(s, libId, images, PictureItem(server, "Square", "square.gif", ".gif", SquareGif(16), 16, 16));
+    AddItem(s, libId, images, PictureItem(server, "Square", "square.gif", ".gif", SquareGif(96), 96, 96));
 
     const std::string components = AddSection(s, libId, "component", "Parts", "");
     const QByteArray thumb = LabelThumbPng();

@@ -74,7 +74,8 @@ TFrmAppSetting::TFrmAppSetting(QWidget* AOwner) : TFrm_Dialog(AOwner)
     auto* body = new QHBoxLayout;
     Lst_Control = new QListWidget(area);
     Lst_Control->setObjectName(QStringLiteral("Lst_Control"));
-    Lst_Control->setFixedWidth(180);
+    // Room for the longest page name: the dialog fits a small screen beside the pages.
+    Lst_Control->setFixedWidth(140);
     const std::pair<const char*, TSettingType> items[] = {{"LstItem_Page", TSettingType::StPage},
                                                           {"LstItem_System", TSettingType::StSystem},
                                                           {"LstItem_Sync", TSettingType::StSync},

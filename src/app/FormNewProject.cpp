@@ -257,7 +257,8 @@ TFrm_NewProject2::TFrm_NewProject2(QWidget* AOwner) : TFrm_Dialog(AOwner)
     Lay_Background = new QWidget(area);
     Lay_Background->setObjectName(QStringLiteral("Lay_Background"));
     auto* background = new QVBoxLayout(Lay_Background);
-    background->setContentsMargins(0, 20, 0, 0);
+    // Below the dialog's own room around its content.
+    background->setContentsMargins(0, 4, 0, 0);
 
     // First page: tiles, name, page size.
     Lay_New = new QWidget(Lay_Background);
@@ -736,7 +737,7 @@ void TFrm_NewProject2::Btn_CancelClick()
         Btn_Cancel->setText(MessageTexts[msgTemplateCreateFromTemplate]);
         SetTitle(FProjectType == TWireProjectType::ptTeamProject ? MessageTexts[msgEnterpriseActionProjectNew]
                                                                   : MessageTexts[msgMainNewProject]);
-        Lay_Background->layout()->setContentsMargins(0, 20, 0, 0);
+        Lay_Background->layout()->setContentsMargins(0, 4, 0, 0);
     }
 }
 

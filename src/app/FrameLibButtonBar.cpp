@@ -8,7 +8,9 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 constexpr QRgb KTitleFill = 0xFFD9D9D9;
@@ -107,12 +109,13 @@ TFrame_LibButtonBar::TFrame_LibButtonBar(QWidget* AOwner) : QFrame(AOwner)
         tabLayout->addWidget(FNormal[i]);
         tabLayout->addWidget(FChecked[i]);
         // Each tab as wide as its name where the bar has room, the room beyond shared alike;
-        // a narrow bar narrows the longest names first.
-        tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        // a narrow bar narrows the longest names first (FitTabs sets the widths).
+        tab->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         tabs->addWidget(tab);
         FTabs[i] = tab;
     }
     layout->addWidget(Rect_Title, 1);
+    Rect_Title->installEventFilter(this);
     Rect_Layout = new QFrame(this);
     Rect_Layout->setObjectName(QStringLiteral("Rect_Layout"));
     Rect_Layout->setFixedWidth(36);
@@ -201,6 +204,7 @@ void TFrame_LibButtonBar::ResetString()
         FTabs[i]->setToolTip(name + QStringLiteral(" (Ctrl+Tab)"));
     }
     Rect_Layout->setToolTip(ExpandHint());
+    FitTabs();
 }
 
 void TFrame_LibButtonBar::Btn_LayoutClick()
@@ -209,8 +213,51 @@ void TFrame_LibButtonBar::Btn_LayoutClick()
                                                                   : TLibsExpandState::esMax);
 }
 
+void TFrame_LibButtonBar::FitTabs()
+{
+    // Each tab wants its name and the room around it. Where the bar has more, the rest is
+    // shared alike; where it has less, the longest are narrowed to one common width first,
+    // so a short name stays whole as long as it can and no tab is left with the mark alone
+    // while another still shows its whole name.
+    int wanted[4];
+    int total = 0;
+    for (int i = 0; i < 4; ++i) {
+        wanted[i] = std::max(FNormal[i]->sizeHint().width(), FChecked[i]->sizeHint().width()) + 2 * KTabNamePadding;
+        total += wanted[i];
+    }
+    const int room = Rect_Title->width();
+    int widths[4];
+    if (total <= room) {
+        const int extra = (room - total) / 4;
+        for (int i = 0; i < 4; ++i)
+            widths[i] = wanted[i] + extra;
+    } else {
+        // The common width c with the sum of min(wanted, c) filling the room.
+        int sorted[4];
+        std::copy(std::begin(wanted), std::end(wanted), std::begin(sorted));
+        std::sort(std::begin(sorted), std::end(sorted));
+        int cap = room / 4;
+        int below = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int c = (room - below) / (4 - k);
+            if (c <= sorted[k]) {
+                cap = c;
+                break;
+            }
+            below += sorted[k];
+            cap = sorted[k];
+        }
+        for (int i = 0; i < 4; ++i)
+            widths[i] = std::min(wanted[i], cap);
+    }
+    for (int i = 0; i < 4; ++i)
+        FTabs[i]->setMaximumWidth(std::max(0, widths[i]));
+}
+
 bool TFrame_LibButtonBar::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
+    if (AWatched == Rect_Title && AEvent->type() == QEvent::Resize)
+        FitTabs();
     if (AEvent->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(AEvent)->button() == Qt::LeftButton) {
         if (AWatched == Rect_Layout) {

@@ -36,6 +36,8 @@ public:
 
 protected:
     bool eventFilter(QObject* AWatched, QEvent* AEvent) override;
+    // Shares the bar's width out among the tabs (see the source).
+    void FitTabs();
 
 private:
     void UpdateButtons();

@@ -155,8 +155,14 @@ TMainToolbar::TMainToolbar(TFrm_Main& AWindow) : FWindow(AWindow) {}
 void TMainToolbar::Build(QHBoxLayout* ABar)
 {
     QWidget* const toolbar = FWindow.Parts().ToolBar;
-    // Light text on the dark bar; the logo button on its own red fill.
-    toolbar->setStyleSheet(QStringLiteral("QToolButton { color: #F0F0F0; padding: 2px 6px; }"
+    // Light text on the dark bar; the logo button on its own red fill. The bar draws every
+    // state of its buttons itself: the style's own hover and pressed panels are light and
+    // would leave the light text unreadable (a button keeps its hover look after its menu
+    // closes, until the pointer passes over it again).
+    toolbar->setStyleSheet(QStringLiteral("QToolButton { color: #F0F0F0; padding: 2px 6px; border: none;"
+                                               " border-radius: 2px; background: transparent; }"
+                                               "QToolButton:hover { background: #4E4E4E; }"
+                                               "QToolButton:pressed, QToolButton:open { background: #5A5A5A; }"
                                                "QToolButton:disabled { color: #909090; }"
                                                "QToolButton:checked { background: #5A5A5A; }"
                                                "QToolButton#Btn_Wirefold { background: #FE4066; color: #FFFFFF;"

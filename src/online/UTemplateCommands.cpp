@@ -4,6 +4,8 @@
 #include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "PCommon/Pages/UWireProjectFragment.h"
+#include "PWirefold/Export/UPageRenderPool.h"
+#include "PWirefold/Export/UWirePageworkerExportBitmapUtil.h"
 #include "cloud/UCloudCommands.h"
 #include "cloud/personal/UPublishManager.h"
 #include "editor/canvas/UCommandCatalogue.h"
@@ -13,6 +15,8 @@
 #include "online/ViewUploadToVexo.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 void RegisterTemplateCommands(TCommandCatalogue& ACatalogue, ITemplateCommandHost& AHost)
 {
@@ -43,6 +47,23 @@ void RegisterTemplateCommands(TCommandCatalogue& ACatalogue, ITemplateCommandHos
     // The address comes from the service: only a web address is opened.
     hooks.OpenAddress = [](const QString& AAddress) { OpenWebAddress(AAddress); };
     hooks.ShowMessage = [](const QString& AText) { TAlert::Ok(AText); };
+    // Every page goes with its picture, drawn from the saved page (a page never shown has
+    // no thumbnail of its own): the service lists the template with its first page's.
+    hooks.PagePicture = [](TWireAbstractNode* ANode) -> QImage {
+        auto* page = dynamic_cast<TWirePage*>(ANode);
+        TWireAbstractDocument* doc = page ? page->GetDocument() : nullptr;
+        if (!doc || !page->PageDocument())
+            return {};
+        const TPageRenderInput input = TPageRenderInput::FromPage(page, doc->ProjectParam()->Params);
+        const QSize size = page->PageDocument()->PageSize();
+        TExportOptions options;
+        options.IsIncludeBorderLine = false;
+        // A list picture: the longer side at most 800 pixels.
+        const int longer = std::max(size.width(), size.height());
+        options.Scale = longer > 800 ? 800.0f / float(longer) : 1.0f;
+        const TPageRenderResult drawn = TPageRenderPool::RenderOne(input, options);
+        return drawn.Failed() ? QImage() : drawn.Image;
+    };
     TTemplateUpload::SetHooks(std::move(hooks));
 
     const std::pair<const char*, TWireTemplateType> uploads[] = {

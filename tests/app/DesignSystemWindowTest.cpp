@@ -160,7 +160,7 @@ TEST_F(DesignSystemWindowTest, AddsAndAppliesDesignResourcesThroughThePanel)
     ASSERT_TRUE(testsupport::waitUntil([&] { return TileCount(SectionNamed(panel, "Brand")) == colours + 1; }, 30000));
     auto* added = qobject_cast<TColorResource*>(SectionNamed(panel, "Brand")->Tiles().back());
     ASSERT_TRUE(added);
-    EXPECT_EQ(added->TitleText(), QStringLiteral("FF12AB34"));
+    EXPECT_EQ(added->TitleText(), QStringLiteral("#12AB34")) << "named by its colour";
 
     // ---- the colour applied to two selected labels as text colour: one undo step
     Click(Bounds(QStringLiteral("L1")).center());
@@ -316,6 +316,20 @@ TEST_F(DesignSystemWindowTest, DraggingAPictureAndAComponentPackageOntoThePageMa
     ASSERT_TRUE(image) << "the drop made an image";
     EXPECT_EQ(QImage(image->URL()).convertToFormat(QImage::Format_ARGB32), wanted) << "it shows the resource's picture";
     EXPECT_EQ(QSizeF(image->Width(), image->Height()), QSizeF(wanted.size()));
+    EXPECT_EQ(image->Caption(), QStringLiteral("Landscape")) << "named as the library names the picture";
+
+    // ---- the animated picture: a GIF component of the picture's size, named as the picture
+    auto* square = qobject_cast<TImageResource*>(pictures->Tiles().at(1));
+    ASSERT_TRUE(square);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !square->ImageFileName().isEmpty(); }, 30000));
+    before = ComIDs();
+    FocusPage();
+    EXPECT_TRUE(DragTileTo(panel, square, QPointF(40, 520))) << "the drag started";
+    ASSERT_EQ(Root()->Count(), before.size() + 1);
+    auto* gif = qobject_cast<TWireGif*>(Root()->Items().back());
+    ASSERT_TRUE(gif) << "the drop made a GIF";
+    EXPECT_EQ(gif->Caption(), QStringLiteral("Square"));
+    EXPECT_EQ(QSizeF(gif->Width(), gif->Height()), QSizeF(96, 96));
 
     // ---- the package: its label and picture, selected, one undo step
     ShowKind(panel, TEntityType::rtComponent);

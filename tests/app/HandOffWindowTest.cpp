@@ -202,6 +202,12 @@ TEST_F(HandOffWindowTest, AUserInNoTeamSetsOneUpFromTheTip)
     WithDialog([&](TForm_UploadVexo* d) {
         ASSERT_TRUE(Idle(d));
         ASSERT_TRUE(d->LayNoTeamTips()->isVisible());
+        // A team of the user's own at Wirefold is no team at the hand-off service: the tip
+        // says which team is missing.
+        auto* tip = d->LayNoTeamTips()->findChild<QLabel*>(QStringLiteral("Tx_NoTeam"));
+        ASSERT_NE(tip, nullptr);
+        EXPECT_TRUE(tip->isVisible());
+        EXPECT_TRUE(tip->text().contains(QStringLiteral("Vexo team"))) << tip->text().toStdString();
         EXPECT_FALSE(d->BtnUpload()->isEnabled());
         QTest::mouseClick(d->BtnActive(), Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&] { return !opened.Urls.isEmpty(); }, 5000));

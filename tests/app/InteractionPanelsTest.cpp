@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QSplitter>
+#include <QWindow>
 #include <QCheckBox>
 #include <QLabel>
 
@@ -216,6 +218,85 @@ TEST_F(InteractionPanelsTest, APageLinkIsPickedRemovedAndUndoneAndTheTargetKeeps
     ChooseTargetPage(QStringLiteral("Second"));
     SaveAndReopenEqual();
     EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), PageTitled(QStringLiteral("Second"))->ID());
+}
+
+// A mouse event as the window system hands it over: through the platform, so that Qt
+// makes a double click of two quick presses whichever window each one reaches.
+void PlatformMouse(QWindow* AWindow, const QPoint& AGlobal, QEvent::Type AType, int AStamp)
+{
+    const QPointF local = AWindow->mapFromGlobal(AGlobal);
+    const Qt::MouseButtons held = AType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    qt_handleMouseEvent(AWindow, local, QPointF(AGlobal), held, Qt::LeftButton, AType, Qt::NoModifier, AStamp);
+}
+
+// Double-clicking a page in the target picker: the first click picks it and closes the
+// picker, so the second reaches what lay under the picker, here the handle between the
+// page and the right panel (whose double click hides the panel). The pick is all the
+// double click does.
+TEST_F(InteractionPanelsTest, DoubleClickingAPageInTheTargetPickerOnlyPicksIt)
+{
+    // The handle between the page and the right panel lies 330 px left of the screen's
+    // right edge: the picker (360 wide), kept on the screen, reaches over it.
+    QSplitter* splitter = W()->Parts().MainSplitter;
+    QList<int> sizes = splitter->sizes();
+    ASSERT_EQ(sizes.size(), 3);
+    const int handleX = splitter->mapFromGlobal(QPoint(W()->screen()->availableGeometry().right() - 330, 0)).x();
+    const int total = sizes[1] + sizes[2];
+    sizes[2] = splitter->width() - handleX - splitter->handleWidth();
+    sizes[1] = total - sizes[2];
+    splitter->setSizes(sizes);
+    QApplication::processEvents();
+    Pick("n");
+    ChooseTab(TWireComPropPanelType::PtLink);
+    TPageLinkPanel* panel = Inspector()->PageLinkPanel();
+    TWirePage* second = PageTitled(QStringLiteral("Second"));
+    ASSERT_NE(second, nullptr);
+    QTest::mouseClick(panel->TargetLabel(), Qt::LeftButton, {}, QPoint(4, panel->TargetLabel()->height() / 2));
+    TTargetPageSelector* selector = panel->TargetPageSelector();
+    QTreeWidget* tree = nullptr;
+    QTreeWidgetItem* item = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        tree = selector->isVisible() ? selector->findChild<QTreeWidget*>() : nullptr;
+        const QList<QTreeWidgetItem*> found =
+            tree ? tree->findItems(QStringLiteral("Second"), Qt::MatchExactly | Qt::MatchRecursive) : QList<QTreeWidgetItem*>();
+        item = found.isEmpty() ? nullptr : found.front();
+        return item != nullptr;
+    }));
+    // The spot of the page's row that lies over the handle.
+    QWidget* handle = splitter->handle(2);
+    const QRect row = tree->visualItemRect(item);
+    const QPoint spot(handle->mapToGlobal(handle->rect().center()).x(),
+                      tree->viewport()->mapToGlobal(row.center()).y());
+    ASSERT_TRUE(GlobalRect(tree->viewport()).contains(spot)) << "the picker's row covers the handle";
+    ASSERT_TRUE(GlobalRect(handle).contains(spot));
+    ASSERT_TRUE(W()->Parts().RightPanel->isVisible());
+
+    static int stamp = 1 << 28;
+    stamp += 10000;
+    const int steps = Steps();
+    PlatformMouse(selector->windowHandle(), spot, QEvent::MouseButtonPress, stamp);
+    PlatformMouse(selector->windowHandle(), spot, QEvent::MouseButtonRelease, stamp + 1);
+    QApplication::processEvents();
+    ASSERT_FALSE(selector->isVisible()) << "the first click picks the page and closes the picker";
+    // The second click, a moment later, reaches the window under the closed picker.
+    PlatformMouse(W()->windowHandle(), spot, QEvent::MouseButtonPress, stamp + 2);
+    PlatformMouse(W()->windowHandle(), spot, QEvent::MouseButtonRelease, stamp + 3);
+    QApplication::processEvents();
+
+    EXPECT_EQ(Com("n")->Links()->Item(0)->TargetPageID(), second->ID());
+    EXPECT_EQ(Steps(), steps + 1) << "one step: the pick";
+    EXPECT_TRUE(W()->Parts().RightPanel->isVisible()) << "the right panel stays";
+    EXPECT_EQ(panel->TargetLabel()->text(), QStringLiteral("Second"));
+
+    // A later double click on the handle is the user's own again: it hides the panel.
+    stamp += 10000;
+    const QPoint onHandle = handle->mapToGlobal(handle->rect().center());
+    for (int i = 0; i < 2; ++i) {
+        PlatformMouse(W()->windowHandle(), onHandle, QEvent::MouseButtonPress, stamp + 2 * i);
+        PlatformMouse(W()->windowHandle(), onHandle, QEvent::MouseButtonRelease, stamp + 2 * i + 1);
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(W()->Parts().RightPanel->isVisible());
 }
 
 // What the new-page dialog shows and what the user did in it, with the keyboard.

@@ -11,6 +11,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "PWirefold/Export/FormExportApp.h"
+#include "PWirefold/Export/FormExportHtml.h"
 #include "PWirefold/Export/FormExportImage.h"
 #include "PWirefold/Export/FormExportTree.h"
 #include "PWirefold/Export/View.LocalWebServer.h"
@@ -35,6 +36,9 @@
 #include "cloud/teamsync/FormEnterpriseSyncDlg.h"
 #include "cloud/personal/FormShareOptions.h"
 #include "cloud/FormProxy.h"
+#include "cloud/teamadmin/FormEnterpriseProjectContributors.h"
+#include "cloud/teamadmin/FormEnterpriseSelectMemberDlg.h"
+#include "cloud/teamadmin/View.EnterpriseProjectContributors.h"
 #include "components/kinds/factory/UWireKindTable.h"
 #include "editor/inspector/FramePageProperty.h"
 #include "editor/inspector/UPropPanelContainer.h"
@@ -50,7 +54,9 @@
 #include "support/LayoutCheck.h"
 
 #include <QGuiApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
 #include <QScrollArea>
@@ -439,6 +445,11 @@ const TLayoutCase KCases[] = {
     {"ExportTree", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportTree>(T.W()); }},
     {"ExportImages", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportImage>(T.W()); }},
     {"ExportApp", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmExportApp>(T.W()); }},
+    {"ExportHtml", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportHtml>(T.W(), T.W()->Parts().ProjectManager); }},
+    {"ProjectContributors", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseProjectContributors>(T.W()); }},
+    {"ProjectMembers", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseContributorsDlg>(T.W()); }},
+    {"AddContributor", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseAddContributorDlg>(T.W()); }},
+    {"MemberPicker", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseSelectMemberDlg>(T.W()); }},
     {"PublishAndShare", [](LayoutCheckTest& T) { return Shown(NewPublishAndShare(T.W(), T.W()->Parts().ProjectManager)); }},
     {"FirstUpload", [](LayoutCheckTest& T) { return Shown(NewFirstUpload(T.W(), T.File())); }},
     {"TeamFirstUpload", [](LayoutCheckTest& T) { return Shown(NewTeamFirstUpload(T.W())); }},
@@ -601,6 +612,59 @@ const TCheckFixture KCheckFixtures[] = {
          list->setItemWidget(item, row);
      },
      "Name \"Ann\": overlaps"},
+    {"a label on a dialog's left edge",
+     [](QWidget* AWindow, bool AFaulty) {
+         auto* label = new QLabel(QStringLiteral("Save to:"), AWindow);
+         label->setObjectName(QStringLiteral("Lab_Folder"));
+         label->adjustSize();
+         label->move(AFaulty ? 0 : 16, 40);
+     },
+     "Lab_Folder \"Save to:\": touches the dialog's left edge"},
+    {"a field and its button on a dialog's right edge",
+     [](QWidget* AWindow, bool AFaulty) {
+         auto* field = new QLineEdit(QStringLiteral("/home/ann"), AWindow);
+         field->setObjectName(QStringLiteral("Edt_Folder"));
+         auto* browse = new QPushButton(QStringLiteral("Browse"), AWindow);
+         browse->setObjectName(QStringLiteral("Btn_Browse"));
+         const int right = AFaulty ? 400 : 384;
+         browse->setGeometry(right - 90, 40, 90, 28);
+         field->setGeometry(16, 40, right - 90 - 8 - 16, 28);
+     },
+     "Btn_Browse \"Browse\": touches the dialog's right edge"},
+    {"buttons on a dialog's bottom edge",
+     [](QWidget* AWindow, bool AFaulty) {
+         auto* close = new QPushButton(QStringLiteral("Close"), AWindow);
+         close->setObjectName(QStringLiteral("Btn_Close"));
+         close->setGeometry(290, AFaulty ? 300 - 28 : 300 - 28 - 16, 90, 28);
+     },
+     "Btn_Close \"Close\": touches the dialog's bottom edge"},
+    {"text on the left border of a dialog's panel",
+     [](QWidget* AWindow, bool AFaulty) {
+         // A dialog drawn as a panel inside a shadow margin: the panel's border counts.
+         auto* panel = new QFrame(AWindow);
+         panel->setObjectName(QStringLiteral("RectBack"));
+         panel->setGeometry(36, 10, 328, 230);
+         auto* text = new QLabel(QStringLiteral("Scan the code with your phone."), panel);
+         text->setObjectName(QStringLiteral("Lab_Tip"));
+         text->adjustSize();
+         text->move(AFaulty ? 0 : 16, 60);
+     },
+     "Lab_Tip \"Scan the code with your phone.\": touches the dialog's left edge"},
+    {"a label cut without a mark",
+     [](QWidget* AWindow, bool AFaulty) {
+         const QString text = QStringLiteral("A description far longer than its row has room for");
+         auto* label = new QLabel(AWindow);
+         label->setObjectName(QStringLiteral("Lab_Description"));
+         label->setGeometry(16, 40, 120, 20);
+         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+         if (AFaulty) {
+             label->setText(text);
+         } else {
+             label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 120));
+             label->setToolTip(text);
+         }
+     },
+     "Lab_Description \"A description far longer than its row ha\": cuts its text"},
     {"a label showing half of its picture",
      [](QWidget* AWindow, bool AFaulty) {
          auto* label = new QLabel(AWindow);
@@ -622,7 +686,7 @@ class LayoutCheckFindsTest : public ::testing::TestWithParam<TCheckFixture> {};
 TEST_P(LayoutCheckFindsTest, NamesTheFaultAndNothingOnceMended)
 {
     for (const bool faulty : {true, false}) {
-        QWidget window;
+        QDialog window;
         window.setObjectName(QStringLiteral("Window"));
         window.resize(400, 300);
         GetParam().Build(&window, faulty);

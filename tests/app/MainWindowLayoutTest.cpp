@@ -290,6 +290,8 @@ TEST_F(MainWindowLayoutTest, TheLeftColumnHoldsItsBarsAtItsNarrowestAndWidest)
                 if (shown != name) {
                     ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << where << " " << shown.toStdString();
                     EXPECT_TRUE(name.startsWith(shown.chopped(1))) << where << " " << shown.toStdString();
+                    // Never the mark alone: the name's start shows in every tab.
+                    EXPECT_GE(shown.size(), 2) << where << " " << name.toStdString();
                 }
                 // The widest column has room for every name whole.
                 if (delta > 0) {

@@ -1,7 +1,8 @@
 // A page's scroll position in the running prototype: a web page or a whiteboard scrolled
 // by the user, left by a link and come back to by a link, shows where it was left (a web
-// page its height only, starting at the left again); a zoom from the run's panel takes
-// the page back to its top.
+// page its height only, starting at the left again); a page the run has not shown yet
+// starts where the editor last showed it, or at its top, never at the page it came from's
+// place; a zoom from the run's panel takes the page back to its top.
 #include "CanvasWindowFixture.h"
 #include "app/UWindowPreview.h"
 
@@ -24,10 +25,6 @@ struct TScrollCase {
 
 std::ostream& operator<<(std::ostream& AOut, const TScrollCase& ACase) { return AOut << ACase.Name; }
 
-// A page larger than the window both ways; the home page's "go" button lies below the first
-// screen, the second page's "back" button at its top.
-const QSize kPageSize(2400, 2400);
-
 QString ButtonXml(const char* AID, int AX, int AY)
 {
     return QStringLiteral(R"(<control controlID="%1" controlTypeID="Button" x="%2" y="%3" w="120" h="40" zOrder="0"/>)")
@@ -36,9 +33,11 @@ QString ButtonXml(const char* AID, int AX, int AY)
         .arg(AY);
 }
 
-class PreviewScrollPositionTest : public CanvasWindowTest, public ::testing::WithParamInterface<TScrollCase> {
+// A saved project of two pages of one size, "go" on the home page linking to "Second"
+// and "back" at the top of "Second" linking home, opened in the signed-in window.
+class PreviewScrollFixture : public CanvasWindowTest {
 protected:
-    void SetUp() override
+    void Build(TWirePlatform APlatform, const QSize& APageSize, const QPoint& AGoAt)
     {
         MainWindowTest::SetUp();
         StartSignedInWindow();
@@ -48,12 +47,12 @@ protected:
             IProjectEvents listener;   // agrees to every save
             manager.Events()->RegisterEvents(&listener);
             TWireProjectParams params;
-            params.Create(GetParam().Platform, QSizeF());
-            params.FDefaultPageSize = kPageSize;
+            params.Create(APlatform, QSizeF());
+            params.FDefaultPageSize = APageSize;
             ASSERT_TRUE(manager.CreateNew(nullptr, nullptr, params));
             manager.GetDocument()->AddPage(manager.GetDocument()->MainModule(), QStringLiteral("Second"));
             for (TWirePage* p : manager.GetDocument()->GetAllPages())
-                p->PageDocument()->SetPageSize(kPageSize);
+                p->PageDocument()->SetPageSize(APageSize);
             AnswerSaveAs(file);
             ASSERT_TRUE(manager.Save());
             AnswerSaveAs(QString());
@@ -68,7 +67,7 @@ protected:
         ASSERT_TRUE(OpenPageFromTree(FSecond));
         AddLinkedButton(ButtonXml("back", 40, 40), "back", FHome);
         ASSERT_TRUE(OpenPageFromTree(FHome));
-        AddLinkedButton(ButtonXml("go", 200, 900), "go", FSecond);
+        AddLinkedButton(ButtonXml("go", AGoAt.x(), AGoAt.y()), "go", FSecond);
         GetAppOption()->GetPreview()->IsShowControllerPanel = true;
         GetAppOption()->GetPreview()->PreviewScale = 1.0f;
         Worker()->ScrollArea()->SetPosValue(QPointF(0, 0));
@@ -100,6 +99,13 @@ protected:
         QApplication::sendEvent(vp, &e);
         QApplication::processEvents();
     }
+    // Scrolls down notch by notch until the component shows whole.
+    void WheelUntilInView(const QString& AID)
+    {
+        for (int i = 0; i < 200 && !InView(AID); ++i)
+            Wheel(false);
+        ASSERT_TRUE(InView(AID)) << AID.toStdString();
+    }
     // Whether the component shows whole in the page's view.
     bool InView(const QString& AID) const
     {
@@ -118,13 +124,19 @@ protected:
     TWirePage* FSecond = nullptr;
 };
 
+class PreviewScrollPositionTest : public PreviewScrollFixture, public ::testing::WithParamInterface<TScrollCase> {
+protected:
+    // A page larger than the window both ways; the home page's "go" button lies below the
+    // first screen, the second page's "back" button at its top.
+    void SetUp() override { Build(GetParam().Platform, QSize(2400, 2400), QPoint(200, 900)); }
+};
+
 TEST_P(PreviewScrollPositionTest, APageComesBackWhereItWasLeft)
 {
     StartPreviewRun();
     ASSERT_EQ(CurrentPageID(), FHome->ID());
     // The user scrolls down until the link shows, and a little to the right.
-    for (int i = 0; i < 40 && !InView(QStringLiteral("go")); ++i)
-        Wheel(false);
+    WheelUntilInView(QStringLiteral("go"));
     Wheel(true);
     const QPointF left = Area()->PosValue();
     ASSERT_GT(left.y(), 0);
@@ -156,6 +168,63 @@ TEST_P(PreviewScrollPositionTest, APageComesBackWhereItWasLeft)
     QApplication::processEvents();
     ASSERT_FLOAT_EQ(Worker()->ScaleValue(), 0.5f);
     EXPECT_EQ(Area()->PosValue(), QPointF(0, 0));
+    StopPreviewRun();
+}
+
+// A long web page (1100 x 6000) whose link lies far down: the page it opens has not been
+// shown in the run yet and starts where the editor last showed it, or at its top.
+class PreviewLongPageScrollTest : public PreviewScrollFixture {
+protected:
+    void SetUp() override { Build(TWirePlatform::WtWeb, QSize(1100, 6000), QPoint(200, 2000)); }
+    // Runs from the home page and follows "go" from far down the page.
+    void RunAndFollowGo()
+    {
+        StartPreviewRun();
+        ASSERT_EQ(CurrentPageID(), FHome->ID());
+        WheelUntilInView(QStringLiteral("go"));
+        ASSERT_GT(Area()->PosValue().y(), 1000) << "the link lies far down the page";
+        FollowLink("go", FSecond);
+    }
+};
+
+TEST_F(PreviewLongPageScrollTest, APageNotShownYetStartsWhereTheEditorLastShowedIt)
+{
+    // The user looks at the second page in the editor a little way down, then goes home.
+    ASSERT_TRUE(OpenPageFromTree(FSecond));
+    FocusPage();
+    for (int i = 0; i < 3; ++i)
+        Wheel(false);
+    const QPointF edited = Area()->PosValue();
+    ASSERT_GT(edited.y(), 0);
+    ASSERT_TRUE(OpenPageFromTree(FHome));
+    Worker()->ScrollArea()->SetPosValue(QPointF(0, 0));
+    FocusPage();
+
+    RunAndFollowGo();
+    EXPECT_EQ(Area()->PosValue().y(), edited.y());
+    StopPreviewRun();
+}
+
+// A run does not hand its places on to the next run: a page the new run has not shown yet
+// starts where the editor last showed it, not where an earlier run left it.
+TEST_F(PreviewLongPageScrollTest, ALaterRunStartsAPageWhereTheEditorLeftItNotWhereAnEarlierRunDid)
+{
+    RunAndFollowGo();
+    ASSERT_EQ(Area()->PosValue(), QPointF(0, 0));
+    // The user scrolls the second page far down, then the run ends there.
+    for (int i = 0; i < 30; ++i)
+        Wheel(false);
+    ASSERT_GT(Area()->PosValue().y(), 1000);
+    StopPreviewRun();
+    ASSERT_EQ(CurrentPageID(), FHome->ID());
+    EXPECT_EQ(Area()->PosValue(), QPointF(0, 0)) << "the editor's page comes back where the editor left it";
+    FocusPage();
+    // The next run may start once the last one has quite gone.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return W()->Action(QStringLiteral("Act_Preview"))->isEnabled(); }, 10000));
+
+    RunAndFollowGo();
+    EXPECT_EQ(Area()->PosValue(), QPointF(0, 0)) << "the editor never scrolled the second page";
+    EXPECT_TRUE(InView(QStringLiteral("back")));
     StopPreviewRun();
 }
 

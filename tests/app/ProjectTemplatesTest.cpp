@@ -166,8 +166,10 @@ TEST_F(ProjectTemplatesTest, TheTemplatePageMakesTheProjectFromTheChosenTemplate
         EXPECT_EQ(PageTitles(), c.Pages) << c.Name;
         EXPECT_EQ(Doc()->ProjectParam()->Params.WirePlatform, c.Platform) << c.Name;
         EXPECT_EQ(Doc()->ProjectParam()->Params.FDefaultPageSize, c.Size) << c.Name;
-        // A new project: saved under a name the user gives, never over the template.
+        // A new project: saved under a name the user gives, never over the template; until
+        // then it goes by the template's name.
         EXPECT_TRUE(W()->Parts().ProjectManager->FileName().isEmpty()) << c.Name;
+        EXPECT_EQ(W()->windowTitle(), c.Listed.last()) << c.Name;
         // The first page shows what the template drew on it.
         EXPECT_GT(W()->Parts().PageWorker->RootGroup()->Count(), 2) << c.Name;
     }

@@ -8,6 +8,7 @@
 #include "libraries/styles/UComStyleLibrarysManager.h"
 #include "libraries/styles/View.ComStyleLibrary.h"
 #include "libraries/styles/View.ComStyleLibraryList.h"
+#include "support/LayoutCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,9 @@
 #include <QToolButton>
 
 namespace {
+
+const char* const KLongDescription =
+    "Buttons, labels and inputs in the colours of the team, for every screen of the shop and the app";
 
 QString ButtonXml(const QString& AID, int AX, quint32 AColor, int AZ)
 {
@@ -199,12 +203,27 @@ TEST_F(StylePanelWindowTest, TheLibraryListEditsAndDeletesLibrariesAndTheStyleTi
             EXPECT_EQ(name->text(), QStringLiteral("Default style library"));
             name->selectAll();
             QTest::keyClicks(name, QStringLiteral("Team look"));
+            auto* description = AInfo->findChild<QPlainTextEdit*>(QStringLiteral("Memo_Description"));
+            ASSERT_NE(description, nullptr);
+            description->setFocus();
+            description->selectAll();
+            QTest::keyClicks(description, QString::fromLatin1(KLongDescription));
             QTest::mouseClick(AInfo->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
         });
         QTest::mouseClick(form->RowButton(0, QStringLiteral("edit")), Qt::LeftButton);
         EXPECT_EQ(form->RecordOf(0)->Name, QStringLiteral("Team look"));
-        auto* label = form->LibList()->itemWidget(form->LibList()->item(0))->findChild<QLabel*>(QStringLiteral("libname"));
+        QWidget* row = form->LibList()->itemWidget(form->LibList()->item(0));
+        auto* label = row->findChild<QLabel*>(QStringLiteral("libname"));
         EXPECT_EQ(label->text(), QStringLiteral("Team look"));
+        // A description longer than the row is cut with a mark and named whole in its hint.
+        auto* description = row->findChild<QLabel*>(QStringLiteral("description"));
+        ASSERT_NE(description, nullptr);
+        EXPECT_TRUE(description->text().endsWith(QChar(0x2026))) << description->text().toStdString();
+        EXPECT_EQ(description->toolTip(), QString::fromLatin1(KLongDescription));
+        EXPECT_GE(description->height() + 2, description->fontMetrics().height()) << "its line shows whole";
+        const QStringList faults = testsupport::LayoutFaults(form);
+        for (const QString& fault : faults)
+            EXPECT_FALSE(fault.contains(QStringLiteral("cuts its text"))) << fault.toStdString();
         // Deleting the only library (after its question) lists the new one made in its place.
         AnswerBoxOver(TFormComStyleLibrarys::staticMetaObject, nullptr, "BtnOk");
         QTest::mouseClick(form->RowButton(0, QStringLiteral("del")), Qt::LeftButton);

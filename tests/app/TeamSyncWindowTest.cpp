@@ -137,7 +137,7 @@ protected:
     // with the toast that said so, and the addresses the review note went to.
     struct TPublished {
         bool Shown = false;
-        QString Link, NewLink, ResetToast, ReviewTo, ReviewBox;
+        QString Title, Link, NewLink, ResetToast, ReviewTo, ReviewBox;
         bool ReviewSent = false;
     };
     // Watches for the published dialog; with AAct it resets the link and sends the review
@@ -154,6 +154,7 @@ protected:
             poll->stop();
             poll->deleteLater();
             seen->Shown = true;
+            seen->Title = alert->LabTitle()->text();
             seen->Link = alert->ShareURL();
             if (AAct) {
                 testsupport::ClearToasts();
@@ -318,6 +319,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     FromCloudMenu("Act_EnterpriseShare")();
     ASSERT_TRUE(testsupport::waitUntil([&] { return published->Shown && !qobject_cast<TFrm_ReleaseAlert*>(QApplication::activeModalWidget()); }, 30000));
     EXPECT_FALSE(published->Link.isEmpty());
+    EXPECT_EQ(published->Title, MessageTexts[msgCloudRelease]) << "the dialog is named for what it shows";
     EXPECT_EQ(published->NewLink.toStdString(), StoredShareURL(syncID));
     EXPECT_NE(published->NewLink, published->Link);
     EXPECT_EQ(published->ResetToast, MessageTexts[msgCloudResetURLSucceedHint]);

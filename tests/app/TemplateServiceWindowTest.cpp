@@ -141,7 +141,9 @@ protected:
     // Ctrl+Shift+N for APlatform; the template page once the service's list is in, the
     // template of that title chosen with the mouse and OK pressed. AServed gets what the
     // service listed.
-    bool NewProjectFromTemplate(TWirePlatform APlatform, const QString& ATitle, QStringList* AServed, bool ALetGo)
+    // AThumb (when given) gets the picture the list shows for the template.
+    bool NewProjectFromTemplate(TWirePlatform APlatform, const QString& ATitle, QStringList* AServed, bool ALetGo,
+                                QImage* AThumb = nullptr)
     {
         GetAppOption()->GetProject()->LastChoosedPlatform = APlatform;
         bool shown = false;
@@ -158,6 +160,14 @@ protected:
             testsupport::waitUntil([&] { return ServedRowOf(d->LstTemplate(), ATitle) > 0 && !ServedTitles(d->LstTemplate()).isEmpty(); },
                                    10000);
             *AServed = ServedTitles(d->LstTemplate());
+            if (AThumb) {
+                // The thumbnail comes after the list: the placeholder shows until then.
+                auto* item = dynamic_cast<TTemplateListItem*>(d->LstTemplate()->item(ServedRowOf(d->LstTemplate(), ATitle)));
+                const QImage placeholder = TTemplateListItem::PlaceholderPicture();
+                testsupport::waitUntil([&] { return item && item->Bitmap() != placeholder; }, 10000);
+                if (item)
+                    *AThumb = item->Bitmap();
+            }
             ClickServedRow(d->LstTemplate(), ServedRowOf(d->LstTemplate(), ATitle));
             QTest::mouseClick(d->BtnOK(), Qt::LeftButton);
             testsupport::waitUntil([&] { return !d->isVisible(); }, 10000);
@@ -289,8 +299,12 @@ TEST_F(TemplateServiceWindowTest, TheOpenProjectUploadedAsATemplateIsListedAfter
 
     // The new-project dialog lists it beside the seeded web template, and makes a project of it.
     QStringList served;
-    ASSERT_TRUE(NewProjectFromTemplate(TWirePlatform::WtWeb, QStringLiteral("My shop"), &served, false));
+    QImage thumb;
+    ASSERT_TRUE(NewProjectFromTemplate(TWirePlatform::WtWeb, QStringLiteral("My shop"), &served, false, &thumb));
     EXPECT_EQ(served.size(), 2);
+    // Listed with the picture of its first page, not the placeholder.
+    EXPECT_FALSE(thumb.isNull());
+    EXPECT_NE(thumb, TTemplateListItem::PlaceholderPicture());
     EXPECT_TRUE(served.contains(QStringLiteral("Landing site")));
     ASSERT_NE(W()->Parts().PageWorker, nullptr);
     EXPECT_TRUE(PageTitles().contains(QStringLiteral("Second")));

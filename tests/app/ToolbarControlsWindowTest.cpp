@@ -18,6 +18,10 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -280,5 +284,121 @@ TEST_F(ToolbarControlsWindowTest, ANarrowBarFoldsItsRestIntoTheMoreMenuWhichRuns
     EXPECT_FALSE(more->isVisible());
     EXPECT_TRUE(repeater->isVisible());
 }
+
+// How far the button's text stands out from what is drawn behind it, as the window shows
+// the button: the largest difference of lightness (0 to 1) from the commonest colour of
+// its middle, where the text lies (the edges may hold a frame).
+double TextContrast(QToolButton* AButton)
+{
+    QWidget* window = AButton->window();
+    const QImage shot = window->grab(QRect(AButton->mapTo(window, QPoint(0, 0)), AButton->size()))
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    const QRect middle = shot.rect().adjusted(4, 4, -4, -4);
+    // A badge on the button is no part of its text.
+    QRegion badges;
+    for (QWidget* child : AButton->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible())
+            badges += child->geometry();
+    QHash<QRgb, int> counts;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x)
+            if (!badges.contains(QPoint(x, y)))
+                ++counts[shot.pixel(x, y)];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    const double groundLight = QColor(ground).lightnessF();
+    double contrast = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        contrast = std::max(contrast, std::abs(QColor(it.key()).lightnessF() - groundLight));
+    return contrast;
+}
+
+// A pointer event as the window system hands it over, so that the button learns that the
+// pointer is over it (and keeps believing so while a menu of its own holds the pointer).
+void PointerAt(QToolButton* AButton, QEvent::Type AType)
+{
+    QWindow* window = AButton->window()->windowHandle();
+    const QPoint global = AButton->mapToGlobal(AButton->rect().center());
+    const Qt::MouseButtons held = AType == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+    const Qt::MouseButton button = AType == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    static int stamp = 1 << 27;
+    stamp += 1000;
+    qt_handleMouseEvent(window, window->mapFromGlobal(global), global, held, button, AType, Qt::NoModifier, stamp);
+    QApplication::processEvents();
+}
+
+struct TBarButtonCase {
+    const char* Name;
+    bool OpensMenu;   // its click opens a menu, which the user closes again
+};
+
+std::ostream& operator<<(std::ostream& AOut, const TBarButtonCase& ACase) { return AOut << ACase.Name; }
+
+class ToolbarButtonLookTest : public ToolbarControlsWindowTest, public ::testing::WithParamInterface<TBarButtonCase> {};
+
+// The light text of a tool bar button stays readable while the pointer rests on the
+// button and after the button was clicked or its menu closed (the pointer still over it
+// as far as the button knows).
+TEST_P(ToolbarButtonLookTest, ItsTextStaysReadableOnHoverAndAfterAClickOrItsMenu)
+{
+    const TBarButtonCase& c = GetParam();
+    if (QLatin1String(c.Name) == QLatin1String("Btn_ToolbarMore")) {
+        // The "»" button shows where the bar lacks room.
+        W()->resize(1024, 700);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return W()->width() == 1024; }, 5000));
+        QApplication::processEvents();
+    }
+    QToolButton* button = Bar(c.Name);
+    ASSERT_TRUE(button && button->isVisible()) << c.Name;
+    const double usual = TextContrast(button);
+    ASSERT_GT(usual, 0.4) << "the text stands out on the bar";
+
+    PointerAt(button, QEvent::MouseMove);
+    ASSERT_TRUE(button->underMouse());
+    EXPECT_GT(TextContrast(button), 0.3) << "with the pointer on it";
+
+    bool menuShown = false;
+    if (c.OpensMenu) {
+        // The menu opens on the press and runs its own loop: the user leaves it with Esc.
+        auto* poll = testsupport::NewModalWatch();
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [poll, &menuShown] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            menuShown = true;
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        poll->start();
+    }
+    QString dialog;
+    if (!c.OpensMenu)
+        CloseNextDialog(dialog);
+    PointerAt(button, QEvent::MouseButtonPress);
+    PointerAt(button, QEvent::MouseButtonRelease);
+    if (c.OpensMenu) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return menuShown && !QApplication::activePopupWidget(); }));
+    }
+    QApplication::processEvents();
+    EXPECT_GT(TextContrast(button), 0.3) << (c.OpensMenu ? "after its menu closed" : "after a click");
+    testsupport::StopModalWatches();
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ToolbarButtonLookTest,
+                         ::testing::Values(TBarButtonCase{"Btn_Enterprise", true}, TBarButtonCase{"Btn_Export", true},
+                                           TBarButtonCase{"Btn_Help", true}, TBarButtonCase{"Btn_ToolbarMore", true},
+                                           TBarButtonCase{"Btn_LayExpand", false},
+                                           TBarButtonCase{"Btn_SyncProject", false}),
+                         [](const ::testing::TestParamInfo<TBarButtonCase>& AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
 
 } // namespace

@@ -132,9 +132,9 @@ TEST_F(DesignRoutesTest, FirstSignInSeedsOneLibraryOfEveryKindWithRealFiles)
     const std::string gif = Fetch(lib["image"][0]["items"][1]["URL"]);
     const QImage gifImage = QImage::fromData(QByteArray::fromStdString(gif), "GIF");
     if (!gifImage.isNull()) {   // without the GIF plug-in the header is all that can be checked
-        EXPECT_EQ(gifImage.size(), QSize(16, 16));
+        EXPECT_EQ(gifImage.size(), QSize(96, 96));
         EXPECT_EQ(gifImage.pixel(3, 2), qRgb(0x33, 0x66, 0x99));
-        EXPECT_EQ(gifImage.pixel(3, 12), qRgb(0xFF, 0x7F, 0x50));
+        EXPECT_EQ(gifImage.pixel(3, 60), qRgb(0xFF, 0x7F, 0x50));
     }
     EXPECT_EQ(gif.rfind("GIF89a", 0), 0u);
     const Json component = lib["component"][0]["items"][0];

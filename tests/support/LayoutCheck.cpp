@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QGlyphRun>
 #include <QGroupBox>
@@ -435,10 +436,68 @@ QString ControlName(const QWidget* AWidget)
     return name;
 }
 
+namespace {
+
+// What the user takes for a control: something that shows text, a picture or takes input.
+bool IsEdgeControl(const QWidget* AWidget)
+{
+    if (auto* l = qobject_cast<const QLabel*>(AWidget))
+        return !l->text().trimmed().isEmpty() || !l->pixmap().isNull();
+    return qobject_cast<const QAbstractButton*>(AWidget) || qobject_cast<const QLineEdit*>(AWidget) ||
+           qobject_cast<const QComboBox*>(AWidget) || qobject_cast<const QAbstractSpinBox*>(AWidget) ||
+           qobject_cast<const QAbstractScrollArea*>(AWidget) || qobject_cast<const QGroupBox*>(AWidget) ||
+           qobject_cast<const QProgressBar*>(AWidget) || qobject_cast<const QTabBar*>(AWidget);
+}
+
+void CollectEdgeFaults(QWidget* AParent, QWidget* APanel, const QRect& AClip, int ARoom, QStringList& AOut)
+{
+    for (QWidget* w : ShownChildren(AParent)) {
+        if (IsQtInternal(w) || w->property("layoutEdgeToEdge").toBool())
+            continue;
+        // The part of the control its parents let show, in the panel's coordinates.
+        const QRect shown = QRect(w->mapTo(APanel, QPoint(0, 0)), w->size()).intersected(AClip);
+        if (shown.isEmpty())
+            continue;
+        if (IsEdgeControl(w)) {
+            QStringList edges;
+            if (shown.left() < ARoom)
+                edges << QStringLiteral("left");
+            if (shown.right() > APanel->width() - 1 - ARoom)
+                edges << QStringLiteral("right");
+            if (shown.bottom() > APanel->height() - 1 - ARoom)
+                edges << QStringLiteral("bottom");
+            if (!edges.isEmpty())
+                AOut << ControlName(w) + QStringLiteral(": touches the dialog's %1 edge (%2,%3 %4 in %5, less than %6 px)")
+                                             .arg(edges.join(QStringLiteral(" and ")))
+                                             .arg(shown.x())
+                                             .arg(shown.y())
+                                             .arg(Size(shown.size()))
+                                             .arg(Size(APanel->size()))
+                                             .arg(ARoom);
+        }
+        if (!IsCompound(w) && !qobject_cast<QAbstractScrollArea*>(w))
+            CollectEdgeFaults(w, APanel, shown, ARoom, AOut);
+    }
+}
+
+} // namespace
+
+QStringList DialogEdgeFaults(QWidget* ADialog, int ARoom)
+{
+    QStringList out;
+    QWidget* panel = ADialog->findChild<QWidget*>(QStringLiteral("RectBack"), Qt::FindDirectChildrenOnly);
+    if (!panel || !panel->isVisible())
+        panel = ADialog;
+    CollectEdgeFaults(panel, panel, panel->rect(), ARoom, out);
+    return out;
+}
+
 QStringList LayoutFaults(QWidget* AWindow)
 {
     TChecker check;
     check.Walk(AWindow);
+    if (qobject_cast<QDialog*>(AWindow))
+        check.Faults << DialogEdgeFaults(AWindow);
     // What the user sees of the window: its panel where it is cut to one, else its frame.
     QRect shown = AWindow->frameGeometry();
     if (!AWindow->mask().isEmpty())

@@ -27,8 +27,16 @@ bool TextDrawsNoGlyph(const QString& AText, const QFont& AFont);
 // A readable name of a control: its object name, or its class, and its text when it has one.
 QString ControlName(const QWidget* AWidget);
 
-// The layout faults of the shown window (empty when it holds).
+// The layout faults of the shown window (empty when it holds); for a dialog also the
+// controls that touch its edges (DialogEdgeFaults).
 QStringList LayoutFaults(QWidget* AWindow);
+
+// The controls of a dialog closer than ARoom pixels to the left, right or bottom edge of
+// what the user sees of it (its panel "RectBack" where it draws one, else the window), one
+// line each: text on the border or buttons on the bottom edge look cramped. A control
+// meant to span the dialog edge to edge says so with the dynamic property
+// "layoutEdgeToEdge" set to true.
+QStringList DialogEdgeFaults(QWidget* ADialog, int ARoom = 8);
 
 // The shown controls of a dialog's content area (its direct children) closer than ARoom
 // pixels to its left or right edge, one line each: a control against a dialog's edge looks

@@ -25,6 +25,8 @@ namespace {
 
 constexpr int KBottomBarHeight = 66;
 constexpr int KBottomBarMargin = 18; // left and right
+// The content's room from the border, left and right: as the bottom bar's buttons keep.
+constexpr int KContentMarginH = KBottomBarMargin;
 constexpr int KBottomBarPadding = 18; // top and bottom
 constexpr int KButtonMargin = 10;
 constexpr int KTitleBarHeight = 48;
@@ -374,7 +376,9 @@ void TFrm_Dialog::CreateDialogControls()
     FContent = new QWidget(FRectBack);
     FContent->setObjectName(QStringLiteral("Content"));
     FContentLayout = new QVBoxLayout(FContent);
-    FContentLayout->setContentsMargins(0, 0, 0, 0);
+    // The dialog's own controls keep the room from the border that its title and buttons
+    // keep: text on the border and buttons on the bottom edge look cramped.
+    FContentLayout->setContentsMargins(KContentMarginH, 4, KContentMarginH, 12);
     FContentLayout->setSpacing(0);
 
     FShadowEffect = new QGraphicsDropShadowEffect(FRectBack);

@@ -169,6 +169,8 @@ public:
         : QWidget(AParent)
     {
         setObjectName(QStringLiteral("AniIndicator"));
+        // Shown over whatever is busy.
+        setProperty("layoutOverlay", true);
         resize(32, 32);
         FTimer.setInterval(40);
         QObject::connect(&FTimer, &QTimer::timeout, this, [this] {

@@ -458,7 +458,8 @@ QString TProjectManager::GetProjectCaption() const
 {
     if (IsTeamProject())
         return QStringLiteral("{ ") + GetName() + QStringLiteral(" }");
-    return GetFileNameWithoutExtension();
+    // A project not saved yet goes by its own title: a template's name, or the default one.
+    return FFileName.isEmpty() ? GetName() : GetFileNameWithoutExtension();
 }
 
 QPoint TProjectManager::GetMaxValidSize(const QList<TWireAbstractNode*>& ANodes, bool AIsOnlyPageSize)

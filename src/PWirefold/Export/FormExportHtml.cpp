@@ -37,6 +37,7 @@ TFrm_ExportHtml::TFrm_ExportHtml(QWidget* AOwner, TProjectManager* AProjectManag
 {
     setObjectName(QStringLiteral("Frm_ExportHtml"));
     auto* box = qobject_cast<QBoxLayout*>(ContentArea()->layout());
+    box->setSpacing(10);
     Lab_Floder = NewNamed<QLabel>(this, "Lab_Floder");
     // The folder is typed or chosen with Browse; OK checks a typed one.
     Edt_ExportFolder = NewNamed<QLineEdit>(this, "Edt_ExportFolder");

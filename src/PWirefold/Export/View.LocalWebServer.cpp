@@ -227,6 +227,7 @@ TFrm_WebPreviewSetting::TFrm_WebPreviewSetting(QWidget* AOwner) : TFrm_Dialog(AO
 {
     setObjectName(QStringLiteral("Frm_WebPreviewSetting"));
     auto* box = qobject_cast<QBoxLayout*>(ContentArea()->layout());
+    box->setSpacing(8);
     Lab_IPInfo = new QLabel(this);
     Lab_IPInfo->setObjectName(QStringLiteral("Lab_IPInfo"));
     Lab_IPInfo->setWordWrap(true);

@@ -274,7 +274,8 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget* AOwner, TProjectManager* AProjectM
 
 void TFrm_ReleaseAlert::InitStringResource()
 {
-    SetTitle(MessageTexts[msgPrompt]);
+    // Named for what it shows, as the command that opens it ("Prompt" told nothing).
+    SetTitle(MessageTexts[msgCloudRelease]);
     Txt_Msg->setText(MessageTexts[msgCloudPublishCompleted]);
     if (auto* l = findChild<QLabel*>(QStringLiteral("Lab_HtmlURL")))
         l->setText(MessageTexts[msgCloudURL]);

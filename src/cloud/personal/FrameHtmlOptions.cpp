@@ -88,6 +88,8 @@ TFrm_HtmlOptions::TFrm_HtmlOptions(QWidget* AOwner) : QWidget(AOwner)
     Chk_ShowInvitationInfo = OptionCheck("Chk_ShowInvitationInfo");
     Layout6 = OptionRow(this, "Layout6", Chk_ShowInvitationInfo);
     Chk_ShowInvitationInfo->hide();
+    // Its only box is hidden: the row goes too, or it leaves an empty gap.
+    Layout6->hide();
     box->addWidget(Layout6);
     Chk_ShowiOSGuide = OptionCheck("Chk_ShowiOSGuide");
     Lay_iOSGuide = OptionRow(this, "Lay_iOSGuide", Chk_ShowiOSGuide);

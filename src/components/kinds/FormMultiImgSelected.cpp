@@ -375,6 +375,9 @@ TForm_MultiImgSelected::TForm_MultiImgSelected(QWidget* AOwner) : TFrm_Dialog(AO
     FImgBox->InsertTile(0, FAddItm);
     resize(840, 200);
     DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel, TDialogShortKeyTypes(StReturn) | StEscape, false);
+    // The strip of tiles spans the dialog: its own margins keep the room from the border,
+    // and five tiles fill the strip at the width it is made for.
+    ContentArea()->layout()->setContentsMargins(0, 0, 0, 0);
 }
 
 void TForm_MultiImgSelected::InitStringResource()

@@ -148,7 +148,8 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         FEditGroupMaskLayer->setVisible(false);
     }
     if (FCurrentPage)
-        FPageLastPosition.insert(FCurrentPage->ID(), FScrollArea->PosValue());
+        (FCurrentPageShownByRun ? FRunPageLastPosition : FPageLastPosition).insert(FCurrentPage->ID(), FScrollArea->PosValue());
+    FCurrentPageShownByRun = FIsPreview;
     // Tools keep what belongs to the page being left (its guide lines) before it goes.
     emit PageLoading(this, APage);
     {
@@ -216,7 +217,7 @@ void TWirePageWorker::doLoad(TWirePage* APage, bool ADelayFreeCom, bool ANeedSav
         FHiddenByFailedLoad = false;
         setVisible(true);
     }
-    const QPointF last = FPageLastPosition.value(APage->ID());
+    const QPointF last = PageLastPosition(APage->ID());
     if (FScrollArea->PosValue() != last) {
         FScrollArea->SetPosValue(last);
         const QSizeF c = GetContentSize();

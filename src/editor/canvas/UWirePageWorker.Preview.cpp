@@ -40,6 +40,8 @@ void TWirePageWorker::SetIsPreview(bool AValue)
     if (AValue != FIsPreview) {
         if (AValue) {
             FOldPageBeforePreivew = FCurrentPage;
+            // Each run starts with no places of its own.
+            FRunPageLastPosition.clear();
             HideTextInputer(1);
             EndEditAllGroup();
             if (FActiveGroup)

@@ -156,8 +156,14 @@ public:
     // Whether the component lies inside the page's clip area (the scroll view of a long page).
     bool ComInClipAreaInPreview(const TWireComponent* ACom) const;
     void CacheAllMasterChildItems(const QList<TWireComponent*>& AItems) { FAllMasterChildItems += AItems; }
-    // Scroll positions of pages when last left, in page units.
-    QPointF PageLastPosition(const QString& APageID) const { return FPageLastPosition.value(APageID); }
+    // Scroll positions of pages when last left, in page units. A run keeps its own: a page
+    // it has not shown yet starts where the editor last left it, and the run's places
+    // neither reach the editor nor a later run.
+    QPointF PageLastPosition(const QString& APageID) const
+    {
+        return FIsPreview ? FRunPageLastPosition.value(APageID, FPageLastPosition.value(APageID))
+                          : FPageLastPosition.value(APageID);
+    }
 
     // ---- selection, hit testing, input ----
     void UpdateSelection(bool AIsTrigerChangeEvent) override;
@@ -583,6 +589,9 @@ private:
     bool FIsEditingRepeater = false;
     QSizeF FSize;
     QMap<QString, QPointF> FPageLastPosition;
+    QMap<QString, QPointF> FRunPageLastPosition;
+    // Whether the page on show was loaded by a run (its place is the run's, not the editor's).
+    bool FCurrentPageShownByRun = false;
     Qt::CursorShape FHotCursor = Qt::ArrowCursor;
     TWireComOverlay* FComOverlay = nullptr;
     bool FIsShowComLinkFlag = true;

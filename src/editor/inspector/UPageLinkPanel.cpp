@@ -1,6 +1,7 @@
 #include "editor/inspector/UPageLinkPanel.h"
 #include "Libs/KvLib/UKvGraphics.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -41,6 +42,41 @@ TWireAbstractDocument* DocumentOf(TWirePage* APage)
 {
     return APage ? APage->GetDocument() : nullptr;
 }
+
+// The click that picks a page closes the pop-up at once, so the second click of a double
+// click lands on whatever lay under it (the splitter handle there hides the sidebar on a
+// double click). That double click is the pick's own and goes no further; a single press
+// that comes first means none is on its way.
+class TPageLinkPickDoubleClickGuard : public QObject {
+public:
+    explicit TPageLinkPickDoubleClickGuard(QObject* AOwner) : QObject(AOwner) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        // A window gets the press of a double click too; its widgets get the double click.
+        if (!AWatched->isWidgetType())
+            return false;
+        switch (AEvent->type()) {
+        case QEvent::MouseButtonDblClick:
+            FSwallowed = true;
+            return true;
+        case QEvent::MouseButtonRelease:
+            if (!FSwallowed)
+                return false;
+            deleteLater();
+            return true;
+        case QEvent::MouseButtonPress:
+            deleteLater();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool FSwallowed = false;
+};
 } // namespace
 
 // ---- target page selector ---------------------------------------------------------------
@@ -101,6 +137,7 @@ void TTargetPageSelector::ItemClicked(TWireTreeViewItem* AItem)
     FTree->OpenPage(page);
     TAppRuntimeOptions::SetProperties(kLastLinkPage, page->ID());
     FSelectedPage = page;
+    new TPageLinkPickDoubleClickGuard(this);
     hide();
     if (OnSelected)
         OnSelected(this);

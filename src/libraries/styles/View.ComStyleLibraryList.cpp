@@ -1,4 +1,7 @@
 #include "libraries/styles/View.ComStyleLibraryList.h"
+#include "Libs/KvComs/KvElidedLabel.h"
+
+#include <algorithm>
 
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
@@ -188,9 +191,9 @@ void TFormComStyleLibrarys::ShowLibrarys(const std::vector<std::unique_ptr<TLibr
         h->addWidget(state);
         auto* texts = new QVBoxLayout;
         for (const char* name : {"libname", "owneremail", "sharecount", "description"}) {
-            auto* l = new QLabel(w);
+            // A long name, address or description is cut with "…" and shown whole in its hint.
+            auto* l = new TKvElidedLabel(w);
             l->setObjectName(QString::fromLatin1(name));
-            l->setTextFormat(Qt::PlainText);
             texts->addWidget(l);
         }
         h->addLayout(texts, 1);
@@ -212,6 +215,8 @@ void TFormComStyleLibrarys::ShowLibrarys(const std::vector<std::unique_ptr<TLibr
         item->setSizeHint(QSize(0, 64));
         Lst_Libs->setItemWidget(item, w);
         PaintRow(row);
+        // As high as its lines need.
+        item->setSizeHint(QSize(0, std::max(64, w->sizeHint().height())));
     }
 }
 
@@ -232,14 +237,14 @@ void TFormComStyleLibrarys::PaintRow(int ARow)
     QWidget* w = Lst_Libs->itemWidget(Lst_Libs->item(ARow));
     if (!rec || !w)
         return;
-    auto* name = w->findChild<QLabel*>(QStringLiteral("libname"));
-    name->setText(rec->Name);
+    auto* name = w->findChild<TKvElidedLabel*>(QStringLiteral("libname"));
+    name->SetFullText(rec->Name);
     QFont f = name->font();
     f.setStrikeOut(rec->IsDelete);
     name->setFont(f);
-    w->findChild<QLabel*>(QStringLiteral("owneremail"))
-        ->setText(MessageTexts[msgUserLibOwner] + QStringLiteral(": ") + rec->OwnerEmail);
-    w->findChild<QLabel*>(QStringLiteral("description"))->setText(rec->Description);
+    w->findChild<TKvElidedLabel*>(QStringLiteral("owneremail"))
+        ->SetFullText(MessageTexts[msgUserLibOwner] + QStringLiteral(": ") + rec->OwnerEmail);
+    w->findChild<TKvElidedLabel*>(QStringLiteral("description"))->SetFullText(rec->Description);
     w->findChild<QLabel*>(QStringLiteral("state"))
         ->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;")
                             .arg(QColor::fromRgba(LibraryStateColor(*rec)).name(QColor::HexArgb)));
@@ -251,8 +256,8 @@ void TFormComStyleLibrarys::PaintRow(int ARow)
     RowButton(ARow, QStringLiteral("sync"))->setEnabled(b.SyncEnabled);
     RowButton(ARow, QStringLiteral("share"))->setVisible(b.ShareVisible);
     RowButton(ARow, QStringLiteral("share"))->setEnabled(b.ShareEnabled);
-    auto* count = w->findChild<QLabel*>(QStringLiteral("sharecount"));
-    count->setText(FillPercent(MessageTexts[msgUserLibShareCount], {QString::number(rec->SharedCount)}));
+    auto* count = w->findChild<TKvElidedLabel*>(QStringLiteral("sharecount"));
+    count->SetFullText(FillPercent(MessageTexts[msgUserLibShareCount], {QString::number(rec->SharedCount)}));
     count->setVisible(rec->SharedCount >= 1);
 }
 

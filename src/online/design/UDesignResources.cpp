@@ -245,6 +245,9 @@ TWireComponent* CreateComFromRes(TResDataBase* ARes, TWireGroup* AGroup, const Q
         AGroup->DeleteCom2(com, false, false);
         return nullptr;
     }
+    // A picture is named as the library names it, not by its kind ("GIF Image").
+    if (ARes->ResType() != TResDataType::dtTEXT && !ARes->ResName().trimmed().isEmpty())
+        com->SetCaption(ARes->ResName().trimmed());
     if (ARes->ResType() == TResDataType::dtTEXT) {
         const auto* style = static_cast<const TFontStyleResData*>(ARes);
         SetProp(com, QStringLiteral("TextVAlignEnum"), QStringLiteral("VaMiddle"), nullptr);
