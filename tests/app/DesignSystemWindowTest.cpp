@@ -160,7 +160,7 @@ TEST_F(DesignSystemWindowTest, AddsAndAppliesDesignResourcesThroughThePanel)
     ASSERT_TRUE(testsupport::waitUntil([&] { return TileCount(SectionNamed(panel, "Brand")) == colours + 1; }, 30000));
     auto* added = qobject_cast<TColorResource*>(SectionNamed(panel, "Brand")->Tiles().back());
     ASSERT_TRUE(added);
-    EXPECT_EQ(added->TitleText(), QStringLiteral("#12AB34")) << "named by its colour";
+    EXPECT_EQ(added->TitleText(), QStringLiteral("FF12AB34")) << "named by its ARGB digits";
 
     // ---- the colour applied to two selected labels as text colour: one undo step
     Click(Bounds(QStringLiteral("L1")).center());

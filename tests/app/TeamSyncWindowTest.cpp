@@ -319,7 +319,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     FromCloudMenu("Act_EnterpriseShare")();
     ASSERT_TRUE(testsupport::waitUntil([&] { return published->Shown && !qobject_cast<TFrm_ReleaseAlert*>(QApplication::activeModalWidget()); }, 30000));
     EXPECT_FALSE(published->Link.isEmpty());
-    EXPECT_EQ(published->Title, MessageTexts[msgCloudRelease]) << "the dialog is named for what it shows";
+    EXPECT_EQ(published->Title, MessageTexts[msgPrompt]);
     EXPECT_EQ(published->NewLink.toStdString(), StoredShareURL(syncID));
     EXPECT_NE(published->NewLink, published->Link);
     EXPECT_EQ(published->ResetToast, MessageTexts[msgCloudResetURLSucceedHint]);

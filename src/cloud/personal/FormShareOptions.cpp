@@ -274,8 +274,7 @@ TFrm_ReleaseAlert::TFrm_ReleaseAlert(QWidget* AOwner, TProjectManager* AProjectM
 
 void TFrm_ReleaseAlert::InitStringResource()
 {
-    // Named for what it shows, as the command that opens it ("Prompt" told nothing).
-    SetTitle(MessageTexts[msgCloudRelease]);
+    SetTitle(MessageTexts[msgPrompt]);
     Txt_Msg->setText(MessageTexts[msgCloudPublishCompleted]);
     if (auto* l = findChild<QLabel*>(QStringLiteral("Lab_HtmlURL")))
         l->setText(MessageTexts[msgCloudURL]);

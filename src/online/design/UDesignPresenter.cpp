@@ -416,7 +416,7 @@ void TDesignPersenter::DoAddColorRes(const QString& ASectionID, const QString& A
     const QPointer<TDesignPersenter> self(this);
     for (TAlphaColor color : fresh) {
         const QString data = QString::fromStdString(
-            TWireJson{{"name", ColorDisplayName(color).toStdString()}, {"value", ColorToRGBA(color).toStdString()}}
+            TWireJson{{"name", ColorToHex(color, QString()).toStdString()}, {"value", ColorToRGBA(color).toStdString()}}
                 .dump());
         SendResource(ASectionID, ALibID, AType, data, TResDataType::dtCOLOR, [self, batch](const QString& AError) {
             ++batch->Count;

@@ -265,13 +265,6 @@ QString ColorToHex(TAlphaColor AColor, const QString& APrefix)
     return APrefix + QStringLiteral("%1").arg(AColor, 8, 16, QChar(u'0')).toUpper();
 }
 
-QString ColorDisplayName(TAlphaColor AColor)
-{
-    const QString rgb = QStringLiteral("#%1").arg(AColor & 0xFFFFFFu, 6, 16, QChar(u'0')).toUpper();
-    const int alpha = int(AColor >> 24);
-    return alpha == 255 ? rgb : QStringLiteral("%1 %2%").arg(rgb).arg(qRound(alpha * 100 / 255.0));
-}
-
 QString ColorToRGBA(TAlphaColor AColor)
 {
     return ColorToWebText(AColor, true);

@@ -58,9 +58,6 @@ bool IsFontInstalled(const QString& AFamily);
 TAlphaColor ParseColorText(const QString& AText);
 // The prefix and eight upper-case hex digits, alpha first: ColorToHex(c, "#") = "#FF336699".
 QString ColorToHex(TAlphaColor AColor, const QString& APrefix);
-// A colour's name as a user reads it: "#336699", with its opacity where it is not opaque
-// ("#336699 50%").
-QString ColorDisplayName(TAlphaColor AColor);
 // "rgba(r,g,b,a)" with the alpha as a fraction with two decimals and a full stop.
 QString ColorToRGBA(TAlphaColor AColor);
 
