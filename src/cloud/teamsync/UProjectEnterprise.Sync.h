@@ -97,6 +97,9 @@ private:
     // A check the service refused: told, and when the account has left the team meanwhile,
     // the work can be kept as a personal project.
     void CheckRefused(const std::shared_ptr<TRun>& ARun, const QString& AMessage);
+    // A check the service refused because it ended the session: the sync goes on once the
+    // user has signed in again.
+    void SessionEnded(const std::shared_ptr<TRun>& ARun, const QString& AMessage);
     // What a finished merge says: download wording (with the backup) only when it brought
     // something from the service.
     QString MergedMessage(const std::shared_ptr<TRun>& ARun) const;
@@ -109,6 +112,8 @@ private:
     void HideAlert();
     void StopBackups(const std::shared_ptr<TRun>& ARun);
     QString WriteIndexFile();
+    // Reloads the project from its file (throws as the reload does).
+    void Reload();
     QWidget* DialogParent() const;
 
     QPointer<TProjectManager> FManager;
