@@ -13,6 +13,7 @@
 #include "PCommon/Pages/UWireDocumentReader.h"
 #include "cloud/teamsync/UEnterprise.TeamManager.h"
 #include "cloud/teamsync/UEnterpriseFileManager.h"
+#include "cloud/personal/UCloudUtils.h"
 
 #include <QDir>
 #include <QTabBar>

@@ -314,6 +314,22 @@ void TTeamProjectSync::Push(const std::shared_ptr<TRun>& ARun)
         }
         comment = dialog.SyncComments();
     }
+    // The wait window shows, and the window is drawn again where the dialog was, before the
+    // project is saved and sent: that work holds the window for a while.
+    ShowAlert(MessageTexts[msgEnterpriseProjectPushHint]);
+    QPointer<TTeamProjectSync> self(this);
+    QTimer::singleShot(0, this, [self, ARun, comment] {
+        if (self)
+            self->SendPush(ARun, comment);
+    });
+}
+
+void TTeamProjectSync::SendPush(const std::shared_ptr<TRun>& ARun, const QString& AComment)
+{
+    if (!FManager || FManager->CanSaveAs()) {
+        End(ARun, false, QString(), false);
+        return;
+    }
     // The uploader becomes the author of the project and of its pages.
     TWireDocument* document = FManager->GetDocument();
     const int me = SignedInUser().NumericID();
@@ -327,10 +343,9 @@ void TTeamProjectSync::Push(const std::shared_ptr<TRun>& ARun)
         End(ARun, false, MessageTexts[msgEnterpriseProjectSyncFailedHint], true);
         return;
     }
-    ShowAlert(MessageTexts[msgEnterpriseProjectPushHint]);
     StopBackups(ARun);
     QPointer<TTeamProjectSync> self(this);
-    TWireEnterpriseSync::Push(ARun->Owner, comment, FManager->FileName(),
+    TWireEnterpriseSync::Push(ARun->Owner, AComment, FManager->FileName(),
                               [self, ARun](const QString& AProjectID, const std::optional<QByteArray>& AIndex,
                                            const TEnterpriseCallBackInfo& AResult) {
                                   if (self)
@@ -523,7 +538,22 @@ void TTeamProjectSync::Checked(const std::shared_ptr<TRun>& ARun, const TSyncChe
 
 void TTeamProjectSync::StartMerge(const std::shared_ptr<TRun>& ARun, bool AMine, const QString& AComment)
 {
+    // As with the first upload: the wait window is drawn before the backup and the pages
+    // to send are written.
     ShowAlert(MessageTexts[msgEnterpriseProjectSyncHint]);
+    QPointer<TTeamProjectSync> self(this);
+    QTimer::singleShot(0, this, [self, ARun, AMine, AComment] {
+        if (self)
+            self->PrepareMerge(ARun, AMine, AComment);
+    });
+}
+
+void TTeamProjectSync::PrepareMerge(const std::shared_ptr<TRun>& ARun, bool AMine, const QString& AComment)
+{
+    if (!FManager) {
+        End(ARun, false, QString(), false);
+        return;
+    }
     // What the merge replaces stays recoverable: "theirs" can be undone from this backup.
     if (IProjectBackupManager* backups = FManager->BackupManager()) {
         const std::optional<QString> backup = backups->ForceBackup(TBackupMode::bmNormal);

@@ -75,12 +75,14 @@ private:
     explicit TTeamProjectSync(TProjectManager* AManager);
 
     void Push(const std::shared_ptr<TRun>& ARun);
+    void SendPush(const std::shared_ptr<TRun>& ARun, const QString& AComment);
     void Pushed(const std::shared_ptr<TRun>& ARun, const QString& AProjectID, const std::optional<QByteArray>& AIndex,
                 const TEnterpriseCallBackInfo& AResult);
     void AfterPush();
     void Check(const std::shared_ptr<TRun>& ARun);
     void Checked(const std::shared_ptr<TRun>& ARun, const TSyncCheckInfo& AInfo, const TEnterpriseCallBackInfo& AResult);
     void StartMerge(const std::shared_ptr<TRun>& ARun, bool AMine, const QString& AComment);
+    void PrepareMerge(const std::shared_ptr<TRun>& ARun, bool AMine, const QString& AComment);
     void SendMerge(const std::shared_ptr<TRun>& ARun);
     // Puts the file as it was before the merge back after a merge the editor
     // could not reload.
