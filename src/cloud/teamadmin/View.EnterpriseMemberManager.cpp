@@ -427,7 +427,7 @@ void TFrm_EnterpriseMemberManager::AddClick()
 {
     TFrm_EnterpriseAddMemberDlg dialog(FPresenter->Groups(), this);
     // The dialog stays until the service added the member: a refusal keeps what was typed.
-    dialog.OnSubmit = [this](const TEnterpriseMember& AMember, std::function<void(const QString&)> ADone) {
+    dialog.SubmitProc = [this](const TEnterpriseMember& AMember, std::function<void(const QString&)> ADone) {
         FPresenter->MemberAdd(AMember, std::move(ADone));
     };
     dialog.exec();
@@ -544,12 +544,12 @@ void TFrm_EnterpriseAddMemberDlg::done(int AResult)
             Lab_Error->show();
             return;
         }
-        if (OnSubmit) {
+        if (SubmitProc) {
             FSubmitting = true;
             ButtonOK()->setEnabled(false);
             Lab_Error->hide();
             QPointer<TFrm_EnterpriseAddMemberDlg> self(this);
-            OnSubmit(Member(), [self](const QString& AError) {
+            SubmitProc(Member(), [self](const QString& AError) {
                 if (self)
                     self->Submitted(AError);
             });

@@ -97,7 +97,7 @@ bool MayActOnMember(const TEnterpriseMember& AMember, TOperationName AOperation)
 
 // A new member: e-mail address, name, password, role (the roles the user may give) and
 // group. OK stays open and names what is wrong until the input is sound, and, with
-// OnSubmit, until the service added the member: a refusal is shown here, with what was
+// SubmitProc, until the service added the member: a refusal is shown here, with what was
 // typed kept. An address that has an account already joins by the invitation link, which
 // the dialog offers from the start.
 class TFrm_EnterpriseAddMemberDlg : public TFrm_Dialog {
@@ -106,7 +106,7 @@ public:
     TFrm_EnterpriseAddMemberDlg(const std::vector<TEnterpriseGroupInfo>& AGroups, QWidget* AOwner = nullptr);
     TEnterpriseMember Member() const;
     // Sends the member; ADone gets the refusal's text, or an empty one once added.
-    std::function<void(const TEnterpriseMember& AMember, std::function<void(const QString& AError)> ADone)> OnSubmit;
+    std::function<void(const TEnterpriseMember& AMember, std::function<void(const QString& AError)> ADone)> SubmitProc;
     bool IsSubmitting() const { return FSubmitting; }
 
     QLineEdit* Edt_Email = nullptr;
