@@ -89,6 +89,20 @@ void TCloudStateManager::UnPushWhenClosing(const QString& AProjectID, const QStr
     }
 }
 
+void TCloudStateManager::SetRevision(const QString& AProjectID, const QString& AProjectName, qint64 ARevision)
+{
+    if (TCloudState* s = Find(AProjectID, AProjectName); s && s->Revision != ARevision) {
+        s->Revision = ARevision;
+        Save();
+    }
+}
+
+qint64 TCloudStateManager::Revision(const QString& AProjectID, const QString& AProjectName) const
+{
+    const TCloudState* s = Find(AProjectID, AProjectName);
+    return s ? s->Revision : 0;
+}
+
 void TCloudStateManager::Load()
 {
     FItems.clear();
@@ -113,6 +127,7 @@ void TCloudStateManager::Load()
         s.ProjectName = QUrl::fromPercentEncoding(QByteArray(node.text().get()));
         s.IsNeedPushWhenClosing = QString::fromUtf8(node.attribute("isNeedPushWhenClosing").value())
                                       .compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+        s.Revision = qMax<qint64>(0, node.attribute("revision").as_llong());
         FItems.push_back(s);
     }
 }
@@ -131,6 +146,8 @@ void TCloudStateManager::Save() const
         node.append_attribute("cloudID") = s.CloudID.toUtf8().constData();
         if (s.IsNeedPushWhenClosing)
             node.append_attribute("isNeedPushWhenClosing") = "True";
+        if (s.Revision > 0)
+            node.append_attribute("revision") = static_cast<long long>(s.Revision);
     }
     std::ostringstream out;
     doc.save(out, "  ");
