@@ -39,7 +39,12 @@ protected:
         ASSERT_TRUE(TTeamStandIn::SignIn(QStringLiteral("pat@example.com"), QStringLiteral("pat-pw1")));
         RegisterInstances();
         StartWindow();
+        // Wide enough for the tool bar's every button, "Share" among them.
+        FWindow->resize(1920, 1000);
         ASSERT_FALSE(OpenNewProject(QStringLiteral("Shop.wf")).isEmpty());
+        // The check after opening: the project is not in the cloud yet, nothing shows.
+        TCloudProjectSyncManager* cloud = FWindow->PersonalCloud()->PersonalCloudManager();
+        ASSERT_TRUE(testsupport::waitUntil([cloud] { return !cloud->IsRuning(); }, 20000));
     }
     // The revisions the stand-in keeps: (number, comment), oldest first.
     QList<QPair<int, QString>> Revisions()
@@ -70,7 +75,10 @@ protected:
         [&] {
             ASSERT_TRUE(clouddriver::ComeBackTo(FWindow.get()));
             auto* share = FWindow->Parts().ToolBar->findChild<QToolButton*>(QStringLiteral("Btn_Share"));
-            ASSERT_TRUE(share && share->isVisible() && share->isEnabled());
+            ASSERT_TRUE(share);
+            // The project's state reaches the command once the sync that ended is known.
+            ASSERT_TRUE(testsupport::waitUntil([share] { return share->isVisible() && share->isEnabled(); }, 10000))
+                << share->isVisible() << share->isEnabled();
             QTest::mouseClick(share, Qt::LeftButton);
             ASSERT_TRUE(testsupport::waitUntil([&] { return !said.isEmpty() && !QApplication::activeModalWidget(); }, 30000));
         }();

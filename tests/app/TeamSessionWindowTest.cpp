@@ -11,6 +11,7 @@
 #include "support/AccountFixture.h"
 #include "support/ProjectFixture.h"
 
+#include "Libs/KvComs/FormPromptAgain.h"
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UProjectEnterprise.Helper.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-std::string ProjectTypeOf(const QByteArray& AArchive)
+std::string StoredProjectType(const QByteArray& AArchive)
 {
     const TZipArchive zip(AArchive, false);
     pugi::xml_document index;
@@ -38,9 +39,11 @@ std::string ProjectTypeOf(const QByteArray& AArchive)
 // after the session ended, the sign-in dialog (the password typed, "Sign in" clicked),
 // and any other message box (its text kept, AOther clicked, else its OK). Each click is made from the event
 // loop, since it may open the next modal dialog.
-class TResponder : public QObject {
+} // namespace
+
+class TSessionResponder : public QObject {
 public:
-    TResponder(QString APassword, const char* AOther) : FPassword(std::move(APassword)), FOther(AOther)
+    TSessionResponder(QString APassword, const char* AOther) : FPassword(std::move(APassword)), FOther(AOther)
     {
         FPoll.setInterval(10);
         connect(&FPoll, &QTimer::timeout, this, [this] { Step(); });
@@ -68,8 +71,9 @@ private:
             Later(login->LoginButton());
             return;
         }
-        auto* box = qobject_cast<TFrm_ConfirmDlg*>(modal);
-        const QString text = box ? BoxText(box) : QString();
+        // Message boxes and questions only: other dialogs are the test's own to answer.
+        const bool box = qobject_cast<TFrm_ConfirmDlg*>(modal) || qobject_cast<TFrm_PromptAgain*>(modal);
+        const QString text = box ? BoxText(modal) : QString();
         if (text.isEmpty())
             return;
         FAnswered << modal;
@@ -96,8 +100,6 @@ private:
     QTimer FPoll;
     QList<QPointer<QWidget>> FAnswered;
 };
-
-} // namespace
 
 class TeamSessionWindowTest : public AccountTest {
 protected:
@@ -154,7 +156,7 @@ protected:
     }
     void Respond(const char* AOther)
     {
-        FResponder = std::make_unique<TResponder>(QStringLiteral("sam-pw-1"), AOther);
+        FResponder = std::make_unique<TSessionResponder>(QStringLiteral("sam-pw-1"), AOther);
         FResponder->SignedOutNow = [this] { return WindowShowsSignedOut(); };
     }
     TProjectManager* Project() const { return FWindow->Parts().ProjectManager; }
@@ -163,7 +165,7 @@ protected:
     QString FPersonal;
     std::int64_t FSam = 0, FOlga = 0, FTeam = 0;
     std::unique_ptr<TFrm_Main> FWindow;
-    std::unique_ptr<TResponder> FResponder;
+    std::unique_ptr<TSessionResponder> FResponder;
 };
 
 TEST_F(TeamSessionWindowTest, ARemovedMemberIsSignedOutOffersTheSignInAndKeepsHisWorkAsAPersonalProject)
@@ -217,7 +219,7 @@ TEST_F(TeamSessionWindowTest, ARemovedMemberIsSignedOutOffersTheSignInAndKeepsHi
     // Saved where proposed, and open in the window as a personal project with his work.
     EXPECT_EQ(proposed, expected);
     EXPECT_FALSE(Project()->GetIsTeamProject());
-    EXPECT_EQ(ProjectTypeOf(clouddriver::ReadFile(expected)), "ptPersonalProject");
+    EXPECT_EQ(StoredProjectType(clouddriver::ReadFile(expected)), "ptPersonalProject");
     EXPECT_TRUE(clouddriver::Entry(expected, clouddriver::KHome).contains("KeepMe"));
     EXPECT_TRUE(QFileInfo::exists(teamFile)) << "the team copy stays where it was";
 }
@@ -234,10 +236,12 @@ TEST_F(TeamSessionWindowTest, MyTeamWithAnEndedSessionOffersTheSignInAndWorksAft
     });
     ASSERT_TRUE(UserManager()->CurrentUser()) << "the editor still holds the ended session";
     Respond("BtnOk");
-    const auto openMyTeam = [this](int* AListed) {
-        testsupport::OnModal([AListed](QDialog* ADialog) {
+    QStringList others;
+    const auto openMyTeam = [this, &others](int* AListed) {
+        testsupport::OnModal([AListed, &others](QDialog* ADialog) {
             auto* dialog = qobject_cast<TFrm_EnterpriseMemberManager*>(ADialog);
             if (!dialog) {
+                others << QString::fromLatin1(ADialog->metaObject()->className()) + QLatin1Char(' ') + BoxText(ADialog);
                 ADialog->reject();
                 return;
             }
@@ -245,6 +249,7 @@ TEST_F(TeamSessionWindowTest, MyTeamWithAnEndedSessionOffersTheSignInAndWorksAft
             *AListed = dialog->Lst_Members->count();
             QTest::mouseClick(dialog->ButtonCancel(), Qt::LeftButton);
         });
+        ASSERT_TRUE(clouddriver::ComeBackTo(FWindow.get()));
         ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_TeamProject"),
                                           QStringLiteral("Act_EnterpriseMember")));
     };
@@ -260,6 +265,6 @@ TEST_F(TeamSessionWindowTest, MyTeamWithAnEndedSessionOffersTheSignInAndWorksAft
     ASSERT_TRUE(testsupport::waitUntil([] { return !QApplication::activeModalWidget(); }, 20000));
     listed = -1;
     openMyTeam(&listed);
-    ASSERT_TRUE(testsupport::waitUntil([&listed] { return listed >= 0; }, 30000));
+    ASSERT_TRUE(testsupport::waitUntil([&listed] { return listed >= 0; }, 30000)) << others.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(listed, 2);
 }
