@@ -187,6 +187,9 @@ void TTeamProjectSync::ShowAlert(const QString& AText)
     FAlert = new TFullScreenAlertWindow(DialogParent());
     FAlert->SetPrompt(AText, QString());
     FAlert->show();
+    // Drawn at once, over the place of a dialog that just closed: the work that follows
+    // holds the window until it is done.
+    FAlert->repaint();
 }
 
 void TTeamProjectSync::HideAlert()
