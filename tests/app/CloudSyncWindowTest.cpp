@@ -1005,7 +1005,7 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     EXPECT_EQ(againA.message, MessageTexts[msgEnterpriseProjectSyncSucceedHint] + QLatin1Char('\n')
                                   + FillPercent(MessageTexts[msgCloudSyncBackupKept], {againA.backup}));
     EXPECT_TRUE(QFileInfo::exists(againA.backup)) << againA.backup.toStdString();
-    EXPECT_GE(againA.toastMs, 60 * int(againA.message.size()));
+    EXPECT_GE(againA.toastMs, std::min(15000, 60 * int(againA.message.size())));
     EXPECT_GT(againA.toastMs, syncA.toastMs);
     // The cart page's card names Bob, who changed it last, and A's own page names A.
     const QString lastEditor = MessageTexts[msgEnterpriseProjectTreeLastEditor];

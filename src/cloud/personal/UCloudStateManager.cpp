@@ -89,18 +89,21 @@ void TCloudStateManager::UnPushWhenClosing(const QString& AProjectID, const QStr
     }
 }
 
-void TCloudStateManager::SetRevision(const QString& AProjectID, const QString& AProjectName, qint64 ARevision)
+void TCloudStateManager::SetRevision(const QString& AProjectID, const QString& AProjectName, qint64 ARevision,
+                                     const QString& AFileName)
 {
-    if (TCloudState* s = Find(AProjectID, AProjectName); s && s->Revision != ARevision) {
+    const QString file = QFileInfo(AFileName).absoluteFilePath();
+    if (TCloudState* s = Find(AProjectID, AProjectName); s && (s->Revision != ARevision || s->RevisionFile != file)) {
         s->Revision = ARevision;
+        s->RevisionFile = file;
         Save();
     }
 }
 
-qint64 TCloudStateManager::Revision(const QString& AProjectID, const QString& AProjectName) const
+qint64 TCloudStateManager::Revision(const QString& AProjectID, const QString& AProjectName, const QString& AFileName) const
 {
     const TCloudState* s = Find(AProjectID, AProjectName);
-    return s ? s->Revision : 0;
+    return s && !s->RevisionFile.isEmpty() && s->RevisionFile == QFileInfo(AFileName).absoluteFilePath() ? s->Revision : 0;
 }
 
 void TCloudStateManager::Load()
@@ -128,6 +131,7 @@ void TCloudStateManager::Load()
         s.IsNeedPushWhenClosing = QString::fromUtf8(node.attribute("isNeedPushWhenClosing").value())
                                       .compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
         s.Revision = qMax<qint64>(0, node.attribute("revision").as_llong());
+        s.RevisionFile = QString::fromUtf8(node.attribute("revisionFile").value());
         FItems.push_back(s);
     }
 }
@@ -146,8 +150,10 @@ void TCloudStateManager::Save() const
         node.append_attribute("cloudID") = s.CloudID.toUtf8().constData();
         if (s.IsNeedPushWhenClosing)
             node.append_attribute("isNeedPushWhenClosing") = "True";
-        if (s.Revision > 0)
+        if (s.Revision > 0) {
             node.append_attribute("revision") = static_cast<long long>(s.Revision);
+            node.append_attribute("revisionFile") = s.RevisionFile.toUtf8().constData();
+        }
     }
     std::ostringstream out;
     doc.save(out, "  ");

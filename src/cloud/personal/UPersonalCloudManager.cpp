@@ -551,7 +551,8 @@ void TCloudProjectSyncManager::TakeSyncInfo(const TCloudSyncInfo& AInfo)
     // device had changed it too. When the cloud still holds the very revision this file
     // was last in step with, nobody else changed it: what differs is the local work.
     if (AInfo.State == TCloudCheckedState::csConflict && AInfo.LatestVersion > 0 && FProjectManager
-        && TCloudStateManager::I().Revision(FProjectManager->GetID(), FProjectManager->GetName()) == AInfo.LatestVersion) {
+        && TCloudStateManager::I().Revision(FProjectManager->GetID(), FProjectManager->GetName(), FProjectManager->FileName())
+               == AInfo.LatestVersion) {
         TLogger::GetInstance()->Info(QStringLiteral("TCloudProjectSyncManager: the cloud holds this file's own revision: an upload"));
         FCheckedState = TCloudCheckedState::csPush;
         FPullIndex = TWireJson();
@@ -703,7 +704,7 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
         TCloudStateManager::I().AddRecord(FProjectManager->GetID(), FProjectInfo.ID, FProjectInfo.Name);
         // The file holds the cloud's newest revision now, the one the comparison saw.
         if (FBaseVersion > 0)
-            TCloudStateManager::I().SetRevision(FProjectManager->GetID(), FProjectInfo.Name, FBaseVersion);
+            TCloudStateManager::I().SetRevision(FProjectManager->GetID(), FProjectInfo.Name, FBaseVersion, FProjectInfo.Path);
         FProjectManager->ReloadProjectThrowException(false);
         if (OnProjectReloaded)
             OnProjectReloaded();
@@ -774,7 +775,8 @@ void TCloudProjectSyncManager::DoPush(const std::shared_ptr<TCheck>& ACheck, QOb
             // The upload is the cloud's newest revision, the one after the comparison's.
             const qint64 uploaded = JsonMemberInt(AReply, "latestVersion");
             TCloudStateManager::I().SetRevision(projectId, self->FProjectInfo.Name,
-                                                uploaded > 0 ? uploaded : qMax<qint64>(0, self->FBaseVersion) + 1);
+                                                uploaded > 0 ? uploaded : qMax<qint64>(0, self->FBaseVersion) + 1,
+                                                self->FProjectInfo.Path);
             // What was uploaded is the newest revision now, an earlier one included.
             CloudProjectManager()->ForgetRevisionFile(self->FProjectInfo.Path);
             // The file now holds what the cloud's newest revision holds: its time says so,
