@@ -520,6 +520,7 @@ void TFrm_EnterpriseAddMemberDlg::InitStringResource()
     for (int i = 0; i < 5; ++i)
         FLabels[i]->setText(MessageTexts[texts[i]]);
     Btn_Invite->setText(MessageTexts[msgEnterpriseMemberAddInviteInstead]);
+    Btn_Invite->setToolTip(Btn_Invite->text());
 }
 
 TEnterpriseMember TFrm_EnterpriseAddMemberDlg::Member() const
