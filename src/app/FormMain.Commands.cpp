@@ -58,11 +58,14 @@ bool TFrm_Main::SaveTeamProjectAsPersonalFile(bool AOpen)
         FProjects->SaveProject();
     const QString source = FProjectManager->FileName();
     const QString filter = QStringLiteral("Wirefold Project (*.wf)");
-    // The team store is the editor's own folder and its file names are internal: the
-    // user's documents and the project's own name are proposed instead.
+    // The work kept from a team the user was taken out of is proposed in the user's
+    // documents under the project's own name: the team store is the editor's own folder
+    // and its file names are internal.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString proposed = QDir(documents.isEmpty() || !QDir(documents).exists() ? QDir::homePath() : documents)
-                                 .filePath(SafeFileComponent(FProjectManager->GetName()) + QStringLiteral(".wf"));
+    const QString proposed =
+        AOpen ? QDir(documents.isEmpty() || !QDir(documents).exists() ? QDir::homePath() : documents)
+                    .filePath(SafeFileComponent(FProjectManager->GetName()) + QStringLiteral(".wf"))
+              : QFileInfo(source).absoluteDir().filePath(QFileInfo(source).completeBaseName()) + QStringLiteral(".wf");
     QString target;
     if (MainFormDialogs().SelectSaveFile) {
         target = MainFormDialogs().SelectSaveFile(filter, proposed);
