@@ -14,6 +14,7 @@
 #include "PCommon/Access/UUserManager.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "PWirefold/Export/UFunctionModules.h"
 #include "Libs/KvComs/UAlert.h"
@@ -23,9 +24,12 @@
 #include "Tavren/USysUtils.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 const char* const KRecentPath = "recentPath";
@@ -39,18 +43,29 @@ QString MenuText(QString AText) { return AText.replace(QLatin1Char('&'), QLatin1
 
 void TFrm_Main::SaveTeamProjectAsPersonal()
 {
+    SaveTeamProjectAsPersonalFile(false);
+}
+
+bool TFrm_Main::SaveTeamProjectAsPersonalFile(bool AOpen)
+{
     if (!FProjectManager || !FFunctionModules)
-        return;
+        return false;
     if (FProjectManager->CanSaveAs()) {
         TAlert::Ok(MessageTexts[msgCloudSyncIsNewProjectAlert]);
-        return;
+        return false;
     }
     if (FProjectManager->CanSave())
         FProjects->SaveProject();
     const QString source = FProjectManager->FileName();
     const QString filter = QStringLiteral("Wirefold Project (*.wf)");
-    const QString proposed = QFileInfo(source).absoluteDir().filePath(QFileInfo(source).completeBaseName())
-                             + QStringLiteral(".wf");
+    // The work kept from a team the user was taken out of is proposed in the user's
+    // documents under the project's own name: the team store is the editor's own folder
+    // and its file names are internal.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString proposed =
+        AOpen ? QDir(documents.isEmpty() || !QDir(documents).exists() ? QDir::homePath() : documents)
+                    .filePath(SafeFileComponent(FProjectManager->GetName()) + QStringLiteral(".wf"))
+              : QFileInfo(source).absoluteDir().filePath(QFileInfo(source).completeBaseName()) + QStringLiteral(".wf");
     QString target;
     if (MainFormDialogs().SelectSaveFile) {
         target = MainFormDialogs().SelectSaveFile(filter, proposed);
@@ -61,8 +76,21 @@ void TFrm_Main::SaveTeamProjectAsPersonal()
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
             target = dialog.selectedFiles().first();
     }
-    if (!target.isEmpty())
-        FFunctionModules->ExportWFFile(this, source, target);
+    if (target.isEmpty())
+        return false;
+    const QString written = FFunctionModules->ExportWFFile(this, source, target);
+    if (written.isEmpty())
+        return false;
+    if (AOpen) {
+        // The team project's changes live on in the personal file: closing it asks no
+        // sync the service would refuse.
+        if (TWireDocument* document = FProjectManager->GetDocument())
+            if (document->EnterpriseParams())
+                document->EnterpriseParams()->FIsModified = false;
+        // Once the sync that offered this has ended: the open replaces the project it runs on.
+        QTimer::singleShot(0, this, [this, written] { OpenProjectFromFile(written, true); });
+    }
+    return true;
 }
 
 void TFrm_Main::AddRecentMenu(QMenu* AMenu, QAction* AAfter)

@@ -510,6 +510,10 @@ private:
     void AddDesignMenu(QMenu* ALogoMenu);
     // The open team project saved as a personal project file the user names.
     void SaveTeamProjectAsPersonal() override;
+    // The same; with AOpen (the work of a team the user was taken out of) it is proposed in
+    // the documents folder under the project's name and the saved file opens in place of
+    // the team project. True when it was saved.
+    bool SaveTeamProjectAsPersonalFile(bool AOpen);
     // Completes a picked interaction target through the trigger and command dialog.
     std::shared_ptr<class TInteractiveTargetComSelector> FInteractiveTargetComSelector;
     std::unique_ptr<TWireCacheManager> FCacheManager;

@@ -105,7 +105,7 @@ void TTeamFlows::WatchTeamSync()
     // A member taken out of the team keeps the unsynced work as a personal project.
     sync->SetKeepAsPersonalProc([window = QPointer<TFrm_Main>(&FWindow)] {
         if (window)
-            window->SaveTeamProjectAsPersonal();
+            window->SaveTeamProjectAsPersonalFile(true);
     });
     connect(sync, &TTeamProjectSync::ProjectUploaded, this,
             [](const QString& ASyncID) { TTeamManager::Instance().SetOpenProjectID(ASyncID); });

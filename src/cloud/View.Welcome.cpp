@@ -12,6 +12,7 @@
 #include "cloud/UNoticesManager.h"
 #include "cloud/View.EnterpriseLoginRegister.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -524,6 +526,21 @@ void TDesktopUserDisplay::ShowLogin(TLoginCallFrom ACallForm, TLoginDialogType A
     }
     if (ABackProc)
         ABackProc(isNew);
+}
+
+void TDesktopUserDisplay::ShowSessionEnded(const std::function<void()>& ABackProc)
+{
+    // Asked over the window, once the box that told of the refused request is closed.
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(50, UserManager(), [this, ABackProc] { ShowSessionEnded(ABackProc); });
+        return;
+    }
+    TAlert::YesNo(MessageTexts[msgUserSessionEnded]);
+    if (AlertModalResult == mrYes || AlertModalResult == mrOk) {
+        ShowLogin(CfSingleRegist, stLogin, [ABackProc](bool) { ABackProc(); }, true);
+        return;
+    }
+    ABackProc();
 }
 
 void TDesktopUserDisplay::ShowUserInfo(const std::function<void(QObject*)>& ABeforeProc, const std::function<void()>& ABackProc)

@@ -174,6 +174,7 @@ public:
     void ShowWelcome(TWelcomeType AWelcomeType, const std::function<void()>& ABackProc) override;
     void ShowLogin(TLoginCallFrom ACallForm, TLoginDialogType ALoginType, const std::function<void(bool)>& ABackProc,
                    bool ACloseBeforeAlert) override;
+    void ShowSessionEnded(const std::function<void()>& ABackProc) override;
 };
 
 // Registers the desktop account dialogs and the no-permission message box (at start-up).

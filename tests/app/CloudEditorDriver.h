@@ -291,6 +291,34 @@ inline TWireAbstractNode* OpenPage(TFrm_Main* AWindow, const QString& APageTitle
     return opened;
 }
 
+// The page card the page tree shows over the page of that title when the pointer rests
+// on it: the page is opened first (its picture is made when the pointer enters the tree),
+// then hovered. Answers the card's author line, empty when no card showed.
+inline QString PageCardAuthor(TFrm_Main* AWindow, const QString& APageTitle)
+{
+    QString author;
+    [&] {
+        TWireAbstractNode* page = OpenPage(AWindow, APageTitle);
+        ASSERT_TRUE(page);
+        auto* tree = dynamic_cast<TWireProjectTree*>(AWindow->Parts().ProjectManager->Display());
+        ASSERT_TRUE(tree);
+        QTest::mouseMove(tree->viewport(), QPoint(2, tree->viewport()->height() - 2));
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(tree, &enter);
+        TWireTreeViewItem* item = tree->FindTreeViewItem(page);
+        ASSERT_TRUE(item);
+        const QRect text = tree->ItemLayout(item).Text;
+        const QPoint at(text.left() + 4, text.center().y());
+        QTest::mouseMove(tree->viewport(), at + QPoint(1, 0));
+        QTest::mouseMove(tree->viewport(), at);
+        TPageZoomer* card = tree->PageZoomer();
+        ASSERT_TRUE(card && card->isVisible()) << "the card of " << APageTitle.toStdString() << " shows";
+        EXPECT_EQ(card->Title(), APageTitle);
+        author = card->Author();
+    }();
+    return author;
+}
+
 // Opens the page of that title, places a label by a double click in the catalogue, types
 // AText into it (F2, the text, Return) and saves with Ctrl+S. Returns the label's
 // identifier (empty when a step failed).

@@ -954,6 +954,7 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     const TTeamSyncRun upload = TeamSync(FWindow.get());
     ASSERT_TRUE(upload.asked);
     ASSERT_TRUE(upload.ok) << upload.message.toStdString();
+    EXPECT_EQ(upload.message, MessageTexts[msgEnterpriseProjectPushSucceedHint]);
     const QString syncID = TProjectHelper::SyncID(FWindow->Parts().ProjectManager);
     ASSERT_FALSE(syncID.isEmpty());
     // Bob contributes to it; the uploader's hold on the cart page is let go on the service
@@ -990,21 +991,28 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     const TTeamSyncRun syncA = TeamSync(FWindow.get());
     EXPECT_TRUE(syncA.ok) << syncA.message.toStdString();
     EXPECT_FALSE(syncA.conflict);
-    // Only sent: said so, with no word of a download or a backup, long enough to read.
-    EXPECT_EQ(syncA.message, MessageTexts[msgCloudUploadFinish]);
+    // Only sent: a sync like any other, with no word of a download or a backup, long
+    // enough to read.
+    EXPECT_EQ(syncA.message, MessageTexts[msgEnterpriseProjectSyncSucceedHint]);
     EXPECT_GE(syncA.toastMs, 3000);
     const TTeamSyncRun syncB = TTeamSyncRun::FromJson(b->Command(QStringLiteral("teamsync")));
     EXPECT_TRUE(syncB.ok) << syncB.message.toStdString();
     EXPECT_FALSE(syncB.conflict);
     const TTeamSyncRun againA = TeamSync(FWindow.get());
     EXPECT_TRUE(againA.ok) << againA.message.toStdString();
-    // B's page came down: the backup is named by its file, without its long folder, and the
-    // longer text stays longer.
+    // B's page came down: the backup is named as the personal sync names it, where it lies
+    // and how it comes back, and the longer text stays longer.
     ASSERT_FALSE(againA.backup.isEmpty());
-    EXPECT_TRUE(againA.message.contains(QFileInfo(againA.backup).fileName())) << againA.message.toStdString();
-    EXPECT_FALSE(againA.message.contains(QFileInfo(againA.backup).absolutePath())) << againA.message.toStdString();
-    EXPECT_GE(againA.toastMs, 60 * int(againA.message.size()));
+    EXPECT_EQ(againA.message, MessageTexts[msgEnterpriseProjectSyncSucceedHint] + QLatin1Char('\n')
+                                  + FillPercent(MessageTexts[msgCloudSyncBackupKept], {againA.backup}));
+    EXPECT_TRUE(QFileInfo::exists(againA.backup)) << againA.backup.toStdString();
+    EXPECT_GE(againA.toastMs, std::min(15000, 60 * int(againA.message.size())));
     EXPECT_GT(againA.toastMs, syncA.toastMs);
+    // The cart page's card names Bob, who changed it last, and A's own page names A.
+    const QString lastEditor = MessageTexts[msgEnterpriseProjectTreeLastEditor];
+    EXPECT_EQ(PageCardAuthor(FWindow.get(), QStringLiteral("Cart")), QString(lastEditor).replace(QStringLiteral("%s"), QStringLiteral("Bob")));
+    EXPECT_EQ(PageCardAuthor(FWindow.get(), QStringLiteral("Home")),
+              QString(lastEditor).replace(QStringLiteral("%s"), SignedInUser().NickName));
     // The first upload moved A's file into the store under the project's service ID.
     fileA = FWindow->Parts().ProjectManager->FileName();
     for (const QString& file : { fileA, fileB }) {
@@ -1027,7 +1035,7 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     EXPECT_TRUE(Entry(fileB, QStringLiteral("Main.wfk")).contains("HeaderA"));
     EXPECT_FALSE(Entry(fileB, QStringLiteral("Main.wfk")).contains("HeaderB"));
     ASSERT_FALSE(masterB.backup.isEmpty());
-    EXPECT_TRUE(masterB.message.contains(QFileInfo(masterB.backup).fileName())) << masterB.message.toStdString();
+    EXPECT_TRUE(masterB.message.contains(masterB.backup)) << masterB.message.toStdString();
     bool keptB = false;
     for (const QFileInfo& backup : QDir(QFileInfo(masterB.backup).absolutePath()).entryInfoList(QDir::Files))
         keptB = keptB || Entry(backup.absoluteFilePath(), QStringLiteral("Main.wfk")).contains("HeaderB");

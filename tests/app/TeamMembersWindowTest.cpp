@@ -258,26 +258,45 @@ TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBack
               "Bob removed");
         Check(Stored(bob).first == "none", "Bob out of the team");
 
-        // Adding him as a new account is refused with the way that works.
-        testsupport::ClearToasts();
+        // Adding him as a new account: the dialog offers the invitation link before
+        // anything is typed; sent anyway, the refusal shows in the dialog with what was
+        // typed kept, and the link it offers is the team's.
         testsupport::OnModal([&](QDialog* AAdd) {
             auto* add = qobject_cast<TFrm_EnterpriseAddMemberDlg*>(AAdd);
-            if (!add) {
+            if (!Check(add != nullptr, "the add dialog")) {
                 AAdd->reject();
                 return;
             }
+            Check(add->Btn_Invite->isVisible() && add->Btn_Invite->isEnabled(), "the invitation link offered at once");
             QTest::keyClicks(add->Edt_Email, QString::fromStdString(bob));
             QTest::keyClicks(add->Edt_Name, "Bob");
             QTest::keyClicks(add->Edt_Password, "bob-pw-2");
             QTest::mouseClick(add->ButtonOK(), Qt::LeftButton);
+            Check(testsupport::waitUntil([add] { return !add->IsSubmitting() && add->Lab_Error->isVisible(); }, 10000),
+                  "the refusal shows in the dialog");
+            Check(add->isVisible(), "the dialog stays");
+            Check(add->Lab_Error->text().contains(QLatin1String("invitation link")),
+                  "the refusal points to the invitation link: " + add->Lab_Error->text().toStdString());
+            Check(add->Edt_Email->text() == QString::fromStdString(bob) && add->Edt_Name->text() == QLatin1String("Bob")
+                      && add->Edt_Password->text() == QLatin1String("bob-pw-2"),
+                  "what was typed is kept");
+            QString offered;
+            testsupport::OnModal([&](QDialog* AInvite) {
+                auto* invite = qobject_cast<TFormInviteMember*>(AInvite);
+                if (!Check(invite != nullptr, "the invitation dialog from the add dialog")) {
+                    AInvite->reject();
+                    return;
+                }
+                Check(testsupport::waitUntil([invite] { return !invite->Edt_URL->text().isEmpty(); }, 10000), "its link");
+                offered = invite->Edt_URL->text();
+                QTest::mouseClick(invite->ButtonCancel(), Qt::LeftButton);
+            });
+            QTest::mouseClick(add->Btn_Invite, Qt::LeftButton);
+            Check(offered == link, "the add dialog offers the team's link");
+            QTest::mouseClick(add->ButtonCancel(), Qt::LeftButton);
         });
         QTest::mouseClick(ADialog->Btn_Add, Qt::LeftButton);
-        Check(testsupport::waitUntil([] {
-            for (const testsupport::TToastSeen& t : testsupport::ShownToasts())
-                if (t.Text.contains(QLatin1String("invitation link")))
-                    return true;
-            return false;
-        }, 10000), "the refusal points to the invitation link");
+        Check(Stored(bob).first == "none", "no account made, Bob still outside");
 
         Check(JoinInBrowser(link, bob, "bob-pw-1") == 403, "the link he kept does not bring Bob back");
         Check(Stored(bob).first == "none", "Bob still out");

@@ -25,6 +25,9 @@
 
 #include <QAction>
 #include <QDir>
+#include <QMap>
+#include <QScopeGuard>
+#include <QSet>
 #include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
@@ -43,6 +46,37 @@ std::string ProjectTypeOf(const QByteArray& AArchive)
     LoadProjectXml(index, zip.Read(QStringLiteral("Main.wfk")));
     return index.document_element().child("params").child("projectParam").attribute("projectType").value();
 }
+
+// Whether the wait window had been drawn when a team upload left: the window under it is
+// drawn again before the work of the upload (saving, packing) holds it.
+class TUploadWatch : public QObject, public IBeforeRequestCallback {
+public:
+    explicit TUploadWatch(TTeamProjectSync* ASync) : FSync(ASync) { QCoreApplication::instance()->installEventFilter(this); }
+    ~TUploadWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    // request path -> whether the wait window showing when it left had been drawn
+    QMap<QString, bool> Uploads;
+
+    void BeforeRequest(TBaseRequest* ARequest) override
+    {
+        for (const char* path : {"/coprojectsync/push", "/coprojectsync/merge"})
+            if (ARequest->GetURL().contains(QLatin1String(path))) {
+                QWidget* wait = FSync ? FSync->WaitWindow() : nullptr;
+                Uploads[QLatin1String(path)] = wait && wait->isVisible() && FDrawn.contains(wait);
+            }
+    }
+
+protected:
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Paint && AWatched->objectName() == QLatin1String("FullScreenAlert"))
+            FDrawn.insert(AWatched);
+        return false;
+    }
+
+private:
+    QPointer<TTeamProjectSync> FSync;
+    QSet<QObject*> FDrawn;
+};
 
 // Answers the boxes that come one after the other: each one's text is kept and its named
 // button clicked; the next answer waits for the next box.
@@ -333,6 +367,30 @@ TEST_F(TeamProjectWindowTest, TheSyncDialogTakesTheDescriptionTypedAtOnceAndRetu
             shownMs = toast.Duration;
     EXPECT_GE(shownMs, 3000);
     EXPECT_GE(shownMs, 60 * int(sync->LastMessage().size()));
+}
+
+// A team upload, the first and a later one: once the sync dialog has closed, the window
+// shows the wait window, drawn, before the upload's work and the upload itself start.
+TEST_F(TeamProjectWindowTest, TheWindowIsDrawnUnderTheWaitWindowBeforeATeamUploadLeaves)
+{
+    JoinAcme("member");
+    FWindow->OpenProjectFromFile(FPersonal, true);
+    ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
+    ConvertOpenProject();
+    ASSERT_FALSE(HasFatalFailure());
+    auto watch = std::make_shared<TUploadWatch>(TTeamProjectSync::Of(Project()));
+    TNetworkServiceGroup::Instance().RegisterCallback(watch);
+    const auto unwatch = qScopeGuard([] { TNetworkServiceGroup::Instance().RegisterCallback(nullptr); });
+    const clouddriver::TTeamSyncRun upload = clouddriver::TeamSync(FWindow.get());
+    ASSERT_TRUE(upload.ok) << upload.message.toStdString();
+    ASSERT_FALSE(clouddriver::EditPage(FWindow.get(), QStringLiteral("Home"), QStringLiteral("Later")).isEmpty());
+    const clouddriver::TTeamSyncRun later = clouddriver::TeamSync(FWindow.get());
+    ASSERT_TRUE(later.ok) << later.message.toStdString();
+    EXPECT_TRUE(later.asked);
+    ASSERT_TRUE(watch->Uploads.contains(QStringLiteral("/coprojectsync/push")));
+    ASSERT_TRUE(watch->Uploads.contains(QStringLiteral("/coprojectsync/merge")));
+    EXPECT_TRUE(watch->Uploads.value(QStringLiteral("/coprojectsync/push"))) << "the first upload";
+    EXPECT_TRUE(watch->Uploads.value(QStringLiteral("/coprojectsync/merge"))) << "a later one";
 }
 
 // Sam works on a team project and is taken out of the team meanwhile. His next sync says

@@ -320,7 +320,7 @@ TEST_F(TeamProjectListTest, ReplacingTheLocalCopyKeepsItUntilTheServiceVersionAr
         QTest::mouseClick(served->Btn_Replace, Qt::LeftButton);
         ASSERT_TRUE(testsupport::waitUntil([&alert, list] { return !alert.isEmpty() && !list->IsBusy(); }, 10000));
     });
-    EXPECT_EQ(alert, MessageTexts[msgRequestFileDownloadError]);
+    EXPECT_EQ(alert, MessageTexts[msgEnterpriseReplaceNotProject]);
     EXPECT_EQ(ReadListFile(local), before) << "the local copy stays as it was";
 
     // The service's version replaces it and opens.

@@ -335,6 +335,7 @@ TUserManager::TUserManager()
     FLoginSetting.ResetLoginModeSetting();
     if (DisplayFactory())
         FUserDisplay = DisplayFactory()();
+    connect(&TServiceSession::Instance(), &TServiceSession::SessionEnded, this, &TUserManager::SessionEnded);
 }
 
 TUserManager::~TUserManager()
@@ -771,6 +772,44 @@ void TUserManager::Logout()
         QMetaObject::invokeMethod(FUserInfoPresenter, "Hide", Qt::DirectConnection);
     if (OnAfterLogout)
         OnAfterLogout(this);
+}
+
+void TUserManager::SessionEnded(const QString& ARefusedToken)
+{
+    if (!FCurrentUser || ARefusedToken.isEmpty() || FCurrentUser->FSID != ARefusedToken)
+        return;
+    TLogger::GetInstance()->Info(QStringLiteral("TUserManager: the service ended the session of ") + FCurrentUser->Email());
+    // Nothing can be synced or signed out of at the service any more: the sign-out here
+    // asks nothing and sends nothing. The stored password goes, as with any sign-out.
+    FCurrentUser->ClearKeepEmail();
+    SetCurrentUser(nullptr);
+    if (FUserInfoPresenter)
+        QMetaObject::invokeMethod(FUserInfoPresenter, "Hide", Qt::DirectConnection);
+    if (OnAfterLogout)
+        OnAfterLogout(this);
+    // Offered once the reply that told it has been answered.
+    if (!FOfferingSignIn) {
+        FOfferingSignIn = true;
+        QTimer::singleShot(0, this, &TUserManager::OfferSignIn);
+    }
+}
+
+void TUserManager::OfferSignIn()
+{
+    IUserDisplay* display = Display();
+    if (FCurrentUser || !display || !FEnable) {
+        FOfferingSignIn = false;
+        Q_EMIT SignInAfterSessionEnded(FCurrentUser != nullptr);
+        return;
+    }
+    ResetLoginModeSetting();
+    QPointer<TUserManager> self(this);
+    display->ShowSessionEnded([self] {
+        if (!self)
+            return;
+        self->FOfferingSignIn = false;
+        Q_EMIT self->SignInAfterSessionEnded(self->FCurrentUser != nullptr);
+    });
 }
 
 void TUserManager::ShowUserInfo()

@@ -142,6 +142,12 @@ public:
     // ABackProc receives whether a new account was registered.
     virtual void ShowLogin(TLoginCallFrom ACallForm, TLoginDialogType ALoginType,
                            const std::function<void(bool AIsNewRegister)>& ABackProc, bool ACloseBeforeAlert) = 0;
+    // The service ended the session: says so and offers the sign-in; ABackProc runs once
+    // the user signed in or declined.
+    virtual void ShowSessionEnded(const std::function<void()>& ABackProc)
+    {
+        ShowLogin(CfSingleRegist, stLogin, [ABackProc](bool) { ABackProc(); }, true);
+    }
 };
 using TUserDisplayFactory = std::function<std::unique_ptr<IUserDisplay>()>;
 
@@ -207,8 +213,20 @@ public:
     // After a refused background login.
     void OnlineLoginTimer();
     void SetCurrentUser(TUserInfo* AUser);
+    // Whether the sign-in is being offered after the service ended the session.
+    bool IsOfferingSignIn() const { return FOfferingSignIn; }
+
+Q_SIGNALS:
+    // The sign-in offered after the service ended the session was answered: signed in
+    // again (the same or another account) or not.
+    void SignInAfterSessionEnded(bool ASignedIn);
 
 private:
+    // The service refused the token ARefusedToken: when it is the signed-in user's, the
+    // user is signed out here too (nothing is asked, nothing is sent) and the sign-in is
+    // offered.
+    void SessionEnded(const QString& ARefusedToken);
+    void OfferSignIn();
     void DoOfflineLogin();
     void OnlineLogin();
     bool DoCheckLogin(bool ARepeat, bool IsAlert);
@@ -226,6 +244,7 @@ private:
     QPointer<QObject> FUserInfoPresenter;
     std::shared_ptr<IObservable> FObservable;
     bool FEnable = true;
+    bool FOfferingSignIn = false;
     std::unique_ptr<TUserInfo> FCurrentUser;
     std::unique_ptr<IUserDisplay> FUserDisplay;
 };

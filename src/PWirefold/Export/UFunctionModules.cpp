@@ -206,11 +206,11 @@ void TFunctionModules::ExportHtml(QWidget* AParent)
     });
 }
 
-void TFunctionModules::ExportWFFile(QWidget* AParent, const QString& ASourceFile, const QString& ATargetFile)
+QString TFunctionModules::ExportWFFile(QWidget* AParent, const QString& ASourceFile, const QString& ATargetFile)
 {
     if (!QFile::exists(ASourceFile)) {
         TAlert::Ok(MessageTexts[msgCloudSyncIsNewProjectAlert]);
-        return;
+        return QString();
     }
     QString target = ATargetFile;
     if (!target.endsWith(QLatin1String(".wf")))
@@ -235,8 +235,10 @@ void TFunctionModules::ExportWFFile(QWidget* AParent, const QString& ASourceFile
         }
         done = true;
     });
-    if (done)
-        TToast::ShowToast(MessageTexts[msgExportCompleted], true, 500);
+    if (!done)
+        return QString();
+    TToast::ShowToast(MessageTexts[msgExportCompleted], true, 500);
+    return target;
 }
 
 void TFunctionModules::StartMobilePreview(QWidget* AParent)

@@ -68,7 +68,8 @@ public:
     void Print(QWidget* AParent, TPrintType APrintType);
     // Writes the team project file as a personal project file with a project ID of its
     // own; ".wf" is appended to a target that does not end with it.
-    void ExportWFFile(QWidget* AParent, const QString& ASourceFile, const QString& ATargetFile);
+    // Answers the file written (empty when nothing was).
+    QString ExportWFFile(QWidget* AParent, const QString& ASourceFile, const QString& ATargetFile);
 
     // The phone preview of the saved project; nothing while one runs.
     void StartMobilePreview(QWidget* AParent);

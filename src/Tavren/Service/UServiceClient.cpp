@@ -207,6 +207,12 @@ QString TServiceRequest::URL() const
 
 // ---- the client ----
 
+TServiceSession& TServiceSession::Instance()
+{
+    static TServiceSession* session = new TServiceSession;
+    return *session;
+}
+
 void TServiceClient::Send(QObject* AOwner, TServiceRequest ARequest, TServiceAnswer AAnswer)
 {
     (new TServiceCall(AOwner, std::move(ARequest), std::move(AAnswer)))->Start();
@@ -247,6 +253,7 @@ void TServiceCall::Start()
         return;
     }
     url = PrepareQueryURL(url);
+    FToken = GetHttpToken();
     if (r.FAuth == TServiceAuth::QueryToken && !GetHttpToken().isEmpty())
         AppendQueryPair(url, QStringLiteral("Token"), GetHttpToken());
     if (r.FClientVersion)
@@ -384,6 +391,10 @@ void TServiceCall::Answer(TServiceResult AResult)
     const QString url = LoggableURL(FRequest.URL());
     const std::optional<QString> failText
         = FRequest.FHasFailText ? std::optional<QString>(FRequest.FFailText) : std::nullopt;
+    // The session is gone at the service: told before the caller's answer, so that the
+    // caller finds the user signed out (what it tells may free this call: copies only).
+    if (AResult.Code == KServiceSessionEnded && !FToken.isEmpty())
+        Q_EMIT TServiceSession::Instance().SessionEnded(QString(FToken));
 
     const auto run = [&answer, &owner, &url](const TServiceResult& AOutcome) -> QString {
         if (!answer || !owner)

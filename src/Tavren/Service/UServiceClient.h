@@ -57,6 +57,9 @@ struct TServiceResult {
 
 // No reply came (no connection, a time-out, a reply too large, a refused address).
 inline constexpr int KServiceNoReply = -1;
+// The services' code for a sign-in token they no longer know: they ended the session
+// (signed out elsewhere, a new password, a member taken out of a team).
+inline constexpr int KServiceSessionEnded = 10001;
 // A reply came that is no readable envelope, or its handler failed on it.
 inline constexpr int KServiceUnreadable = -2;
 
@@ -159,6 +162,17 @@ public:
     static void ShowFailure(const TServiceResult& AResult);
 };
 
+// Tells of sessions the services ended while a request still carried their token; the
+// accounts layer signs out and offers the sign-in.
+class TServiceSession : public QObject {
+    Q_OBJECT
+public:
+    static TServiceSession& Instance();
+Q_SIGNALS:
+    // ARefusedToken is the sign-in token the refused request went with.
+    void SessionEnded(const QString& ARefusedToken);
+};
+
 // The running request of one Send; it belongs to its owner and frees itself once it has
 // answered.
 class TServiceCall : public QObject {
@@ -181,6 +195,8 @@ private:
     TCallIndicator FIndicator;
     bool FAnswered = false;
     bool FReleased = false;
+    // The sign-in token of the process when the request went out.
+    QString FToken;
 };
 
 // An answer in two parts, for callers that keep them apart: the whole reply on success,

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -199,6 +200,28 @@ void TForm_CloudProgress::showEvent(QShowEvent* AEvent)
     UpdateTitle();
     if (FIsAutoStart && FCheckedState == TCloudCheckedState::csPush && !FStarted)
         StartPush();
+    // An upload waits for its comment: the keys typed at once go there, never to a button.
+    else if (FComment->isVisible() && FComment->isEnabled())
+        FComment->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm_CloudProgress::keyPressEvent(QKeyEvent* AEvent)
+{
+    const bool isReturn = AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter;
+    if (!isReturn || FBtnFinish->isVisible() || !FButtonBar->isVisible()) {
+        TFrm_Dialog::keyPressEvent(AEvent);
+        return;
+    }
+    // Return does what the dialog offers (a comment typed, Return uploads): it never closes
+    // the dialog with nothing transferred. A conflict waits for the user's choice.
+    AEvent->accept();
+    if (FCheckedState == TCloudCheckedState::csConflict)
+        return;
+    for (QPushButton* action : { FBtnUpload, FBtnDownload })
+        if (action->isVisible() && action->isEnabled()) {
+            action->click();
+            return;
+        }
 }
 
 void TForm_CloudProgress::SetTransferring(bool AValue)

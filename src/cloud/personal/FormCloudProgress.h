@@ -70,6 +70,7 @@ public:
 protected:
     void InitStringResource() override;
     void showEvent(QShowEvent* AEvent) override;
+    void keyPressEvent(QKeyEvent* AEvent) override;
 
 private:
     void UpdateButtons();

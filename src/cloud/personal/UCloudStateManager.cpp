@@ -89,6 +89,23 @@ void TCloudStateManager::UnPushWhenClosing(const QString& AProjectID, const QStr
     }
 }
 
+void TCloudStateManager::SetRevision(const QString& AProjectID, const QString& AProjectName, qint64 ARevision,
+                                     const QString& AFileName)
+{
+    const QString file = QFileInfo(AFileName).absoluteFilePath();
+    if (TCloudState* s = Find(AProjectID, AProjectName); s && (s->Revision != ARevision || s->RevisionFile != file)) {
+        s->Revision = ARevision;
+        s->RevisionFile = file;
+        Save();
+    }
+}
+
+qint64 TCloudStateManager::Revision(const QString& AProjectID, const QString& AProjectName, const QString& AFileName) const
+{
+    const TCloudState* s = Find(AProjectID, AProjectName);
+    return s && !s->RevisionFile.isEmpty() && s->RevisionFile == QFileInfo(AFileName).absoluteFilePath() ? s->Revision : 0;
+}
+
 void TCloudStateManager::Load()
 {
     FItems.clear();
@@ -113,6 +130,8 @@ void TCloudStateManager::Load()
         s.ProjectName = QUrl::fromPercentEncoding(QByteArray(node.text().get()));
         s.IsNeedPushWhenClosing = QString::fromUtf8(node.attribute("isNeedPushWhenClosing").value())
                                       .compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0;
+        s.Revision = qMax<qint64>(0, node.attribute("revision").as_llong());
+        s.RevisionFile = QString::fromUtf8(node.attribute("revisionFile").value());
         FItems.push_back(s);
     }
 }
@@ -131,6 +150,10 @@ void TCloudStateManager::Save() const
         node.append_attribute("cloudID") = s.CloudID.toUtf8().constData();
         if (s.IsNeedPushWhenClosing)
             node.append_attribute("isNeedPushWhenClosing") = "True";
+        if (s.Revision > 0) {
+            node.append_attribute("revision") = static_cast<long long>(s.Revision);
+            node.append_attribute("revisionFile") = s.RevisionFile.toUtf8().constData();
+        }
     }
     std::ostringstream out;
     doc.save(out, "  ");

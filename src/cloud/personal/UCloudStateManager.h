@@ -4,6 +4,7 @@
 // so that a crash never loses a link (the next push would otherwise make a second cloud
 // project).
 #include <QString>
+#include <QtGlobal>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,11 @@ struct TCloudState {
     QString ID;        // the local project's identifier
     QString CloudID;
     bool IsNeedPushWhenClosing = false;
+    // The cloud revision a local file was last in step with (after this editor's upload
+    // or download), and that file: a copy of the project elsewhere shares the record but
+    // not its revision. 0 when not known.
+    qint64 Revision = 0;
+    QString RevisionFile;
 };
 
 class TCloudStateManager {
@@ -29,6 +35,9 @@ public:
     QString GetCloudIDBy(const QString& AProjectID, const QString& AProjectName) const;
     bool IsNeedPushWhenClosing(const QString& AProjectID, const QString& AProjectName) const;
     void UnPushWhenClosing(const QString& AProjectID, const QString& AProjectName);
+    void SetRevision(const QString& AProjectID, const QString& AProjectName, qint64 ARevision, const QString& AFileName);
+    // The revision AFileName was last in step with; 0 when not known for that file.
+    qint64 Revision(const QString& AProjectID, const QString& AProjectName, const QString& AFileName) const;
     const std::vector<TCloudState>& Items() const { return FItems; }
     const QString& ConfigName() const { return FConfigName; }
 

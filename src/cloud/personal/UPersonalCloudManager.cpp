@@ -506,6 +506,7 @@ void TCloudProjectSyncManager::CompareReply(const std::shared_ptr<TCheck>& AChec
         return;
     }
     TakeSyncInfo(info);
+    info.State = FCheckedState;
     SetProjectState(TCloudProjectState::cpsModify);
     if (IsOpenedRevision() && info.State != TCloudCheckedState::csNone && ACheck->Trigger != TSyncTrigger::stOpen) {
         // An earlier revision is never merged with the newest: it becomes the newest, if
@@ -545,6 +546,17 @@ void TCloudProjectSyncManager::TakeSyncInfo(const TCloudSyncInfo& AInfo)
     FPushIndex = AInfo.Push;
     FPullIndex = AInfo.Pull;
     FCheckedState = AInfo.State;
+    // The service finds the base of a comparison by the file's time and the entries it
+    // holds; a page changed again after this editor's own upload looks as if another
+    // device had changed it too. When the cloud still holds the very revision this file
+    // was last in step with, nobody else changed it: what differs is the local work.
+    if (AInfo.State == TCloudCheckedState::csConflict && AInfo.LatestVersion > 0 && FProjectManager
+        && TCloudStateManager::I().Revision(FProjectManager->GetID(), FProjectManager->GetName(), FProjectManager->FileName())
+               == AInfo.LatestVersion) {
+        TLogger::GetInstance()->Info(QStringLiteral("TCloudProjectSyncManager: the cloud holds this file's own revision: an upload"));
+        FCheckedState = TCloudCheckedState::csPush;
+        FPullIndex = TWireJson();
+    }
     FBaseVersion = AInfo.LatestVersion;
     FProjectInfo.ID = AInfo.CloudID;
     FProjectInfo.PageCount = AInfo.PageCount;
@@ -690,6 +702,9 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
             removed.insert(name);
         MergePatchIntoFile(FProjectInfo.Path, APatch, removed);
         TCloudStateManager::I().AddRecord(FProjectManager->GetID(), FProjectInfo.ID, FProjectInfo.Name);
+        // The file holds the cloud's newest revision now, the one the comparison saw.
+        if (FBaseVersion > 0)
+            TCloudStateManager::I().SetRevision(FProjectManager->GetID(), FProjectInfo.Name, FBaseVersion, FProjectInfo.Path);
         FProjectManager->ReloadProjectThrowException(false);
         if (OnProjectReloaded)
             OnProjectReloaded();
@@ -757,6 +772,11 @@ void TCloudProjectSyncManager::DoPush(const std::shared_ptr<TCheck>& ACheck, QOb
             }
             self->FProjectInfo.ID = cloudId;
             TCloudStateManager::I().AddRecord(projectId, cloudId, self->FProjectInfo.Name);
+            // The upload is the cloud's newest revision, the one after the comparison's.
+            const qint64 uploaded = JsonMemberInt(AReply, "latestVersion");
+            TCloudStateManager::I().SetRevision(projectId, self->FProjectInfo.Name,
+                                                uploaded > 0 ? uploaded : qMax<qint64>(0, self->FBaseVersion) + 1,
+                                                self->FProjectInfo.Path);
             // What was uploaded is the newest revision now, an earlier one included.
             CloudProjectManager()->ForgetRevisionFile(self->FProjectInfo.Path);
             // The file now holds what the cloud's newest revision holds: its time says so,

@@ -148,18 +148,23 @@ void TEnterpriseMemberManagerPresenter::CompanyEditInfo(const TEnterpriseCompany
         Toasting());
 }
 
-void TEnterpriseMemberManagerPresenter::MemberAdd(const TEnterpriseMember& AMemberInfo)
+void TEnterpriseMemberManagerPresenter::MemberAdd(const TEnterpriseMember& AMemberInfo,
+                                                  std::function<void(const QString& AError)> AOnDone)
 {
     TEnterpriseMember sent = AMemberInfo;
     sent.FEmail = sent.FEmail.trimmed();
     sent.FName = sent.FName.trimmed();
     const QString error = NewMemberInputError(sent);
     if (!error.isEmpty()) {
-        FView->ToastHint(error);
+        if (AOnDone)
+            AOnDone(error);
+        else
+            FView->ToastHint(error);
         return;
     }
+    TEnterpriseFail failed = AOnDone ? TEnterpriseFail([AOnDone](const QString& AText) { AOnDone(AText); }) : Toasting();
     Run([this, sent](auto ASuccess, auto AFail) { FModel->RequestMemberAdd(sent, ASuccess, AFail); },
-        [this, sent](const TEnterpriseMember& AAdded) {
+        [this, sent, AOnDone](const TEnterpriseMember& AAdded) {
             TEnterpriseMember added = AAdded;
             added.FName = sent.FName;
             added.FEmail = sent.FEmail;
@@ -173,8 +178,10 @@ void TEnterpriseMemberManagerPresenter::MemberAdd(const TEnterpriseMember& AMemb
             FModel->AddMemberToList(added);
             FView->AddMember(added);
             FView->ToastHint(MessageTexts[msgEnterpriseMemberAddSucceedHint]);
+            if (AOnDone)
+                AOnDone(QString());
         },
-        Toasting());
+        std::move(failed));
 }
 
 void TEnterpriseMemberManagerPresenter::MemberEditInfo(const TEnterpriseMember& AMemberInfo)

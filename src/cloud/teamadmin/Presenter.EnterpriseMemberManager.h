@@ -47,8 +47,9 @@ public:
     void MemberRemove(const TEnterpriseMember& AMemberInfo);
     void CompanyEditInfo(const TEnterpriseCompanyInfo& ACompanyInfo);
     // A new member by e-mail address, name, password, role and group; input the service
-    // would refuse is refused here with its message and sends nothing.
-    void MemberAdd(const TEnterpriseMember& AMemberInfo);
+    // would refuse is refused here with its message and sends nothing. With AOnDone the
+    // outcome goes there (empty on success, else why it failed) instead of a toast.
+    void MemberAdd(const TEnterpriseMember& AMemberInfo, std::function<void(const QString& AError)> AOnDone = {});
     void MemberEditInfo(const TEnterpriseMember& AMemberInfo);
     // An admin becomes a member, a member an admin; an owner stays. Raises
     // ETavrenError "UnKnown Error." for a guest.

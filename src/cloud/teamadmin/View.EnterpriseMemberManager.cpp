@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -425,8 +426,11 @@ void TFrm_EnterpriseMemberManager::ShowCompanyInfo()
 void TFrm_EnterpriseMemberManager::AddClick()
 {
     TFrm_EnterpriseAddMemberDlg dialog(FPresenter->Groups(), this);
-    if (dialog.exec() == mrOk)
-        FPresenter->MemberAdd(dialog.Member());
+    // The dialog stays until the service added the member: a refusal keeps what was typed.
+    dialog.SubmitProc = [this](const TEnterpriseMember& AMember, std::function<void(const QString&)> ADone) {
+        FPresenter->MemberAdd(AMember, std::move(ADone));
+    };
+    dialog.exec();
 }
 
 void TFrm_EnterpriseMemberManager::RemoveClick()
@@ -486,12 +490,26 @@ TFrm_EnterpriseAddMemberDlg::TFrm_EnterpriseAddMemberDlg(const std::vector<TEnte
     Lab_Error->setWordWrap(true);
     Lab_Error->setStyleSheet(QStringLiteral("color:#FE4066;"));
     Lab_Error->hide();
+    // An account of its own cannot be made again for an address: such a person joins by
+    // the invitation link, offered before anything is typed.
+    Btn_Invite = new QPushButton(body);
+    Btn_Invite->setObjectName(QStringLiteral("Btn_Invite"));
+    Btn_Invite->setFlat(true);
+    Btn_Invite->setAutoDefault(false);
+    Btn_Invite->setCursor(Qt::PointingHandCursor);
+    Btn_Invite->setStyleSheet(QStringLiteral("text-align: left; color: #1E88E5;"));
+    Btn_Invite->setEnabled(TeamAllowed(soMemberAdd));
     layout->addLayout(form);
     layout->addWidget(Lab_Error);
+    layout->addWidget(Btn_Invite);
     layout->addStretch(1);
     DoCreateInitia(TDialogButtonTypes(BtOk) | BtCancel, TDialogShortKeyTypes(StReturn) | StEscape, false);
     SetFormCanClose(true);
-    resize(420 + KMarginLeft + KMarginRight, 300 + KMarginTop + KMarginBottom);
+    resize(420 + KMarginLeft + KMarginRight, 330 + KMarginTop + KMarginBottom);
+    connect(Btn_Invite, &QPushButton::clicked, this, [this] {
+        TFormInviteMember invite(this);
+        invite.exec();
+    });
 }
 
 void TFrm_EnterpriseAddMemberDlg::InitStringResource()
@@ -501,6 +519,8 @@ void TFrm_EnterpriseAddMemberDlg::InitStringResource()
                                       msgEnterpriseMemberGroup };
     for (int i = 0; i < 5; ++i)
         FLabels[i]->setText(MessageTexts[texts[i]]);
+    Btn_Invite->setText(MessageTexts[msgEnterpriseMemberAddInviteInstead]);
+    Btn_Invite->setToolTip(Btn_Invite->text());
 }
 
 TEnterpriseMember TFrm_EnterpriseAddMemberDlg::Member() const
@@ -516,6 +536,8 @@ TEnterpriseMember TFrm_EnterpriseAddMemberDlg::Member() const
 
 void TFrm_EnterpriseAddMemberDlg::done(int AResult)
 {
+    if (FSubmitting)
+        return;
     if (AResult == mrOk) {
         const QString error = NewMemberInputError(Member());
         if (!error.isEmpty()) {
@@ -523,8 +545,31 @@ void TFrm_EnterpriseAddMemberDlg::done(int AResult)
             Lab_Error->show();
             return;
         }
+        if (SubmitProc) {
+            FSubmitting = true;
+            ButtonOK()->setEnabled(false);
+            Lab_Error->hide();
+            QPointer<TFrm_EnterpriseAddMemberDlg> self(this);
+            SubmitProc(Member(), [self](const QString& AError) {
+                if (self)
+                    self->Submitted(AError);
+            });
+            return;
+        }
     }
     TFrm_Dialog::done(AResult);
+}
+
+void TFrm_EnterpriseAddMemberDlg::Submitted(const QString& AError)
+{
+    FSubmitting = false;
+    ButtonOK()->setEnabled(true);
+    if (AError.isEmpty()) {
+        TFrm_Dialog::done(mrOk);
+        return;
+    }
+    Lab_Error->setText(AError);
+    Lab_Error->show();
 }
 
 // ---- the team's name -----------------------------------------------------------------------

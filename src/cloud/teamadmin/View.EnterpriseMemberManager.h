@@ -96,12 +96,18 @@ private:
 bool MayActOnMember(const TEnterpriseMember& AMember, TOperationName AOperation);
 
 // A new member: e-mail address, name, password, role (the roles the user may give) and
-// group. OK stays open and names what is wrong until the input is sound.
+// group. OK stays open and names what is wrong until the input is sound, and, with
+// SubmitProc, until the service added the member: a refusal is shown here, with what was
+// typed kept. An address that has an account already joins by the invitation link, which
+// the dialog offers from the start.
 class TFrm_EnterpriseAddMemberDlg : public TFrm_Dialog {
     Q_OBJECT
 public:
     TFrm_EnterpriseAddMemberDlg(const std::vector<TEnterpriseGroupInfo>& AGroups, QWidget* AOwner = nullptr);
     TEnterpriseMember Member() const;
+    // Sends the member; ADone gets the refusal's text, or an empty one once added.
+    std::function<void(const TEnterpriseMember& AMember, std::function<void(const QString& AError)> ADone)> SubmitProc;
+    bool IsSubmitting() const { return FSubmitting; }
 
     QLineEdit* Edt_Email = nullptr;
     QLineEdit* Edt_Name = nullptr;
@@ -109,13 +115,16 @@ public:
     QComboBox* Cmb_Role = nullptr;
     QComboBox* Cmb_Group = nullptr;
     QLabel* Lab_Error = nullptr;
+    QPushButton* Btn_Invite = nullptr;
 
 protected:
     void InitStringResource() override;
     void done(int AResult) override;
 
 private:
+    void Submitted(const QString& AError);
     QLabel* FLabels[5] = {};
+    bool FSubmitting = false;
 };
 
 // The team's name (1 to 20 characters) and website.

@@ -13,8 +13,15 @@
 #include "cloud/teamsync/UEnterpriseFileManager.h"
 #include "cloud/personal/UPublishManager.h"
 #include "cloud/teamadmin/View.EnterpriseProjectContributors.h"
+#include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Pages/UWireDocumentReader.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "PCommon/Pages/UWireProjectCheck.h"
+#include "PCommon/Pages/UWireZipArchive.h"
+#include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.MappedFile.h"
+#include "cloud/personal/UCloudUtils.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -28,9 +35,9 @@
 #include <QLocale>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QPushButton>
 #include <QTimer>
+#include <pugixml.hpp>
 
 namespace {
 
@@ -67,18 +74,27 @@ QPushButton* ActionButton(QWidget* AParent, const char* AName, const QString& AG
     return b;
 }
 
-// Writes a downloaded project over APath, whole or not at all; what is no project archive
-// (a truncated or foreign download) leaves the file that was there.
-bool WriteProjectArchive(const QString& APath, const QByteArray& AData)
+// Why a downloaded file may not become the local copy of the team project ASyncID: it
+// must open as a project and be that team project; empty when it may.
+QString TeamCopyProblem(const QString& AFileName, const QString& ASyncID)
 {
-    if (!TProjectManager::ValidateFileFormat(AData)) {
-        TLogger::GetInstance()->Warn(QStringLiteral("team project download is no project: ")
-                                     + TProjectManager::FileFormatProblem(AData));
-        return false;
+    if (const QString problem = ProjectFileProblem(AFileName); !problem.isEmpty())
+        return problem;
+    try {
+        const TMappedFile file(AFileName);
+        const TZipArchive zip(file.Bytes(), false);
+        pugi::xml_document index;
+        LoadProjectXml(index, zip.Read(IndexEntryName));
+        const pugi::xml_node team = index.document_element().child("enterprise");
+        if (!team)
+            return QStringLiteral("The download is no team project.");
+        if (QString::fromUtf8(team.attribute("syncid").value()) != ASyncID)
+            return QStringLiteral("The download is another team project.");
+        return QString();
+    } catch (const std::exception& e) {
+        // The reason is the answer: the download is refused with it.
+        return ExceptionMessage(e);
     }
-    QDir().mkpath(QFileInfo(APath).absolutePath());
-    QSaveFile file(APath);
-    return file.open(QIODevice::WriteOnly) && file.write(AData) == AData.size() && file.commit();
 }
 
 } // namespace
@@ -598,6 +614,7 @@ void TFormTeamProjectList::DoDownload(TProjectInfo* AProject, bool AReplace)
         TAlert::Ok(MessageTexts[msgRequestFileDownloadError]);
         return;
     }
+    QDir().mkpath(QFileInfo(target).absolutePath());
     SetBusy(true);
     Pb_Download->setValue(0);
     QPointer<TFormTeamProjectList> self(this);
@@ -607,29 +624,31 @@ void TFormTeamProjectList::DoDownload(TProjectInfo* AProject, bool AReplace)
         self->SetBusy(false);
         TAlert::Ok(AMessage);
     };
+    const QString syncID = AProject->FID;
     TSyncManager::GetProjectDownloadURL(
-        this, target, AProject->FID,
-        [self, fail](const QString& AURL, const QString& ASavePath) {
+        this, target, syncID,
+        [self, fail, syncID](const QString& AURL, const QString& ASavePath) {
             if (!self)
                 return;
-            TSyncManager::DownloadRevision(
-                self, ASavePath, AURL,
-                [self, fail](const QByteArray& AData, const QString& APath) {
-                    if (!self)
-                        return;
-                    if (!WriteProjectArchive(APath, AData)) {
-                        fail(MessageTexts[msgRequestFileDownloadError]);
-                        return;
-                    }
-                    self->OpenFile(APath);
+            // Written beside the copy and checked there; only a project that opens, this
+            // team project, takes the copy's place.
+            TCloudRequest::DownloadFileTo(
+                self, AURL, ASavePath, [syncID](const QString& AFile) { return TeamCopyProblem(AFile, syncID); },
+                [self, ASavePath] {
+                    if (self)
+                        self->OpenFile(ASavePath);
                 },
+                [fail](const QString& AProblem) {
+                    TLogger::GetInstance()->Warn(QStringLiteral("team project download refused: ") + AProblem);
+                    fail(MessageTexts[msgEnterpriseReplaceNotProject]);
+                },
+                [fail](const QString&) { fail(MessageTexts[msgRequestFileDownloadError]); },
                 [self](int APercent) {
                     if (!self)
                         return;
                     self->Pb_Download->parentWidget()->show();
                     self->Pb_Download->setValue(APercent);
-                },
-                fail);
+                });
         },
         fail);
 }

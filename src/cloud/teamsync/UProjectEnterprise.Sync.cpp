@@ -10,6 +10,7 @@
 #include "PCommon/Pages/UWireProjectCheck.h"
 #include "PCommon/Pages/UWireProjectFile.h"
 #include "PCommon/Pages/UWireZipArchive.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Service/UWireLoggers.h"
 #include "Tavren/Tavren.AppFolders.h"
@@ -20,6 +21,7 @@
 #include "cloud/personal/UCloudData.h"
 #include "cloud/personal/UCloudUtils.h"
 #include "cloud/teamsync/UEnterpriseFileManager.h"
+#include "cloud/teamsync/UEnterprise.TeamManager.h"
 #include "cloud/teamsync/UEnterpriseSync.h"
 #include "cloud/teamadmin/UWireEnterpriseItems.h"
 
@@ -185,6 +187,9 @@ void TTeamProjectSync::ShowAlert(const QString& AText)
     FAlert = new TFullScreenAlertWindow(DialogParent());
     FAlert->SetPrompt(AText, QString());
     FAlert->show();
+    // Drawn at once, over the place of a dialog that just closed: the work that follows
+    // holds the window until it is done.
+    FAlert->repaint();
 }
 
 void TTeamProjectSync::HideAlert()
@@ -223,6 +228,23 @@ void TTeamProjectSync::End(const std::shared_ptr<TRun>& ARun, bool ASucceeded, c
         Notify(TEnterpriseProjectSyncState::psNeedSync);
     FLastMessage = AMessage;
     Q_EMIT SyncFinished(ASucceeded, AMessage);
+}
+
+void TTeamProjectSync::Reload()
+{
+    // The project's contributors live with the open document only: the reloaded one keeps
+    // them, so that pages another member changed name him, and asks the service again, as
+    // that member may be new to the project.
+    QList<TEnterpriseMemberInfo> members;
+    if (TWireDocument* document = FManager->GetDocument(); document && document->EnterpriseParams())
+        members = document->EnterpriseParams()->FMemberList;
+    FManager->ReloadProjectThrowException(false);
+    if (TWireDocument* document = FManager->GetDocument(); document && document->EnterpriseParams()) {
+        if (document->EnterpriseParams()->FMemberList.isEmpty())
+            document->EnterpriseParams()->FMemberList = members;
+        if (const QString syncID = TProjectHelper::SyncID(FManager); !syncID.isEmpty())
+            TTeamManager::Instance().GetContributors(FManager, syncID);
+    }
 }
 
 QString TTeamProjectSync::WriteIndexFile()
@@ -295,6 +317,22 @@ void TTeamProjectSync::Push(const std::shared_ptr<TRun>& ARun)
         }
         comment = dialog.SyncComments();
     }
+    // The wait window shows, and the window is drawn again where the dialog was, before the
+    // project is saved and sent: that work holds the window for a while.
+    ShowAlert(MessageTexts[msgEnterpriseProjectPushHint]);
+    QPointer<TTeamProjectSync> self(this);
+    QTimer::singleShot(0, this, [self, ARun, comment] {
+        if (self)
+            self->SendPush(ARun, comment);
+    });
+}
+
+void TTeamProjectSync::SendPush(const std::shared_ptr<TRun>& ARun, const QString& AComment)
+{
+    if (!FManager || FManager->CanSaveAs()) {
+        End(ARun, false, QString(), false);
+        return;
+    }
     // The uploader becomes the author of the project and of its pages.
     TWireDocument* document = FManager->GetDocument();
     const int me = SignedInUser().NumericID();
@@ -308,10 +346,9 @@ void TTeamProjectSync::Push(const std::shared_ptr<TRun>& ARun)
         End(ARun, false, MessageTexts[msgEnterpriseProjectSyncFailedHint], true);
         return;
     }
-    ShowAlert(MessageTexts[msgEnterpriseProjectPushHint]);
     StopBackups(ARun);
     QPointer<TTeamProjectSync> self(this);
-    TWireEnterpriseSync::Push(ARun->Owner, comment, FManager->FileName(),
+    TWireEnterpriseSync::Push(ARun->Owner, AComment, FManager->FileName(),
                               [self, ARun](const QString& AProjectID, const std::optional<QByteArray>& AIndex,
                                            const TEnterpriseCallBackInfo& AResult) {
                                   if (self)
@@ -338,7 +375,7 @@ void TTeamProjectSync::Pushed(const std::shared_ptr<TRun>& ARun, const QString& 
             throw ETavrenError(MessageTexts[msgEnterpriseProjectDownloadNotProject]);
         // The stamped index (sync ID, every page at revision 1) goes into the file at once.
         FManager->UpdatePagesData(oldFile, *AIndex, true, QStringList());
-        FManager->ReloadProjectThrowException(false);
+        Reload();
     } catch (const std::exception& e) {
         TLogger::GetInstance()->Error(QStringLiteral("EnterprisePush update main.wfk Failed. ") + ExceptionMessage(e));
         TToast::ShowToast(MessageTexts[msgEnterpriseProjectUploadFailedHint]);
@@ -451,6 +488,10 @@ void TTeamProjectSync::Checked(const std::shared_ptr<TRun>& ARun, const TSyncChe
         }
         return;
     }
+    if (AResult.Code == KServiceSessionEnded) {
+        SessionEnded(ARun, AResult.ServerMessage);
+        return;
+    }
     if (AResult.Code != 0) {
         CheckRefused(ARun, AResult.ServerMessage);
         return;
@@ -500,7 +541,22 @@ void TTeamProjectSync::Checked(const std::shared_ptr<TRun>& ARun, const TSyncChe
 
 void TTeamProjectSync::StartMerge(const std::shared_ptr<TRun>& ARun, bool AMine, const QString& AComment)
 {
+    // As with the first upload: the wait window is drawn before the backup and the pages
+    // to send are written.
     ShowAlert(MessageTexts[msgEnterpriseProjectSyncHint]);
+    QPointer<TTeamProjectSync> self(this);
+    QTimer::singleShot(0, this, [self, ARun, AMine, AComment] {
+        if (self)
+            self->PrepareMerge(ARun, AMine, AComment);
+    });
+}
+
+void TTeamProjectSync::PrepareMerge(const std::shared_ptr<TRun>& ARun, bool AMine, const QString& AComment)
+{
+    if (!FManager) {
+        End(ARun, false, QString(), false);
+        return;
+    }
     // What the merge replaces stays recoverable: "theirs" can be undone from this backup.
     if (IProjectBackupManager* backups = FManager->BackupManager()) {
         const std::optional<QString> backup = backups->ForceBackup(TBackupMode::bmNormal);
@@ -708,7 +764,7 @@ void TTeamProjectSync::MergeWritten(const std::shared_ptr<TRun>& ARun, const QBy
         return;
     }
     try {
-        FManager->ReloadProjectThrowException(false);
+        Reload();
     } catch (const std::exception& e) {
         // A merge that leaves a project the editor cannot open failed: the file goes back
         // to what it was before the merge.
@@ -732,21 +788,33 @@ QString TTeamProjectSync::MergedMessage(const std::shared_ptr<TRun>& ARun) const
 {
     const TMergeLists& lists = ARun->Lists;
     const bool downloaded = lists.NeedsDownload() || !lists.PageLocal.RemovePages.isEmpty();
-    const bool uploaded = !lists.PageRemote.AddPages.isEmpty() || !lists.PageRemote.UpdatePages.isEmpty()
-        || !lists.PageRemote.RemovePages.isEmpty() || !lists.MasterRemote.AddPages.isEmpty()
-        || !lists.MasterRemote.UpdatePages.isEmpty();
-    if (!downloaded)
-        return MessageTexts[uploaded ? msgCloudUploadFinish : msgEnterpriseProjectSyncSucceedHint];
     QString message = MessageTexts[msgEnterpriseProjectSyncSucceedHint];
-    // The backup's own name is enough to find it in the backup list; its folder is long.
-    if (!FLastBackup.isEmpty())
-        message += QLatin1Char('\n') + FillPercent(MessageTexts[msgCloudSyncBackupKept], { QFileInfo(FLastBackup).fileName() });
+    // The backup is named as the personal sync names it: where it lies, and how to get it back.
+    if (downloaded && !FLastBackup.isEmpty())
+        message += QLatin1Char('\n') + FillPercent(MessageTexts[msgCloudSyncBackupKept], { FLastBackup });
     return message;
 }
 
 void TTeamProjectSync::ShowResult(const QString& AText)
 {
     ShowTeamToast(AText, TToast::ReadingDuration(AText));
+}
+
+void TTeamProjectSync::SessionEnded(const std::shared_ptr<TRun>& ARun, const QString& AMessage)
+{
+    // The editor has signed out and offers the sign-in: the sync goes on once the user
+    // signed in again, and ends quietly otherwise.
+    End(ARun, false, AMessage, true);
+    TUserManager* users = UserManager();
+    if (!users || !users->IsOfferingSignIn())
+        return;
+    QPointer<TTeamProjectSync> self(this);
+    const QPointer<QObject> owner = ARun->Owner;
+    const std::function<void()> publish = ARun->PublishProc;
+    connect(users, &TUserManager::SignInAfterSessionEnded, this, [self, owner, publish](bool ASignedIn) {
+        if (self && ASignedIn && self->FManager)
+            self->EnterpriseSync(owner, publish);
+    }, Qt::SingleShotConnection);
 }
 
 void TTeamProjectSync::CheckRefused(const std::shared_ptr<TRun>& ARun, const QString& AMessage)
@@ -756,14 +824,21 @@ void TTeamProjectSync::CheckRefused(const std::shared_ptr<TRun>& ARun, const QSt
     const auto tell = [self, ARun, AMessage](bool ALeftTeam) {
         if (!self)
             return;
-        self->End(ARun, false, AMessage, true);
         if (!ALeftTeam || !self->FKeepAsPersonalProc) {
+            self->End(ARun, false, AMessage, true);
             TAlert::Ok(AMessage);
             return;
         }
-        TAlert::YesNo(AMessage + QStringLiteral("\r\n") + MessageTexts[msgEnterpriseSyncLeftTeamQuery]);
-        if (self && AlertModalResult == mrYes && self->FKeepAsPersonalProc)
-            self->FKeepAsPersonalProc();
+        // The service only says the account has no team: the project's team had it, so
+        // it was taken out of it.
+        self->End(ARun, false, MessageTexts[msgEnterpriseSyncRemovedFromTeam], true);
+        TAlert::YesNo(MessageTexts[msgEnterpriseSyncRemovedFromTeam] + QStringLiteral("\r\n")
+                      + MessageTexts[msgEnterpriseSyncLeftTeamQuery]);
+        if (!self || AlertModalResult != mrYes || !self->FKeepAsPersonalProc)
+            return;
+        // A copy: keeping the work may close the project, and this sync with it.
+        const std::function<void()> keep = self->FKeepAsPersonalProc;
+        keep();
     };
     TUserManager* users = UserManager();
     if (!users || !users->CurrentUser()) {

@@ -75,12 +75,14 @@ private:
     explicit TTeamProjectSync(TProjectManager* AManager);
 
     void Push(const std::shared_ptr<TRun>& ARun);
+    void SendPush(const std::shared_ptr<TRun>& ARun, const QString& AComment);
     void Pushed(const std::shared_ptr<TRun>& ARun, const QString& AProjectID, const std::optional<QByteArray>& AIndex,
                 const TEnterpriseCallBackInfo& AResult);
     void AfterPush();
     void Check(const std::shared_ptr<TRun>& ARun);
     void Checked(const std::shared_ptr<TRun>& ARun, const TSyncCheckInfo& AInfo, const TEnterpriseCallBackInfo& AResult);
     void StartMerge(const std::shared_ptr<TRun>& ARun, bool AMine, const QString& AComment);
+    void PrepareMerge(const std::shared_ptr<TRun>& ARun, bool AMine, const QString& AComment);
     void SendMerge(const std::shared_ptr<TRun>& ARun);
     // Puts the file as it was before the merge back after a merge the editor
     // could not reload.
@@ -97,6 +99,9 @@ private:
     // A check the service refused: told, and when the account has left the team meanwhile,
     // the work can be kept as a personal project.
     void CheckRefused(const std::shared_ptr<TRun>& ARun, const QString& AMessage);
+    // A check the service refused because it ended the session: the sync goes on once the
+    // user has signed in again.
+    void SessionEnded(const std::shared_ptr<TRun>& ARun, const QString& AMessage);
     // What a finished merge says: download wording (with the backup) only when it brought
     // something from the service.
     QString MergedMessage(const std::shared_ptr<TRun>& ARun) const;
@@ -109,6 +114,8 @@ private:
     void HideAlert();
     void StopBackups(const std::shared_ptr<TRun>& ARun);
     QString WriteIndexFile();
+    // Reloads the project from its file (throws as the reload does).
+    void Reload();
     QWidget* DialogParent() const;
 
     QPointer<TProjectManager> FManager;
