@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -53,7 +54,12 @@ CREATE TABLE IF NOT EXISTS lib_shares (
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what)
 {
-    throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "no database"));
+    const std::string message = what + ": " + (db ? sqlite3_errmsg(db) : "no database");
+    // Locked by another connection past the busy wait: the request may try again.
+    const int code = db ? (sqlite3_extended_errcode(db) & 0xFF) : SQLITE_OK;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw EStandInBusy(message);
+    throw std::runtime_error(message);
 }
 
 struct Statement {
@@ -101,7 +107,7 @@ TStandInStore::TStandInStore(const QString& fileName)
         sqlite3_close(FDb);
         throw std::runtime_error("cannot open the stand-in's database: " + message);
     }
-    sqlite3_busy_timeout(FDb, 5000);
+    sqlite3_busy_timeout(FDb, int(KBusyWait.count()));
     ExecScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     ExecScript(kSchema);
 }
@@ -111,16 +117,25 @@ TStandInStore::~TStandInStore() { sqlite3_close(FDb); }
 void TStandInStore::ExecScript(const char* sql)
 {
     char* error = nullptr;
-    if (sqlite3_exec(FDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string message = error ? error : "unknown";
+    const int rc = sqlite3_exec(FDb, sql, nullptr, nullptr, &error);
+    if (rc != SQLITE_OK) {
+        const std::string message = std::string("stand-in database: ") + (error ? error : "unknown");
         sqlite3_free(error);
-        throw std::runtime_error("stand-in database: " + message);
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
+            throw EStandInBusy(message);
+        throw std::runtime_error(message);
     }
 }
 
 void TStandInStore::Transaction(const std::function<void()>& work)
 {
-    std::lock_guard<std::mutex> lock(FLock);
+    // One wait in all: for this process's other transactions, then for another process's.
+    const auto deadline = std::chrono::steady_clock::now() + FBusyWait;
+    std::unique_lock<std::timed_mutex> lock(FLock, deadline);
+    if (!lock.owns_lock())
+        throw EStandInBusy("the stand-in's store stayed busy");
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    sqlite3_busy_timeout(FDb, int(std::max<std::int64_t>(1, left.count())));
     ExecScript("BEGIN IMMEDIATE");
     try {
         work();

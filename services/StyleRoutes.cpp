@@ -9,6 +9,7 @@
 #include "PersonalCloudRoutes.h"
 #include "StandInServer.h"
 #include "StandInBounds.h"
+#include "StandInQuotas.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QFile>
@@ -341,7 +342,7 @@ Json Upload(const StandInRequest& r, TStandInStore& s, const StandInServer& serv
     std::int64_t caller = 0;
     s.Transaction([&] { caller = CallerOf(s, r); });
     const StandInFile& upload = FileOf(r);
-    const QByteArray archive = QByteArray::fromRawData(upload.content.data(), qsizetype(upload.content.size()));
+    const QByteArray archive = upload.bytes();
     const standinbounds::TInflating held(
         caller, standinbounds::CheckArchive(archive, "style archive", standinbounds::KMaxLibraryInflatedBytes));
     const auto entries = UnpackStyles(server, archive);
@@ -362,6 +363,9 @@ Json Upload(const StandInRequest& r, TStandInStore& s, const StandInServer& serv
             // A session that ended while the archive was unpacked adds nothing.
             if (CallerOf(s, r) != caller)
                 throw TRefused { TAccountService::KCodeNotSignedIn, "Please sign in again." };
+            if (TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM style_libs WHERE owner = ?", { caller }))[0])
+                >= server.quotas().maxStyleLibraries)
+                throw TRefused { 1, "You hold as many style libraries as an account may keep." };
             s.Exec("INSERT INTO style_libs (id, owner, name, description, version, root_id) VALUES (?, ?, ?, ?, 1, ?)",
                    { lib.id, caller, lib.name, lib.description, lib.rootId });
             AddStyleRows(s, lib.id, added, lib.version);
@@ -379,7 +383,7 @@ Json Sync(const StandInRequest& r, TStandInStore& s, const StandInServer& server
 {
     const std::int64_t caller = CallerOf(s, r);
     TLibraryRow lib = Accessible(s, caller, Param(r, "id"));
-    const TLibraryFile client = ParseLibraryFile(FileOf(r).content);
+    const TLibraryFile client = ParseLibraryFile(FileOf(r).bytes().toStdString());
     const std::map<std::string, TStyleRow> stored = StoredStyles(s, lib.id);
 
     bool changed = false;
@@ -436,7 +440,7 @@ Json Patch(const StandInRequest& r, TStandInStore& s, const StandInServer& serve
 {
     const std::int64_t caller = CallerOf(s, r);
     TLibraryRow lib = Accessible(s, caller, Param(r, "id"));
-    const auto entries = UnpackStyles(server, Bytes(FileOf(r).content));
+    const auto entries = UnpackStyles(server, FileOf(r).bytes());
     TLibraryFile index = LibraryFileOf(*entries);
     // Styles deleted here stay deleted: a patch only adds what the service lacks.
     const std::map<std::string, TStyleRow> stored = StoredStyles(s, lib.id);
