@@ -93,6 +93,8 @@ int main(int argc, char** argv)
     // What runs that ended left in their work folders is no one's now; the folders of runs
     // beside this one, on the same data folder, are theirs and stay.
     standinwork::ClearAbandonedRuns(data);
+    // This run's own, held from now until it ends.
+    standinwork::RunFolder(data);
     // Where runs of older versions unpacked archives: what is older than any request is
     // no one's.
     const QDateTime abandoned = QDateTime::currentDateTimeUtc().addSecs(-TStandInQuotas().sweepMarginSecs);
