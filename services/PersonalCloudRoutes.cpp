@@ -360,13 +360,10 @@ std::string KeepTemporaryFile(const StandInServer& server, const std::string& ow
 {
     const QString folder = FilesFolder(server, family);
     standinquota::Expire(folder, KTemporaryAgeSecs, std::numeric_limits<int>::max(),
-                         server.quotas().maxTemporaryBytes - bytes.size(),
-                         [](const QString& name) { return name.contains(QLatin1Char('~')); });
+                         server.quotas().maxTemporaryBytes - bytes.size(), { QStringLiteral("*~*") });
     // The newest few of the owner's of this kind stay: a client fetches its file at once.
-    const QString prefix = QString::fromStdString(ownerId + "~" + kind + "-");
-    const QFileInfoList mine = QDir(folder).entryInfoList({ prefix + QLatin1Char('*') }, QDir::Files, QDir::Time);
-    for (qsizetype i = server.quotas().maxTemporariesPerOwner - 1; i < mine.size(); ++i)
-        QFile::remove(mine[i].filePath());
+    standinquota::Expire(folder, KTemporaryAgeSecs, server.quotas().maxTemporariesPerOwner - 1, std::numeric_limits<qint64>::max(),
+                         { QString::fromStdString(ownerId + "~" + kind + "-*") });
     return KeepFile(server, ownerId + "~" + kind, bytes, family);
 }
 
@@ -607,10 +604,12 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                 // The oldest revisions beyond those a project keeps, in number and in bytes, go.
                 std::vector<std::pair<std::int64_t, qint64>> held { { rev, archiveBytes } };
                 std::map<std::int64_t, std::string> names;
+                const QString folder = QFileInfo(written.path).path() + QLatin1Char('/');
                 for (const auto& row : s.Query("SELECT rev, archive FROM cloud_revisions WHERE project_id = ? ORDER BY rev DESC",
                                                { p.id })) {
                     names[TStandInStore::Int(row[0])] = TStandInStore::Text(row[1]);
-                    held.emplace_back(TStandInStore::Int(row[0]), standinquota::FileBytes(FilePath(server, TStandInStore::Text(row[1]))));
+                    held.emplace_back(TStandInStore::Int(row[0]),
+                                      standinquota::FileBytes(folder + QString::fromStdString(TStandInStore::Text(row[1]))));
                 }
                 for (const std::int64_t old : standinquota::RevisionsBeyond(server.quotas(), held)) {
                     trimmed.push_back(names[old]);

@@ -13,8 +13,6 @@
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QString>
@@ -22,6 +20,7 @@
 #include <openssl/crypto.h>
 #include <pugixml.hpp>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -236,10 +235,9 @@ void Register(StandInServer& server, TAccountService& accounts)
                 throw TCloudRefusal { KCodeRefused, "The icon must be a PNG or JPEG picture." };
             // An account keeps its newest icons only.
             const std::string prefix = "icon-u" + std::to_string(caller);
-            const QFileInfoList icons = QDir(QFileInfo(FilePath(sv, prefix)).absolutePath())
-                                            .entryInfoList({ QString::fromStdString(prefix) + QStringLiteral("-*") }, QDir::Files, QDir::Time);
-            for (qsizetype i = sv.quotas().maxIconsPerAccount - 1; i < icons.size(); ++i)
-                QFile::remove(icons[i].filePath());
+            standinquota::Expire(QFileInfo(FilePath(sv, prefix)).absolutePath(), std::numeric_limits<std::int32_t>::max(),
+                                 sv.quotas().maxIconsPerAccount - 1, std::numeric_limits<qint64>::max(),
+                                 { QString::fromStdString(prefix) + QStringLiteral("-*") });
             return TopLevel({ { "URL", FileUrl(sv, KeepFile(sv, prefix, bytes)) } });
         });
     }, false, false, KTransferBodyLimit });

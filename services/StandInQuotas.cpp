@@ -9,8 +9,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <ctime>
+#include <dirent.h>
+#include <fnmatch.h>
 #include <limits>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace standinquota {
 
@@ -29,23 +35,49 @@ std::vector<std::int64_t> RevisionsBeyond(const TStandInQuotas& quotas,
 
 qint64 FileBytes(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() ? info.size() : 0;
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : 0;
 }
 
-void Expire(const QString& folder, std::int64_t ageSecs, int maxFiles, qint64 maxBytes, bool (*mine)(const QString& name))
+void Expire(const QString& folder, std::int64_t ageSecs, int maxFiles, qint64 maxBytes, const QStringList& names)
 {
-    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-ageSecs);
+    // Read with one stat a file: the folders of revisions hold thousands, and this runs
+    // whenever a temporary file is kept.
+    struct TKept {
+        std::string path;
+        std::int64_t modified;   // nanoseconds since the epoch
+        qint64 size;
+    };
+    std::vector<TKept> kept;
+    const QByteArray base = QFile::encodeName(folder);
+    std::vector<QByteArray> patterns;
+    for (const QString& name : names)
+        patterns.push_back(QFile::encodeName(name));
+    if (DIR* dir = ::opendir(base.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (entry->d_name[0] == '.' && (entry->d_name[1] == 0 || (entry->d_name[1] == '.' && entry->d_name[2] == 0)))
+                continue;
+            if (!patterns.empty()
+                && std::none_of(patterns.begin(), patterns.end(),
+                                [&](const QByteArray& p) { return ::fnmatch(p.constData(), entry->d_name, 0) == 0; }))
+                continue;
+            const std::string path = base.toStdString() + "/" + entry->d_name;
+            struct stat info {};
+            if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                kept.push_back({ path, std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, qint64(info.st_size) });
+        }
+        ::closedir(dir);
+    }
+    // Newest first: what stays is the newest within the bounds.
+    std::sort(kept.begin(), kept.end(), [](const TKept& a, const TKept& b) { return a.modified > b.modified; });
+    const std::int64_t oldest = (std::int64_t(std::time(nullptr)) - ageSecs) * 1000000000;
     int files = 0;
     qint64 bytes = 0;
-    // Newest first: what stays is the newest within the bounds.
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Time)) {
-        if (mine && !mine(f.fileName()))
-            continue;
+    for (const TKept& f : kept) {
         ++files;
-        bytes += f.size();
-        if (f.lastModified().toUTC() < oldest || files > maxFiles || bytes > maxBytes)
-            QFile::remove(f.filePath());
+        bytes += f.size;
+        if (f.modified < oldest || files > maxFiles || bytes > maxBytes)
+            ::unlink(f.path.c_str());
     }
 }
 
@@ -75,8 +107,6 @@ const TKeptKind KKeptKinds[] = {
 
 // Kept only for a while: temporary files of these families, and transfers.
 const char* const KTemporaryFamilies[] = { "cloud", "team", "libfiles", "stylezips" };
-
-bool IsTemporary(const QString& name) { return name.contains(QLatin1Char('~')); }
 
 } // namespace
 
@@ -118,7 +148,8 @@ int SweepKeptFiles(StandInServer& server, TStandInStore& store)
     for (const char* family : KTemporaryFamilies) {
         const QString folder = data + QLatin1Char('/') + QLatin1String(family);
         const int before = int(QDir(folder).entryList(QDir::Files | QDir::Hidden).size());
-        Expire(folder, personalcloud::KTemporaryAgeSecs, std::numeric_limits<int>::max(), quotas.maxTemporaryBytes, IsTemporary);
+        Expire(folder, personalcloud::KTemporaryAgeSecs, std::numeric_limits<int>::max(), quotas.maxTemporaryBytes,
+               { QStringLiteral("*~*") });
         removed += before - int(QDir(folder).entryList(QDir::Files | QDir::Hidden).size());
     }
     const QString transfer = data + QStringLiteral("/transfer");

@@ -3,6 +3,7 @@
 // it runs and whoever uses it: counts and sizes per account, team and project, the age of
 // what is kept only for a while, and the start-up sweep of kept files no record names.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -68,9 +69,9 @@ std::vector<std::int64_t> RevisionsBeyond(const TStandInQuotas& quotas,
 qint64 FileBytes(const QString& path);
 
 // Removes the files of a folder that are older than ageSecs, and then the oldest while more
-// than maxFiles or maxBytes remain. Only names that `mine` accepts are looked at.
+// than maxFiles or maxBytes remain. Only names that match `names` (wildcards) are looked at.
 void Expire(const QString& folder, std::int64_t ageSecs, int maxFiles, qint64 maxBytes,
-            bool (*mine)(const QString& name) = nullptr);
+            const QStringList& names = {});
 
 // Removes the kept files of the data folder that no record names and that are older than
 // the sweep's margin (revision archives and indexes, template, hand-off and design files,

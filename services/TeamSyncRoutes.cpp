@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <pugixml.hpp>
@@ -625,12 +626,12 @@ std::vector<TKeptRevision> RecordRevision(TStandInStore& s, const StandInServer&
     s.Exec("INSERT OR REPLACE INTO project_versions (project_id, version) VALUES (?, ?)", { projectId, rev });
     std::vector<std::pair<std::int64_t, qint64>> held;
     std::map<std::int64_t, TKeptRevision> files;
+    const QString folder = QFileInfo(personalcloud::FilePath(server, kept.archive, KFolder)).path() + QLatin1Char('/');
     for (const auto& row : s.Query("SELECT rev, archive, idx FROM team_revisions WHERE project_id = ? ORDER BY rev DESC",
                                    { projectId })) {
         const TKeptRevision f { TStandInStore::Text(row[1]), TStandInStore::Text(row[2]) };
-        held.emplace_back(TStandInStore::Int(row[0]),
-                          standinquota::FileBytes(personalcloud::FilePath(server, f.archive, KFolder))
-                              + standinquota::FileBytes(personalcloud::FilePath(server, f.index, KFolder)));
+        held.emplace_back(TStandInStore::Int(row[0]), standinquota::FileBytes(folder + QString::fromStdString(f.archive))
+                                                           + standinquota::FileBytes(folder + QString::fromStdString(f.index)));
         files[held.back().first] = f;
     }
     std::vector<TKeptRevision> gone;

@@ -4,6 +4,7 @@
 #include "AccountService.h"
 #include "StandInServer.h"
 #include "Tavren/Tavren.ZipRaw.h"
+#include "support/ProcessStatus.h"
 #include "support/RawConnection.h"
 #include "support/RawZip.h"
 #include "support/SignedForm.h"
@@ -37,17 +38,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// One line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM").
-long StatusKiB(qint64 pid, const char* field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    const std::string wanted = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(wanted, 0) == 0)
-            return std::atol(line.c_str() + wanted.size());
-    return 0;
-}
+using testsupport::StatusKiB;
 
 qint64 FolderBytes(const QString& folder)
 {
