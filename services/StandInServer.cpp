@@ -324,6 +324,8 @@ StandInServer::StandInServer(const QString& dataFolder)
 {
     if (!FDataFolder.isEmpty())
         QDir().mkpath(FDataFolder);
+    // The run's work folder lives as long as a server of the process on the data folder.
+    FRun = standinwork::HoldRun(FDataFolder);
 }
 
 void StandInServer::setHeldLimits(size_t inMemory, size_t spooled)

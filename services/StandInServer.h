@@ -24,7 +24,10 @@ class TGuardedHttpServer;
 class TAccountService;
 class QByteArray;
 class StandInSpooled;
-namespace standinwork { class TStandInHeld; }
+namespace standinwork {
+class TStandInHeld;
+struct TRunHold;
+}
 
 using StandInPairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -218,6 +221,7 @@ private:
     std::chrono::milliseconds FRequestDeadline { 20000 };
     std::shared_ptr<TAccountService> FAccounts;
     std::shared_ptr<standinwork::TStandInHeld> FHeld;
+    std::shared_ptr<standinwork::TRunHold> FRun;
     TStandInQuotas FQuotas;
     std::thread FThread;
     int FPort = -1;

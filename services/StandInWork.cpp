@@ -30,20 +30,6 @@ QString WorkRoot(const QString& dataFolder)
     return data + QStringLiteral("/work");
 }
 
-// A run's hold on its work folder: the lock on "<id>.lock" taken before the folder is
-// made, given up after it is removed.
-struct TRunHold {
-    int fd = -1;
-    QString folder, lock;
-    ~TRunHold()
-    {
-        QDir(folder).removeRecursively();
-        QFile::remove(lock);
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 // The same file as the path names: a lock taken on a file that a sweep removed meanwhile
 // holds nothing.
 bool StillNamed(int fd, const QString& path)
@@ -53,11 +39,11 @@ bool StillNamed(int fd, const QString& path)
         && byFd.st_dev == byName.st_dev && byFd.st_ino == byName.st_ino;
 }
 
-std::unique_ptr<TRunHold> MakeHold(const QString& root)
+std::shared_ptr<TRunHold> MakeHold(const QString& root)
 {
     QDir().mkpath(root);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto hold = std::make_unique<TRunHold>();
+        auto hold = std::make_shared<TRunHold>();
         const QString id = QStringLiteral("%1-%2")
                                .arg(QCoreApplication::applicationPid())
                                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'));
@@ -83,19 +69,49 @@ std::unique_ptr<TRunHold> MakeHold(const QString& root)
     throw std::runtime_error("cannot make a work folder below " + root.toStdString());
 }
 
+// Whether the hold's folder and lock are still there (a test may empty a data folder).
+bool Intact(const TRunHold& hold)
+{
+    return QFileInfo(hold.folder).isDir() && StillNamed(hold.fd, hold.lock);
+}
+
 std::mutex GRunsLock;
-std::map<QString, std::unique_ptr<TRunHold>> GRuns;   // work root -> this process's hold
+std::map<QString, std::weak_ptr<TRunHold>> GRuns;      // work root -> this process's hold
+std::map<QString, std::shared_ptr<TRunHold>> GKept;    // holds no holder asked for, kept to the end
 
 } // namespace
+
+TRunHold::~TRunHold()
+{
+    QDir(folder).removeRecursively();
+    QFile::remove(lock);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+std::shared_ptr<TRunHold> HoldRun(const QString& dataFolder)
+{
+    const QString root = WorkRoot(dataFolder);
+    std::lock_guard<std::mutex> lock(GRunsLock);
+    std::shared_ptr<TRunHold> hold = GRuns[root].lock();
+    if (!hold) {
+        hold = MakeHold(root);
+        GRuns[root] = hold;
+    }
+    return hold;
+}
 
 QString RunFolder(const QString& dataFolder)
 {
     const QString root = WorkRoot(dataFolder);
     std::lock_guard<std::mutex> lock(GRunsLock);
-    std::unique_ptr<TRunHold>& hold = GRuns[root];
-    // A folder that went (a test emptied the data folder) is made again, with its lock.
-    if (!hold || !QFileInfo(hold->folder).isDir() || !StillNamed(hold->fd, hold->lock))
+    std::shared_ptr<TRunHold> hold = GRuns[root].lock();
+    // A folder that went is made again, with its lock.
+    if (!hold || !Intact(*hold)) {
         hold = MakeHold(root);
+        GRuns[root] = hold;
+        GKept[root] = hold;
+    }
     return hold->folder;
 }
 

@@ -7,14 +7,30 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 
 namespace standinwork {
 
-// This process's work folder below the data folder (the system's temporary folder for a
-// stand-in without one), made and locked at its first use and removed when the process
-// ends normally.
+// A run's hold on its work folder: the lock on "<id>.lock", taken before the folder is made
+// and given up after it is removed, when the last holder lets go.
+struct TRunHold {
+    int fd = -1;
+    QString folder, lock;
+    TRunHold() = default;
+    ~TRunHold();
+    TRunHold(const TRunHold&) = delete;
+    TRunHold& operator=(const TRunHold&) = delete;
+};
+
+// This process's hold on its work folder below the data folder (the system's temporary
+// folder for a stand-in without one), made and locked when none is held. A server holds
+// it for as long as it lives.
+std::shared_ptr<TRunHold> HoldRun(const QString& dataFolder);
+
+// This process's work folder below the data folder: the one held, or one made then and kept
+// until the process ends normally.
 QString RunFolder(const QString& dataFolder);
 
 // Removes the work folders of runs that ended without removing theirs: those whose lock
