@@ -4,8 +4,8 @@
 # it, and prints the calls made, the errors, the latencies, the data folder's largest size
 # and the stand-in's peak resident size. Exit code 1 when a call failed, a light call (a
 # list, a sign-in) waited more than a second, or the data folder passed its bound.
-#   scripts/standin-soak.sh [--clients N] [--seconds S] [--max-data-mb M] [--data DIR]
-#   (20 clients for 1800 s by default)
+#   scripts/standin-soak.sh [--clients N] [--seconds S] [--max-data-mb M] [--data DIR] [--keep]
+#   (20 clients for 1800 s by default; the data folder goes at the end unless --keep)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${WIREFOLD_BUILD_DIR:-$ROOT/build/test}"

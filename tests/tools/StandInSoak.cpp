@@ -4,8 +4,9 @@
 // transfers, sign-ins). It prints the calls made, the errors by path and answer, the
 // latencies (all calls, and the light ones another user waits on), the data folder's
 // largest size and the stand-in's peak resident size; exit code 1 when a call failed, a
-// light call waited more than a second, or the data folder grew past --max-data-mb.
-//   standin_soak [--services BIN] [--clients N] [--seconds S] [--data DIR] [--max-data-mb M]
+// light call waited more than a second, or the data folder grew past --max-data-mb. The
+// data folder goes at the end (the log stays) unless --keep is given.
+//   standin_soak [--services BIN] [--clients N] [--seconds S] [--data DIR] [--max-data-mb M] [--keep]
 #include "support/ProcessStatus.h"
 #include "support/RawZip.h"
 #include "support/SignedForm.h"
@@ -53,6 +54,7 @@ struct TOptions {
     int seconds = 1800;
     std::string data;
     long maxDataMiB = 4096;
+    bool keep = false;
 };
 
 // What the clients saw, shared between them.
@@ -442,6 +444,8 @@ bool ParseOptions(int argc, char** argv, TOptions& o)
             o.data = argv[++i];
         else if (a == "--max-data-mb" && hasValue)
             o.maxDataMiB = std::atol(argv[++i]);
+        else if (a == "--keep")
+            o.keep = true;
         else
             return false;
     }
@@ -460,7 +464,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fputs("usage: standin_soak [--services BIN] [--clients N] [--seconds S] [--data DIR] [--max-data-mb M]\n", stderr);
+        std::fputs("usage: standin_soak [--services BIN] [--clients N] [--seconds S] [--data DIR] [--max-data-mb M] [--keep]\n",
+                   stderr);
         return 2;
     }
     char scratch[] = "/tmp/wirefold-soak-XXXXXX";
@@ -600,6 +605,10 @@ int main(int argc, char** argv)
     ::kill(services, SIGTERM);
     int status = 0;
     ::waitpid(services, &status, 0);
+    if (!options.keep) {
+        std::error_code error;
+        std::filesystem::remove_all(data, error);
+    }
 
     std::printf("---- after %d s with %d clients\n", options.seconds, options.clients);
     const double lightMax = stats.Print();
