@@ -6,6 +6,7 @@
 #include "AccountService.h"
 #include "StandInQuotas.h"
 #include "StandInServer.h"
+#include "StandInStore.h"
 #include "StandInWork.h"
 #include <QDateTime>
 #include <QDir>
@@ -116,8 +117,13 @@ int main(int argc, char** argv)
     StandInServer server(data);
     AddStandardRoutes(server);
     // Kept files that no record names: what a run that was killed kept and never recorded.
-    if (const int swept = standinquota::SweepKeptFiles(server, server.accounts()->Store()))
-        std::fprintf(stderr, "wirefold-services: removed %d kept files that no record names\n", swept);
+    try {
+        if (const int swept = standinquota::SweepKeptFiles(server, server.accounts()->Store()))
+            std::fprintf(stderr, "wirefold-services: removed %d kept files that no record names\n", swept);
+    } catch (const EStandInBusy& e) {
+        // Another run holds the store: the next start sweeps.
+        std::fprintf(stderr, "wirefold-services: kept files not swept, the store is busy: %s\n", e.what());
+    }
     server.accounts()->SetSessionLifetime(std::int64_t(sessionDays) * 24 * 3600);
     server.setControlEnabled(control);
     const int bound = server.start(port);
