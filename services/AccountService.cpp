@@ -27,11 +27,12 @@ namespace {
 
 // The longest account text a sign-in is counted under (an address has at most 254).
 constexpr size_t KMaxAccountBytes = 254;
-// Verification codes one client may ask for within KCodeClientWindow seconds, whatever
-// the numbers, and how many clients are remembered.
-constexpr size_t KCodesPerClient = 5;
-constexpr std::int64_t KCodeClientWindow = 600;
-constexpr size_t KCodeClients = 1000;
+// Verification codes one number may be sent within KCodeNumberWindow seconds, and how many
+// numbers are remembered. Counted by number, the one thing of the request that a local
+// client cannot make another's (every local client has the loopback address).
+constexpr size_t KCodesPerNumber = 5;
+constexpr std::int64_t KCodeNumberWindow = 600;
+constexpr size_t KCodeNumbers = 1000;
 
 std::string RandomHex(int bytes)
 {
@@ -219,6 +220,20 @@ std::string IsoTime(std::int64_t secs)
     return buf;
 }
 
+bool HasTable(TStandInStore& s, const char* name)
+{
+    return s.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", { std::string(name) }).has_value();
+}
+
+// Ends the user's tokens of the design and hand-off services, which keep tokens of their
+// own (when they are served).
+void EndServiceTokensOf(TStandInStore& s, std::int64_t userId)
+{
+    for (const char* table : { "design_tokens", "vexo_tokens" })
+        if (HasTable(s, table))
+            s.Exec(std::string("DELETE FROM ") + table + " WHERE user_id = ?", { userId });
+}
+
 // The handler of a path that needs a signed-in user: the user is read, then `work`
 // answers inside one transaction; a TRefusal becomes its envelope.
 using TUserHandler = std::function<StandInReply(const StandInRequest&, TStandInStore&, const TUserRow&)>;
@@ -292,7 +307,7 @@ int TAccountService::CountRows(const std::string& table)
 {
     static const char* const known[] = { "users", "sessions", "teams", "groups", "notices", "notice_reads",
                                          "projects", "contributors", "lib_shares", "login_failures", "codes",
-                                         "cloud_projects", "cloud_revisions", "cloud_entries",
+                                         "cloud_projects", "cloud_revisions", "cloud_entry_spans",
                                          "team_pages", "team_revisions", "page_locks" };
     if (std::find(std::begin(known), std::end(known), table) == std::end(known))
         throw std::invalid_argument("unknown table");
@@ -338,14 +353,40 @@ bool TAccountService::TeamIsFull(TStandInStore& s, std::int64_t teamId)
 void TAccountService::EndSessionsOf(TStandInStore& s, std::int64_t userId)
 {
     s.Exec("DELETE FROM sessions WHERE user_id = ?", { userId });
-    // The design and hand-off services keep tokens of their own (when they are served).
-    for (const char* table : { "design_tokens", "vexo_tokens" })
-        if (s.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", { std::string(table) }))
-            s.Exec(std::string("DELETE FROM ") + table + " WHERE user_id = ?", { userId });
+    EndServiceTokensOf(s, userId);
+}
+
+void TAccountService::Sweep(TStandInStore& s)
+{
+    const std::int64_t now = Now();
+    const std::int64_t last = FLastSweep;
+    // A clock set back (by a test) sweeps too.
+    if (last != 0 && now >= last && now - last < KSweepSeconds)
+        return;
+    FLastSweep = now;
+    const std::int64_t cutoff = SessionCutoff(s);
+    s.Exec("DELETE FROM sessions WHERE created <= ?", { cutoff });
+    s.Exec("DELETE FROM codes WHERE created <= ?", { now - KCodeLifetimeSeconds });
+    // The design and hand-off services keep tokens of their own (when they are served); the
+    // hand-off service in milliseconds.
+    const std::pair<const char*, const char*> tokens[] = { { "design_tokens", "created <= ?" },
+                                                           { "vexo_tokens", "add_time <= ? * 1000" } };
+    for (const auto& [table, expired] : tokens)
+        if (HasTable(s, table))
+            s.Exec(std::string("DELETE FROM ") + table + " WHERE " + expired, { cutoff });
+}
+
+void TAccountService::SweepNow()
+{
+    FStore.Transaction([&] {
+        FLastSweep = 0;
+        Sweep(FStore);
+    });
 }
 
 std::string TAccountService::NewSession(std::int64_t userId)
 {
+    Sweep(FStore);
     const std::string token = RandomHex(24);
     FStore.Exec("INSERT INTO sessions (token_hash, user_id, created) VALUES (?, ?, ?)", { Sha256Hex(token), userId, Now() });
     return token;
@@ -504,9 +545,11 @@ void TAccountService::Register(StandInServer& server)
         return StandInServer::envelope(UserPayload(s, u, std::string()));
     }), true, true });
 
-    // Sign-out: the session of this token ends (the user's other sessions go on).
-    server.addRoute("POST", "/user/logout", { withUser([](const StandInRequest& r, TStandInStore& s, const TUserRow&) {
+    // Sign-out: the session of this token ends (the user's other sessions go on), and with
+    // it the design and hand-off tokens, which the editor took with the same password.
+    server.addRoute("POST", "/user/logout", { withUser([](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
         s.Exec("DELETE FROM sessions WHERE token_hash = ?", { Sha256Hex(Param(r, "Token")) });
+        EndServiceTokensOf(s, u.id);
         return StandInServer::envelope(nullptr);
     }) });
 
@@ -518,28 +561,30 @@ void TAccountService::Register(StandInServer& server)
         return StandInServer::envelope(nullptr);
     }) });
 
-    auto clients = std::make_shared<standinbounds::TAttemptWindow>(KCodesPerClient, KCodeClientWindow, KCodeClients);
-    server.addRoute("POST", "/user/sendcode", { [this, &store, clients](const StandInRequest& r, StandInServer&) -> StandInReply {
+    auto numbers = std::make_shared<standinbounds::TAttemptWindow>(KCodesPerNumber, KCodeNumberWindow, KCodeNumbers);
+    server.addRoute("POST", "/user/sendcode", { [this, &store, numbers](const StandInRequest& r, StandInServer&) -> StandInReply {
         const std::string phone = Trim(Param(r, "phone"));
         if (!ValidPhone(phone))
             return Refuse(KCodeRefused, "Invalid phone number.");
         const std::int64_t now = Now();
-        if (!clients->Take(r.remoteAddress, now))
-            return Refuse(KCodeRefused, "Too many codes were asked for. Please wait a few minutes.");
         char digits[7];
         unsigned char raw[4];
         RAND_bytes(raw, 4);
         std::snprintf(digits, sizeof digits, "%06u", unsigned((raw[0] << 24 | raw[1] << 16 | raw[2] << 8 | raw[3]) % 1000000u));
-        bool sent = false;
+        std::optional<StandInReply> refused;
         store.Transaction([&] {
             auto last = store.QueryOne("SELECT created FROM codes WHERE phone = ?", { phone });
             if (last && now - TStandInStore::Int((*last)[0]) < KCodeIntervalSeconds)
+                refused = Refuse(KCodeRefused, "Please wait a minute before asking for another code.");
+            else if (!numbers->Take(phone, now))
+                refused = Refuse(KCodeRefused, "Too many codes were asked for. Please wait a few minutes.");
+            if (refused)
                 return;
+            Sweep(store);
             store.Exec("INSERT OR REPLACE INTO codes (phone, code, created) VALUES (?, ?, ?)", { phone, std::string(digits), now });
-            sent = true;
         });
-        if (!sent)
-            return Refuse(KCodeRefused, "Please wait a minute before asking for another code.");
+        if (refused)
+            return *refused;
         // Nothing sends text messages here: the code goes to the log for the local user.
         LogCode("wirefold-services: verification code for " + phone + ": " + digits);
         return StandInServer::envelope(nullptr);
@@ -611,10 +656,16 @@ void TAccountService::Register(StandInServer& server)
         return *target;
     };
 
-    server.addRoute("GET", "/team/invitationlink", { withUser([&server, requireManager](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
+    server.addRoute("GET", "/team/invitationlink", { withUser([this, &server, requireManager](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
         requireManager(u);
         // The link asks for no role: it makes members.
-        return StandInServer::envelope(teamjoin::InvitationLink(server, s, u.teamId, "member"));
+        return StandInServer::envelope(teamjoin::InvitationLink(server, s, u.teamId, "member", Now()));
+    }) });
+
+    // A link that went where it should not: made anew, the old one opens nothing.
+    server.addRoute("POST", "/team/resetinvitationlink", { withUser([this, &server, requireManager](const StandInRequest&, TStandInStore& s, const TUserRow& u) {
+        requireManager(u);
+        return StandInServer::envelope(teamjoin::ResetInvitationLink(server, s, u.teamId, "member", Now()));
     }) });
 
     server.addRoute("POST", "/team/createmember", { withUser([this, requireManager](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
@@ -707,6 +758,8 @@ void TAccountService::Register(StandInServer& server)
                { u.id, u.teamId, target.id });
         s.Exec("UPDATE projects SET owner = ? WHERE team_id = ? AND owner = ?", { u.id, u.teamId, target.id });
         FreeTeamLocksOf(s, target.id, u.teamId);
+        // The link the member may have kept does not bring them back.
+        teamjoin::RefuseOnCurrentLinks(s, u.teamId, target.id);
         // Whatever the member signed in with was given as a member of the team.
         EndSessionsOf(s, target.id);
         return StandInServer::envelope(nullptr);

@@ -6,6 +6,7 @@
 #include "StandInStore.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,14 @@ public:
     // transaction.
     static void EndSessionsOf(TStandInStore& s, std::int64_t userId);
     std::string NewSession(std::int64_t userId);
+    // Deletes the sessions, design and hand-off tokens and verification codes whose time
+    // has passed. Sweep does it at most every KSweepSeconds (call it inside a transaction
+    // where rows are added); SweepNow at once, in a transaction of its own (at start).
+    static constexpr std::int64_t KSweepSeconds = 3600;
+    // A verification code is good for this long.
+    static constexpr std::int64_t KCodeLifetimeSeconds = 600;
+    void Sweep(TStandInStore& s);
+    void SweepNow();
     // Whether the team holds as many members as it may; call inside a transaction.
     static bool TeamIsFull(TStandInStore& s, std::int64_t teamId);
     static constexpr const char* KTeamFullMessage = "Your team has as many members as a team may hold.";
@@ -90,4 +99,6 @@ private:
     std::function<std::int64_t()> FClock;
     std::function<void(const std::string&)> FCodeLog;
     int FRounds = 60000;
+    // When the last sweep ran (the service's clock).
+    std::atomic<std::int64_t> FLastSweep { 0 };
 };

@@ -7,6 +7,7 @@
 #include "StandInBounds.h"
 #include "StandInQuotas.h"
 #include "Tavren/Tavren.ZipRaw.h"
+#include "StandInDisk.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -15,7 +16,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
-#include <QSaveFile>
 
 #include <atomic>
 #include <cctype>
@@ -53,9 +53,7 @@ bool IsKind(const std::string& kind)
 std::string Keep(const StandInServer& server, const std::string& extension, const QByteArray& bytes)
 {
     const std::string name = "d" + personalcloud::RandomName() + extension;
-    QSaveFile file(personalcloud::FilePath(server, name, KFamily));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot store " + name);
+    standindisk::SaveWholeFile(personalcloud::FilePath(server, name, KFamily), bytes.constData(), bytes.size());
     return name;
 }
 

@@ -4,6 +4,7 @@
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
+#include "StandInDisk.h"
 #include "StandInQuotas.h"
 
 #include <QCryptographicHash>

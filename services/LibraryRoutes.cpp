@@ -1,6 +1,7 @@
 // The library service of the stand-in: users' component libraries in the cloud. A library
 // is a folder "<data>/libs/<id>" (sheets, "thumbs/", "images/", "thumb.png") and rows of
 // the tables "libs" and "lib_components"; every accepted change bumps its version by one.
+// Archives handed out are written from the folder's files outside the store's lock.
 // Components never change in place (a rename is a new ID), so a sync only adds and
 // deletes, and a delete on either side wins. Replies carry their fields at the top level
 // beside "code" and "message".
@@ -11,6 +12,7 @@
 #include "StandInStore.h"
 #include "StandInBounds.h"
 #include "Tavren/Tavren.ZipRaw.h"
+#include "Tavren/USysUtils.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -46,6 +48,10 @@ constexpr qint64 KMaxEntries = 20000;
 constexpr qint64 KMaxEntryBytes = qint64(64) << 20;
 // Libraries one account owns.
 constexpr std::int64_t KMaxLibraries = 200;
+// What one library holds in all, whatever the number of patches that brought it: the
+// bytes of its files, and its components (deleted ones too: their rows stay).
+constexpr qint64 KMaxLibraryBytes = qint64(256) << 20;
+constexpr std::int64_t KMaxComponents = 10000;
 
 std::int64_t ToInt(const std::string& text, std::int64_t def)
 {
@@ -100,6 +106,8 @@ void CreateTables(TStandInStore& s)
             { "version", "INTEGER NOT NULL DEFAULT 0" }, { "is_public", "INTEGER NOT NULL DEFAULT 0" },
             { "preview_url", "TEXT NOT NULL DEFAULT ''" }, { "thumb", "INTEGER NOT NULL DEFAULT 0" },
             { "updated", "INTEGER NOT NULL DEFAULT 0" },
+            // The bytes of the library's files; -1 until they are first counted.
+            { "bytes", "INTEGER NOT NULL DEFAULT -1" },
         };
         for (const auto& [name, type] : added)
             if (!columns.count(name))
@@ -283,29 +291,94 @@ std::string IndexText(const std::string& rootId, const TLibRow& lib, std::int64_
     return out.str();
 }
 
-// The files of a component: its sheet, its thumbnail, and the pictures its sheet names.
-void AddComponentFiles(const QString& folder, const std::string& id, QList<QPair<QString, QByteArray>>& entries)
+// The names of the pictures in "images/" that the sheet names: an attribute or a text of
+// it whose last path part is exactly a picture's name. An unreadable sheet names none.
+std::vector<QString> SheetPictures(const QString& folder, const QString& sheetFile)
 {
-    const QString sheetName = QString::fromStdString(id) + QStringLiteral(".xml");
-    const QByteArray sheet = ReadBytes(folder + QLatin1Char('/') + sheetName);
-    QDir images(folder + QStringLiteral("/images"));
-    for (const QString& picture : images.entryList(QDir::Files))
-        if (sheet.contains(picture.toUtf8()))
-            entries.append({ QStringLiteral("images/") + picture, ReadBytes(images.filePath(picture)) });
-    const QString thumb = QStringLiteral("thumbs/") + QString::fromStdString(id) + QStringLiteral(".png");
-    if (QFileInfo::exists(folder + QLatin1Char('/') + thumb))
-        entries.append({ thumb, ReadBytes(folder + QLatin1Char('/') + thumb) });
-    entries.append({ sheetName, sheet });
+    QFile file(sheetFile);
+    pugi::xml_document sheet;
+    if (!file.open(QIODevice::ReadOnly) || !ParseBoundedXml(sheet, file.readAll()))
+        return {};
+    struct TNamed : pugi::xml_tree_walker {
+        QString images;
+        std::vector<QString> found;
+        std::set<QString> seen;
+        void Consider(const char* value)
+        {
+            QString name = QString::fromUtf8(value).trimmed().replace(QLatin1Char('\\'), QLatin1Char('/'));
+            name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+            if (IsPlainName(name) && !seen.count(name) && QFileInfo::exists(images + name)) {
+                seen.insert(name);
+                found.push_back(name);
+            }
+        }
+        bool for_each(pugi::xml_node& node) override
+        {
+            for (const pugi::xml_attribute a : node.attributes())
+                Consider(a.value());
+            if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata)
+                Consider(node.value());
+            return true;
+        }
+    } named;
+    named.images = folder + QStringLiteral("/images/");
+    sheet.traverse(named);
+    return named.found;
 }
 
-void RemoveComponentFiles(const QString& folder, const std::string& id)
+// The entries of a component: the pictures its sheet names that no component before it
+// in the archive brought (pictures), its thumbnail and its sheet. Each is read from its
+// file as the archive is written.
+void AddComponentFiles(const QString& folder, const std::string& id, std::set<QString>& pictures,
+                       std::vector<TZipFileEntry>& entries)
 {
-    QFile::remove(folder + QLatin1Char('/') + QString::fromStdString(id) + QStringLiteral(".xml"));
-    QFile::remove(folder + QStringLiteral("/thumbs/") + QString::fromStdString(id) + QStringLiteral(".png"));
+    const QString sheetName = QString::fromStdString(id) + QStringLiteral(".xml");
+    const QString sheet = folder + QLatin1Char('/') + sheetName;
+    for (const QString& picture : SheetPictures(folder, sheet))
+        if (pictures.insert(picture).second)
+            entries.push_back({ QStringLiteral("images/") + picture, folder + QStringLiteral("/images/") + picture, {} });
+    const QString thumb = QStringLiteral("thumbs/") + QString::fromStdString(id) + QStringLiteral(".png");
+    if (QFileInfo::exists(folder + QLatin1Char('/') + thumb))
+        entries.push_back({ thumb, folder + QLatin1Char('/') + thumb, {} });
+    // A sheet that is not there goes as an empty entry, as the index names it.
+    if (QFileInfo::exists(sheet))
+        entries.push_back({ sheetName, sheet, {} });
+    else
+        entries.push_back({ sheetName, {}, {} });
+}
+
+// The bytes of the library's files, counted once from its folder and kept since.
+qint64 LibraryBytes(TStandInStore& s, const StandInServer& server, const std::string& lib)
+{
+    auto row = s.QueryOne("SELECT bytes FROM libs WHERE lib_id = ?", { lib });
+    qint64 bytes = row ? TStandInStore::Int((*row)[0]) : 0;
+    if (bytes >= 0)
+        return bytes;
+    bytes = 0;
+    QDirIterator it(LibFolder(server, lib), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        bytes += it.nextFileInfo().size();
+    s.Exec("UPDATE libs SET bytes = ? WHERE lib_id = ?", { std::int64_t(bytes), lib });
+    return bytes;
+}
+
+void RemoveComponentFiles(TStandInStore& s, const QString& folder, const std::string& lib, const std::string& id)
+{
+    qint64 removed = 0;
+    for (const QString& name : { QString::fromStdString(id) + QStringLiteral(".xml"),
+                                 QStringLiteral("thumbs/") + QString::fromStdString(id) + QStringLiteral(".png") }) {
+        const QFileInfo file(folder + QLatin1Char('/') + name);
+        if (file.exists() && QFile::remove(file.filePath()))
+            removed += file.size();
+    }
+    if (removed > 0)
+        s.Exec("UPDATE libs SET bytes = MAX(bytes - ?, 0) WHERE lib_id = ? AND bytes >= 0", { std::int64_t(removed), lib });
 }
 
 // Stores the components of an archive that the library lacks (files and rows, changed in
-// `version`); answers how many were added. Every component added must bring its sheet.
+// `version`), and the archive's library thumbnail; answers how many components were
+// added. Every component added must bring its sheet, and the library must stay within
+// its bounds.
 int AddComponents(TStandInStore& s, const StandInServer& server, const std::string& lib,
                   const TEntries& entries, const TIndex& index, std::int64_t version)
 {
@@ -320,23 +393,36 @@ int AddComponents(TStandInStore& s, const StandInServer& server, const std::stri
             throw TCloudRefusal { KCodeRefused, "The sheet of component " + c.id + " is missing." };
         fresh.push_back(&c);
     }
+    if (std::int64_t(known.size() + fresh.size()) > KMaxComponents)
+        throw TCloudRefusal { KCodeRefused, "A library holds at most " + std::to_string(KMaxComponents) + " components." };
     const QString folder = LibFolder(server, lib);
+    std::vector<QString> kept;
+    qint64 grown = 0;
     for (const auto& [name, file] : entries.Files()) {
-        if (name == QLatin1String("index.xml") || name == QLatin1String("thumb.png"))
+        if (name == QLatin1String("index.xml"))
             continue;
         // A component the library holds already keeps its files: they never change in place.
         const QString base = QFileInfo(name).completeBaseName();
         if (name.endsWith(QLatin1String(".xml")) || name.startsWith(QLatin1String("thumbs/")))
             if (known.count(base.toStdString()))
                 continue;
-        entries.MoveTo(name, folder + QLatin1Char('/') + name);
+        const QFileInfo there(folder + QLatin1Char('/') + name);
+        grown += QFileInfo(file).size() - (there.exists() ? there.size() : 0);
+        kept.push_back(name);
     }
+    const qint64 bytes = LibraryBytes(s, server, lib) + grown;
+    if (bytes > KMaxLibraryBytes)
+        throw TCloudRefusal { KCodeRefused, "A library holds at most " + std::to_string(KMaxLibraryBytes >> 20)
+                                                + " MiB of files; this change would take it beyond." };
+    for (const QString& name : kept)
+        entries.MoveTo(name, folder + QLatin1Char('/') + name);
+    s.Exec("UPDATE libs SET bytes = ? WHERE lib_id = ?", { std::int64_t(bytes), lib });
     for (const TComponentRow* c : fresh) {
         s.Exec("INSERT INTO lib_components (lib_id, comp_id, name, isdeleted, createtime, owner, changed_in)"
                " VALUES (?, ?, ?, ?, ?, ?, ?)",
                { lib, c->id, c->name, std::int64_t(c->deleted), c->createtime, c->owner, version });
         if (c->deleted)
-            RemoveComponentFiles(folder, c->id);
+            RemoveComponentFiles(s, folder, lib, c->id);
     }
     return int(fresh.size());
 }
@@ -356,43 +442,48 @@ Json Upload(TStandInStore& s, const StandInServer& server, std::int64_t owner, c
         throw TCloudRefusal { KCodeRefused, "The library archive has no index." };
     const TIndex index = ParseIndex(entries.Bytes(QStringLiteral("index.xml")));
     const std::string id = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
-    s.Exec("INSERT INTO libs (lib_id, owner, name, description, version, thumb, updated) VALUES (?, ?, ?, ?, 1, ?, ?)",
+    s.Exec("INSERT INTO libs (lib_id, owner, name, description, version, thumb, updated, bytes) VALUES (?, ?, ?, ?, 1, ?, ?, 0)",
            { id, owner, index.name, index.description, std::int64_t(entries.Has(QStringLiteral("thumb.png"))),
              personalcloud::NowMs() });
     AddComponents(s, server, id, entries, index, 1);
-    entries.MoveTo(QStringLiteral("thumb.png"), LibFolder(server, id) + QStringLiteral("/thumb.png"));
     return { { "id", id }, { "version", 1 } };
 }
 
-std::string KeepArchive(const StandInServer& server, const std::string& libId, const std::string& kind,
-                        const QList<QPair<QString, QByteArray>>& entries)
+// An archive of the index text and the files of the components, each picture once,
+// written outside the store's lock as a temporary file of the library; returns its name.
+std::string KeepComponentsArchive(const StandInServer& server, const TLibRow& lib, const std::string& kind,
+                                  const std::string& index, bool withThumb, const std::vector<TComponentRow>& components)
 {
-    try {
-        return personalcloud::KeepTemporaryFile(server, libId, kind, MakeZipArchive(entries), KFileFamily);
-    } catch (const EZipRawError& e) {
-        throw std::runtime_error("cannot make a library archive: " + e.Message().toStdString());
-    }
+    const QString folder = LibFolder(server, lib.id);
+    std::vector<TZipFileEntry> entries;
+    entries.push_back({ QStringLiteral("index.xml"), {}, QByteArray::fromStdString(index) });
+    if (withThumb && QFileInfo::exists(folder + QStringLiteral("/thumb.png")))
+        entries.push_back({ QStringLiteral("thumb.png"), folder + QStringLiteral("/thumb.png"), {} });
+    std::set<QString> pictures;
+    for (const TComponentRow& c : components)
+        if (!c.deleted)
+            AddComponentFiles(folder, c.id, pictures, entries);
+    return personalcloud::KeepTemporaryArchive(server, lib.id, kind, entries, KFileFamily);
 }
 
 // The whole library as a zip, its index naming it by its cloud ID.
-std::string DownloadArchive(TStandInStore& s, const StandInServer& server, const TLibRow& lib)
+std::string DownloadArchive(const StandInServer& server, const TLibRow& lib, const std::vector<TComponentRow>& components)
 {
-    const QString folder = LibFolder(server, lib.id);
-    const auto components = ServerComponents(s, lib.id);
-    QList<QPair<QString, QByteArray>> entries;
-    const std::string index = IndexText(lib.id, lib, lib.version, components);
-    entries.append({ QStringLiteral("index.xml"), QByteArray::fromStdString(index) });
-    if (QFileInfo::exists(folder + QStringLiteral("/thumb.png")))
-        entries.append({ QStringLiteral("thumb.png"), ReadBytes(folder + QStringLiteral("/thumb.png")) });
-    for (const TComponentRow& c : components)
-        if (!c.deleted)
-            AddComponentFiles(folder, c.id, entries);
-    return KeepArchive(server, lib.id, "lib", entries);
+    return KeepComponentsArchive(server, lib, "lib", IndexText(lib.id, lib, lib.version, components), true, components);
 }
 
 // ---- requests ----
 
-Json Sync(TStandInStore& s, const StandInServer& server, std::int64_t user, const StandInRequest& r)
+// What a sync answers, but for the patch of the components the client lacks (missing),
+// which is written once the store is free again.
+struct TSyncAnswer {
+    Json reply;
+    TLibRow lib;
+    std::string rootId;
+    std::vector<TComponentRow> missing;
+};
+
+TSyncAnswer Sync(TStandInStore& s, const StandInServer& server, std::int64_t user, const StandInRequest& r)
 {
     const TLibRow lib = RequireLib(s, user, Param(r, "id"), TAccess::Reader);
     const bool writer = AccessOf(s, lib, user) >= TAccess::Writer;
@@ -430,36 +521,49 @@ Json Sync(TStandInStore& s, const StandInServer& server, std::int64_t user, cons
             s.Exec("UPDATE lib_components SET isdeleted = 1, changed_in = ? WHERE lib_id = ? AND comp_id = ?",
                    { version, lib.id, id });
             onServer[id]->deleted = true;
-            RemoveComponentFiles(folder, id);
+            RemoveComponentFiles(s, folder, lib.id, id);
         }
         SetVersion(s, lib.id, version);
     }
     // What the client lacks comes as a patch.
-    std::vector<TComponentRow> missing;
+    TSyncAnswer answer;
     for (const TComponentRow& c : server_)
         if (!c.deleted && !onClient.count(c.id))
-            missing.push_back(c);
-    std::string patchPath;
-    if (!missing.empty()) {
-        QList<QPair<QString, QByteArray>> entries;
-        entries.append({ QStringLiteral("index.xml"), QByteArray::fromStdString(IndexText(client.rootId, lib, version, missing)) });
-        for (const TComponentRow& c : missing)
-            AddComponentFiles(folder, c.id, entries);
-        patchPath = personalcloud::FileUrl(server, KeepArchive(server, lib.id, "patch", entries), KFileFamily);
-    }
+            answer.missing.push_back(c);
     // The merged index: the server's components, then the client's it lacks (to upload,
     // or removed before they ever reached it).
     std::vector<TComponentRow> merged = server_;
     for (const TComponentRow& c : client.components)
         if (!onServer.count(c.id) && (c.deleted || writer))
             merged.push_back(c);
-    Json reply;
+    Json& reply = answer.reply;
     reply["toDelete"] = toDelete;
     reply["toUpload"] = toUpload;
     reply["newIndex"] = IndexText(client.rootId, lib, version, merged);
     reply["version"] = version;
-    reply["patchPath"] = patchPath;
-    return reply;
+    answer.lib = lib;
+    answer.lib.version = version;
+    answer.rootId = client.rootId;
+    return answer;
+}
+
+// A sync: its rows are read and changed in one transaction; the patch is written after it.
+StandInReply SyncReply(TStandInStore& store, const StandInServer& server, const StandInRequest& r)
+{
+    return personalcloud::Refusing([&] {
+        return personalcloud::WithFreshRows([&] {
+            TSyncAnswer answer;
+            store.Transaction([&] { answer = Sync(store, server, personalcloud::CallerOf(store, r), r); });
+            std::string patchPath;
+            if (!answer.missing.empty()) {
+                const std::string index = IndexText(answer.rootId, answer.lib, answer.lib.version, answer.missing);
+                patchPath = personalcloud::FileUrl(
+                    server, KeepComponentsArchive(server, answer.lib, "patch", index, false, answer.missing), KFileFamily);
+            }
+            answer.reply["patchPath"] = patchPath;
+            return personalcloud::TopLevel(answer.reply);
+        });
+    });
 }
 
 Json Patch(TStandInStore& s, const StandInServer& server, std::int64_t user, const StandInRequest& r, const TEntries& entries)
@@ -471,7 +575,6 @@ Json Patch(TStandInStore& s, const StandInServer& server, std::int64_t user, con
     const std::int64_t next = lib.version + 1;
     int changes = AddComponents(s, server, lib.id, entries, index, next);
     if (entries.Has(QStringLiteral("thumb.png"))) {
-        entries.MoveTo(QStringLiteral("thumb.png"), LibFolder(server, lib.id) + QStringLiteral("/thumb.png"));
         s.Exec("UPDATE libs SET thumb = 1 WHERE lib_id = ?", { lib.id });
         ++changes;
     }
@@ -700,9 +803,9 @@ void Register(StandInServer& server, TAccountService& accounts)
         return Json { { "needSync", ToInt(Param(r, "version"), 0) < lib.version } };
     }) });
 
-    server.addRoute("POST", "/lib/sync", { Handler(store, [](const StandInRequest& r, TStandInStore& s, StandInServer& sv, std::int64_t user) {
-        return Sync(s, sv, user, r);
-    }), false, false, KJsonBodyLimit * 8 });
+    server.addRoute("POST", "/lib/sync", { [&store](const StandInRequest& r, StandInServer& sv) {
+        return SyncReply(store, sv, r);
+    }, false, false, KJsonBodyLimit * 8 });
 
     server.addRoute("POST", "/lib/patch", { ArchiveHandler(store, "No patch received.",
         [](const StandInRequest& r, TStandInStore& s, std::int64_t user) { RequireLib(s, user, Param(r, "id"), TAccess::Writer); },
@@ -716,23 +819,37 @@ void Register(StandInServer& server, TAccountService& accounts)
             return Upload(s, sv, user, entries);
         }), false, false, KTransferBodyLimit });
 
-    server.addRoute("GET", "/lib/download", { Handler(store, [](const StandInRequest& r, TStandInStore& s, StandInServer& sv, std::int64_t user) {
-        const TLibRow lib = RequireLib(s, user, Param(r, "id"), TAccess::Reader);
-        return Json { { "URL", personalcloud::FileUrl(sv, DownloadArchive(s, sv, lib), KFileFamily) } };
-    }) });
+    // The rows are read in a short transaction; the archive is written after it.
+    server.addRoute("GET", "/lib/download", { [&store](const StandInRequest& r, StandInServer& sv) {
+        return personalcloud::Refusing([&] {
+            return personalcloud::WithFreshRows([&] {
+                TLibRow lib;
+                std::vector<TComponentRow> components;
+                store.Transaction([&] {
+                    lib = RequireLib(store, personalcloud::CallerOf(store, r), Param(r, "id"), TAccess::Reader);
+                    components = ServerComponents(store, lib.id);
+                });
+                return personalcloud::TopLevel(
+                    { { "URL", personalcloud::FileUrl(sv, DownloadArchive(sv, lib, components), KFileFamily) } });
+            });
+        });
+    } });
 
     server.addRoute("GET", "/files/libfiles", { [](const StandInRequest& r, StandInServer& sv) {
         return personalcloud::ServeKeptFile(r, sv, KFileFamily);
     } });
-    server.addRoute("GET", "/lib/thumb", { [](const StandInRequest& r, StandInServer& sv) {
-        const std::string id = r.queryValue("id");
-        const QByteArray bytes = IsLibId(id) ? ReadBytes(LibFolder(sv, id) + QStringLiteral("/thumb.png")) : QByteArray();
-        if (bytes.isEmpty())
-            return StandInServer::failure(404, "No such picture.");
-        StandInReply reply;
-        reply.contentType = "image/png";
-        reply.body = bytes.toStdString();
-        return reply;
+    // A library's picture is for those who may read the library.
+    server.addRoute("GET", "/lib/thumb", { [&store](const StandInRequest& r, StandInServer& sv) {
+        return personalcloud::Guarded(store, [&] {
+            const TLibRow lib = RequireLib(store, personalcloud::CallerOf(store, r), r.queryValue("id"), TAccess::Reader);
+            const QByteArray bytes = ReadBytes(LibFolder(sv, lib.id) + QStringLiteral("/thumb.png"));
+            if (bytes.isEmpty())
+                return StandInServer::failure(404, "No such picture.");
+            StandInReply reply;
+            reply.contentType = "image/png";
+            reply.body = bytes.toStdString();
+            return reply;
+        });
     } });
 
     server.addRoute("POST", "/lib/addpubliclib", { Handler(store, [](const StandInRequest& r, TStandInStore& s, StandInServer&, std::int64_t user) {

@@ -8,6 +8,7 @@
 #include "StandInQuotas.h"
 #include "StandInWork.h"
 #include "Tavren/Tavren.ZipRaw.h"
+#include "StandInDisk.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QSet>
 #include <QTimeZone>
 #include <QUuid>
@@ -73,7 +73,7 @@ TArchiveFacts ReadFacts(const QByteArray& AArchive)
 
 using TIndex = std::map<std::string, std::string>;   // entry name -> MD5
 
-// What one account keeps: projects (their revisions: standinquota).
+// What one account keeps: projects (their revisions: the server's quotas).
 constexpr std::int64_t KMaxProjects = 500;
 
 TIndex ParseClientIndex(const std::string& AText)
@@ -349,22 +349,46 @@ std::string KeptFileName(const std::string& prefix)
 std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes, const char* family)
 {
     const std::string name = KeptFileName(prefix);
-    QSaveFile file(FilePath(server, name, family));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot store " + name);
+    standindisk::SaveWholeFile(FilePath(server, name, family), bytes.constData(), bytes.size());
     return name;
 }
+
+namespace {
+
+// The name prefix of a new temporary file of ownerId; the family's old ones go first.
+std::string TemporaryPrefix(const StandInServer& server, const std::string& ownerId, const std::string& kind,
+                            const char* family)
+{
+    const QString folder = FilesFolder(server, family);
+    standinquota::Expire(folder, KTemporaryAgeSecs, std::numeric_limits<int>::max(), server.quotas().maxTemporaryBytes,
+                         { QStringLiteral("*~*") });
+    // The newest few of the owner's of this kind stay: a client fetches its file at once.
+    standinquota::Expire(folder, KTemporaryAgeSecs, server.quotas().maxTemporariesPerOwner - 1, std::numeric_limits<qint64>::max(),
+                         { QString::fromStdString(ownerId + "~" + kind + "-*") });
+    return ownerId + "~" + kind;
+}
+
+} // namespace
 
 std::string KeepTemporaryFile(const StandInServer& server, const std::string& ownerId, const std::string& kind,
                               const QByteArray& bytes, const char* family)
 {
-    const QString folder = FilesFolder(server, family);
-    standinquota::Expire(folder, KTemporaryAgeSecs, std::numeric_limits<int>::max(),
-                         server.quotas().maxTemporaryBytes - bytes.size(), { QStringLiteral("*~*") });
-    // The newest few of the owner's of this kind stay: a client fetches its file at once.
-    standinquota::Expire(folder, KTemporaryAgeSecs, server.quotas().maxTemporariesPerOwner - 1, std::numeric_limits<qint64>::max(),
-                         { QString::fromStdString(ownerId + "~" + kind + "-*") });
-    return KeepFile(server, ownerId + "~" + kind, bytes, family);
+    return KeepFile(server, TemporaryPrefix(server, ownerId, kind, family), bytes, family);
+}
+
+std::string KeepTemporaryArchive(const StandInServer& server, const std::string& ownerId, const std::string& kind,
+                                 const std::vector<TZipFileEntry>& entries, const char* family)
+{
+    const std::string name = TemporaryPrefix(server, ownerId, kind, family) + "-" + RandomName() + ".zip";
+    try {
+        WriteZipArchiveFile(FilePath(server, name, family), entries);
+    } catch (const EZipRawError& e) {
+        for (const TZipFileEntry& entry : entries)
+            if (!entry.File.isEmpty() && !QFileInfo::exists(entry.File))
+                throw TArchiveSourceGone {};
+        throw std::runtime_error("cannot write " + name + ": " + e.Message().toStdString());
+    }
+    return name;
 }
 
 void RemoveFilesOf(const StandInServer& server, const std::string& ownerId, const char* family)
@@ -426,12 +450,115 @@ QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const 
 std::map<std::string, std::string> RevisionEntries(TStandInStore& s, const std::string& projectId, std::int64_t rev)
 {
     std::map<std::string, std::string> out;
-    for (const auto& row : s.Query("SELECT name, md5 FROM cloud_entries WHERE project_id = ? AND rev = ?", { projectId, rev }))
+    for (const auto& row : s.Query("SELECT name, md5 FROM cloud_entry_spans WHERE project_id = ? AND since <= ?"
+                                   " AND (until IS NULL OR until > ?)",
+                                   { projectId, rev, rev }))
         out[TStandInStore::Text(row[0])] = TStandInStore::Text(row[1]);
     return out;
 }
 
 namespace {
+
+// The entries of the latest revision: those whose span is still open.
+TIndex LatestEntries(TStandInStore& s, const std::string& projectId)
+{
+    TIndex out;
+    for (const auto& row : s.Query("SELECT name, md5 FROM cloud_entry_spans WHERE project_id = ? AND until IS NULL",
+                                   { projectId }))
+        out[TStandInStore::Text(row[0])] = TStandInStore::Text(row[1]);
+    return out;
+}
+
+// An entry as one revision after another holds it alike: from revision `since` up to,
+// not including, `until` (still held by the latest revision when there is none).
+struct TSpan {
+    std::string name, md5;
+    std::int64_t since = 0;
+    std::optional<std::int64_t> until;
+};
+
+std::vector<TSpan> ProjectSpans(TStandInStore& s, const std::string& projectId)
+{
+    std::vector<TSpan> out;
+    for (auto& row : s.Query("SELECT name, md5, since, until FROM cloud_entry_spans WHERE project_id = ?", { projectId })) {
+        TSpan span { std::move(std::get<std::string>(row[0])), std::move(std::get<std::string>(row[1])),
+                     TStandInStore::Int(row[2]), std::nullopt };
+        if (!std::holds_alternative<std::nullptr_t>(row[3]))
+            span.until = TStandInStore::Int(row[3]);
+        out.push_back(std::move(span));
+    }
+    return out;
+}
+
+// Revisions kept the old way, every entry's row again for every revision, become spans:
+// one project at a time, each in a transaction of its own, so that a start that stops
+// half-way goes on with the projects left at the next start.
+void MigrateEntryRows(TStandInStore& s)
+{
+    bool old = false;
+    s.Transaction([&] { old = s.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'cloud_entries'").has_value(); });
+    if (!old)
+        return;
+    for (;;) {
+        bool more = false;
+        s.Transaction([&] {
+            const auto next = s.QueryOne("SELECT project_id FROM cloud_entries LIMIT 1");
+            if (!next)
+                return;
+            more = true;
+            const std::string project = TStandInStore::Text((*next)[0]);
+            const auto latest = s.QueryOne("SELECT latest_rev FROM cloud_projects WHERE id = ?", { project });
+            if (latest) {
+                // The spans open after the revision walked last, with the revision they began in.
+                std::map<std::string, std::pair<std::string, std::int64_t>> open;
+                const auto close = [&](const std::string& name, const std::pair<std::string, std::int64_t>& span,
+                                       std::int64_t until) {
+                    s.Exec("INSERT INTO cloud_entry_spans (project_id, name, md5, since, until) VALUES (?, ?, ?, ?, ?)",
+                           { project, name, span.first, span.second, until });
+                };
+                std::int64_t previous = -1;
+                for (const auto& revRow :
+                     s.Query("SELECT DISTINCT rev FROM cloud_entries WHERE project_id = ? ORDER BY rev", { project })) {
+                    const std::int64_t rev = TStandInStore::Int(revRow[0]);
+                    if (previous >= 0 && rev != previous + 1) {
+                        for (const auto& [name, span] : open)
+                            close(name, span, previous + 1);
+                        open.clear();
+                    }
+                    TIndex entries;
+                    for (auto& row : s.Query("SELECT name, md5 FROM cloud_entries WHERE project_id = ? AND rev = ?",
+                                             { project, rev }))
+                        entries[TStandInStore::Text(row[0])] = TStandInStore::Text(row[1]);
+                    for (auto it = open.begin(); it != open.end();) {
+                        const auto now = entries.find(it->first);
+                        if (now != entries.end() && now->second == it->second.first) {
+                            entries.erase(now);
+                            ++it;
+                        } else {
+                            close(it->first, it->second, rev);
+                            it = open.erase(it);
+                        }
+                    }
+                    for (auto& [name, md5] : entries)
+                        open[name] = { std::move(md5), rev };
+                    previous = rev;
+                }
+                const std::int64_t latestRev = TStandInStore::Int((*latest)[0]);
+                for (const auto& [name, span] : open) {
+                    if (previous >= latestRev)
+                        s.Exec("INSERT INTO cloud_entry_spans (project_id, name, md5, since) VALUES (?, ?, ?, ?)",
+                               { project, name, span.first, span.second });
+                    else
+                        close(name, span, previous + 1);
+                }
+            }
+            s.Exec("DELETE FROM cloud_entries WHERE project_id = ?", { project });
+        });
+        if (!more)
+            break;
+    }
+    s.Transaction([&] { s.Exec("DROP TABLE cloud_entries"); });
+}
 
 void CreateTables(TStandInStore& s)
 {
@@ -445,43 +572,91 @@ void CreateTables(TStandInStore& s)
         s.Exec("CREATE TABLE IF NOT EXISTS cloud_revisions (project_id TEXT NOT NULL, rev INTEGER NOT NULL,"
                " add_time INTEGER NOT NULL, message TEXT NOT NULL DEFAULT '', archive TEXT NOT NULL,"
                " page_count INTEGER NOT NULL DEFAULT 0, PRIMARY KEY (project_id, rev))");
-        s.Exec("CREATE TABLE IF NOT EXISTS cloud_entries (project_id TEXT NOT NULL, rev INTEGER NOT NULL,"
-               " name TEXT NOT NULL, md5 TEXT NOT NULL, PRIMARY KEY (project_id, rev, name))");
+        // The MD5 of each entry of a project's revisions: one row for a run of revisions
+        // that hold the entry alike, so that a push adds rows only for what it changed.
+        s.Exec("CREATE TABLE IF NOT EXISTS cloud_entry_spans (project_id TEXT NOT NULL, name TEXT NOT NULL,"
+               " md5 TEXT NOT NULL, since INTEGER NOT NULL, until INTEGER, PRIMARY KEY (project_id, name, since))");
+        s.Exec("CREATE INDEX IF NOT EXISTS cloud_entry_spans_until ON cloud_entry_spans (project_id, until)");
     });
+    MigrateEntryRows(s);
 }
 
 // The revision the client last had. Only revisions added at or before the client's save
-// time (in the service's clock) can be it; of those, the one whose entries the client
-// holds most of. A tie goes to the older one: then both sides' changes of an entry show
-// as a conflict the user decides, rather than one side silently replacing the other.
-std::int64_t BaseRevision(TStandInStore& s, const std::string& projectId, std::int64_t savedAtMs, const TIndex& client)
+// time (in the service's clock) can be it (candidates, in order); of those, the one whose
+// entries the client holds most of. A tie goes to the older one: then both sides' changes
+// of an entry show as a conflict the user decides, rather than one side silently
+// replacing the other. Each span the client holds alike counts once for every candidate
+// it covers, so the spans are walked once, however many revisions there are.
+std::int64_t BaseRevision(const std::vector<std::int64_t>& candidates, const std::vector<TSpan>& spans, const TIndex& client)
 {
-    std::int64_t best = 0, bestScore = -1;
-    for (const auto& row : s.Query("SELECT rev FROM cloud_revisions WHERE project_id = ? AND add_time <= ? ORDER BY rev",
-                                   { projectId, savedAtMs })) {
-        const std::int64_t rev = TStandInStore::Int(row[0]);
-        std::int64_t score = 0;
-        for (const auto& [name, md5] : RevisionEntries(s, projectId, rev))
-            if (auto it = client.find(name); it != client.end() && it->second == md5)
-                ++score;
+    if (candidates.empty())
+        return 0;
+    std::vector<std::int64_t> change(candidates.size() + 1, 0);
+    for (const TSpan& span : spans) {
+        const auto held = client.find(span.name);
+        if (held == client.end() || held->second != span.md5)
+            continue;
+        const auto from = std::lower_bound(candidates.begin(), candidates.end(), span.since);
+        const auto to = span.until ? std::lower_bound(from, candidates.end(), *span.until) : candidates.end();
+        ++change[size_t(from - candidates.begin())];
+        --change[size_t(to - candidates.begin())];
+    }
+    std::int64_t best = 0, bestScore = -1, score = 0;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        score += change[i];
         if (score > bestScore) {
-            best = rev;
+            best = candidates[i];
             bestScore = score;
         }
     }
     return best;
 }
 
+// The entries of revision rev (none for revision 0) and of the latest revision.
+TIndex EntriesAt(const std::vector<TSpan>& spans, std::int64_t rev)
+{
+    TIndex out;
+    for (const TSpan& span : spans)
+        if (rev > 0 && span.since <= rev && (!span.until || *span.until > rev))
+            out[span.name] = span.md5;
+    return out;
+}
+
+TIndex LatestOf(const std::vector<TSpan>& spans)
+{
+    TIndex out;
+    for (const TSpan& span : spans)
+        if (!span.until)
+            out[span.name] = span.md5;
+    return out;
+}
+
 StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
 {
-    return Guarded(s, [&] {
-        const std::int64_t owner = CallerOf(s, r);
-        const TIndex client = ParseClientIndex(Param(r, "index"));
-        const std::int64_t clientNow = ClientTimeMs(Param(r, "currentTime"), "currentTime");
-        const std::int64_t clientSaved = ClientTimeMs(Param(r, "updateTime"), "updateTime");
-        const std::int64_t savedAt = clientSaved + (NowMs() - clientNow);
+    // The rows are read in one transaction; the comparison runs after it.
+    return Refusing([&] {
+        TIndex client;
+        std::optional<TCloudProjectRow> project;
+        std::vector<std::int64_t> candidates;
+        std::vector<TSpan> spans;
+        std::int64_t pageCount = 0, latestTime = 0;
+        s.Transaction([&] {
+            const std::int64_t owner = CallerOf(s, r);
+            client = ParseClientIndex(Param(r, "index"));
+            const std::int64_t clientNow = ClientTimeMs(Param(r, "currentTime"), "currentTime");
+            const std::int64_t clientSaved = ClientTimeMs(Param(r, "updateTime"), "updateTime");
+            const std::int64_t savedAt = clientSaved + (NowMs() - clientNow);
+            project = ProjectByLocalId(s, owner, Param(r, "id"));
+            if (!project)
+                return;
+            for (const auto& row : s.Query("SELECT rev FROM cloud_revisions WHERE project_id = ? AND add_time <= ? ORDER BY rev",
+                                           { project->id, savedAt }))
+                candidates.push_back(TStandInStore::Int(row[0]));
+            spans = ProjectSpans(s, project->id);
+            pageCount = LatestPageCount(s, *project);
+            latestTime = LatestTimeSecs(s, *project);
+        });
         Json fields;
-        const auto project = ProjectByLocalId(s, owner, Param(r, "id"));
         if (!project) {
             fields["push"] = Diff({}, client, {});
             fields["pull"] = nullptr;
@@ -491,13 +666,13 @@ StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
             fields["latestVersion"] = 0;
             return TopLevel(fields);
         }
-        const TIndex base = RevisionEntries(s, project->id, BaseRevision(s, project->id, savedAt, client));
-        const TIndex latest = RevisionEntries(s, project->id, project->latestRev);
+        const TIndex base = EntriesAt(spans, BaseRevision(candidates, spans, client));
+        const TIndex latest = LatestOf(spans);
         fields["push"] = Diff(base, client, latest);
         fields["pull"] = Diff(base, latest, client);
         fields["ID"] = project->id;
-        fields["latestVersionPageCount"] = LatestPageCount(s, *project);
-        fields["latestVersionTime"] = LatestTimeSecs(s, *project);
+        fields["latestVersionPageCount"] = pageCount;
+        fields["latestVersionTime"] = latestTime;
         // The revision this comparison saw; a push names it back.
         fields["latestVersion"] = project->latestRev;
         return TopLevel(fields);
@@ -521,7 +696,7 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             if (!project)
                 return;
             baseArchive = RevisionArchiveName(s, project->id, project->latestRev);
-            latest = RevisionEntries(s, project->id, project->latestRev);
+            latest = LatestEntries(s, project->id);
         });
         if (localId.empty())
             throw TCloudRefusal { KCodeRefused, "The project ID is missing." };
@@ -611,11 +786,15 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                     held.emplace_back(TStandInStore::Int(row[0]),
                                       standinquota::FileBytes(folder + QString::fromStdString(TStandInStore::Text(row[1]))));
                 }
-                for (const std::int64_t old : standinquota::RevisionsBeyond(server.quotas(), held)) {
+                const std::vector<std::int64_t> gone = standinquota::RevisionsBeyond(server.quotas(), held);
+                for (const std::int64_t old : gone) {
                     trimmed.push_back(names[old]);
-                    s.Exec("DELETE FROM cloud_entries WHERE project_id = ? AND rev = ?", { p.id, old });
                     s.Exec("DELETE FROM cloud_revisions WHERE project_id = ? AND rev = ?", { p.id, old });
                 }
+                // Spans that ended before the oldest revision kept go with them.
+                if (!gone.empty())
+                    s.Exec("DELETE FROM cloud_entry_spans WHERE project_id = ? AND until <= ?",
+                           { p.id, held[held.size() - gone.size() - 1].first });
                 if (project)
                     s.Exec("UPDATE cloud_projects SET title = ?, platform = ?, latest_rev = ? WHERE id = ?",
                            { title, facts.platform, rev, p.id });
@@ -624,9 +803,19 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                            { p.id, owner, localId, title, facts.platform, rev });
                 s.Exec("INSERT INTO cloud_revisions (project_id, rev, add_time, message, archive, page_count) VALUES (?, ?, ?, ?, ?, ?)",
                        { p.id, rev, NowMs(), Param(r, "message"), archive, facts.pageCount });
+                // Only what changed from the latest revision (whose rows are as read: the
+                // check above saw no push in between) ends a span or begins one.
+                TIndex pushed;
                 for (const TZipEntryDigest& e : entries)
-                    s.Exec("INSERT INTO cloud_entries (project_id, rev, name, md5) VALUES (?, ?, ?, ?)",
-                           { p.id, rev, e.Name.toStdString(), e.MD5.toStdString() });
+                    pushed[e.Name.toStdString()] = e.MD5.toStdString();
+                for (const auto& [name, md5] : latest)
+                    if (const auto it = pushed.find(name); it == pushed.end() || it->second != md5)
+                        s.Exec("UPDATE cloud_entry_spans SET until = ? WHERE project_id = ? AND name = ? AND until IS NULL",
+                               { rev, p.id, name });
+                for (const auto& [name, md5] : pushed)
+                    if (const auto it = latest.find(name); it == latest.end() || it->second != md5)
+                        s.Exec("INSERT INTO cloud_entry_spans (project_id, name, md5, since) VALUES (?, ?, ?, ?)",
+                               { p.id, name, md5, rev });
             });
         } catch (...) {
             QFile::remove(FilePath(server, archive));
@@ -702,7 +891,7 @@ void Register(StandInServer& server, TAccountService& accounts)
             deleted = p;
             for (const auto& row : db->Query("SELECT archive FROM cloud_revisions WHERE project_id = ?", { p.id }))
                 files.push_back(TStandInStore::Text(row[0]));
-            db->Exec("DELETE FROM cloud_entries WHERE project_id = ?", { p.id });
+            db->Exec("DELETE FROM cloud_entry_spans WHERE project_id = ?", { p.id });
             db->Exec("DELETE FROM cloud_revisions WHERE project_id = ?", { p.id });
             db->Exec("DELETE FROM cloud_projects WHERE id = ?", { p.id });
             return TopLevel();

@@ -4,6 +4,7 @@
 // moves only the entries that differ. Shared by the route files of the family.
 #include "StandInServer.h"
 #include "StandInStore.h"
+#include "Tavren/Tavren.ZipRaw.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,28 @@ QByteArray ReadKeptFile(const StandInServer& server, const std::string& name, co
 constexpr std::int64_t KTemporaryAgeSecs = 3600;
 std::string KeepTemporaryFile(const StandInServer& server, const std::string& ownerId, const std::string& kind,
                               const QByteArray& bytes, const char* family = KFolder);
+// Writes an archive of the entries as a new temporary file of ownerId, like
+// KeepTemporaryFile, each file entry read as it is written (see WriteZipArchiveFile): no
+// transaction may be open, and nothing of it is held in memory whole. Returns its name.
+// Raises TArchiveSourceGone when a file it names went away while it was written.
+struct TArchiveSourceGone {};
+std::string KeepTemporaryArchive(const StandInServer& server, const std::string& ownerId, const std::string& kind,
+                                 const std::vector<TZipFileEntry>& entries, const char* family = KFolder);
+// Runs work, which reads its rows in a short transaction and then writes an archive from
+// the files they name outside it, again when a file went away in between: the change
+// that removed it changed the rows too, and the next run reads them afresh.
+template <class TWork>
+auto WithFreshRows(TWork work) -> decltype(work())
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const TArchiveSourceGone&) {
+            if (attempt == 3)
+                throw std::runtime_error("the files of an archive kept changing while it was written");
+        }
+    }
+}
 // Removes the temporary files of the family that belong to ownerId.
 void RemoveFilesOf(const StandInServer& server, const std::string& ownerId, const char* family = KFolder);
 // Serves a kept file of the family by the "name" in the query; plain names only.

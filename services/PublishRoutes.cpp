@@ -20,6 +20,7 @@
 #include <openssl/crypto.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -119,8 +120,9 @@ std::string HtmlText(const std::string& text)
     return out;
 }
 
-// A page of the share view: scripts never run, and its form posts only back to it.
-StandInReply DemoPage(const std::string& html, int status)
+// A page of our own (the share view, the invitation page): scripts never run, its forms
+// post only back to this server, and no other site frames it.
+StandInReply HtmlPage(const std::string& html, int status)
 {
     StandInReply reply = StandInServer::plainText(html, status);
     reply.contentType = "text/html; charset=utf-8";
@@ -137,11 +139,44 @@ std::string PasswordForm(bool wrong)
           " <button type=\"submit\">View</button></form></body></html>";
 }
 
-// Wrong share passwords that one client, and one link whoever tries it, may give within
-// KWrongPasswordWindow seconds; beyond them tries are refused until the oldest is that old.
-constexpr size_t KWrongPasswordsPerClient = 5;
+// Wrong share passwords that one browser on a link, and one link whoever tries it, may give
+// within KWrongPasswordWindow seconds; beyond them tries are refused until the oldest is
+// that old. Every local client comes from the loopback address, so a browser is told apart
+// by the cookie its link's page gave it, which no other browser knows.
+constexpr size_t KWrongPasswordsPerBrowser = 5;
 constexpr size_t KWrongPasswordsPerLink = 20;
 constexpr std::int64_t KWrongPasswordWindow = 900;
+constexpr const char* KBrowserCookie = "wfshare";
+
+// The share page's cookie of the request: 32 hexadecimal digits, else empty.
+std::string BrowserCookie(const StandInRequest& r)
+{
+    const std::string header = r.header("Cookie");
+    const std::string wanted = std::string(KBrowserCookie) + "=";
+    size_t at = 0;
+    while (at < header.size()) {
+        const size_t start = header.find_first_not_of(' ', at);
+        if (start == std::string::npos)
+            break;
+        const size_t end = std::min(header.find(';', start), header.size());
+        if (header.compare(start, wanted.size(), wanted) == 0) {
+            const std::string value = header.substr(start + wanted.size(), end - start - wanted.size());
+            const bool hex = value.size() == 32
+                && value.find_first_not_of("0123456789abcdef") == std::string::npos;
+            return hex ? value : std::string();
+        }
+        at = end + 1;
+    }
+    return std::string();
+}
+
+// A browser without the cookie gets one, for this link's page only.
+void GiveBrowserCookie(StandInReply& reply, const StandInRequest& r, const std::string& key)
+{
+    if (BrowserCookie(r).empty())
+        reply.headers.emplace_back("Set-Cookie", std::string(KBrowserCookie) + "=" + RandomName() + "; Path=/demo/" + key
+                                                     + "; HttpOnly; SameSite=Strict");
+}
 
 std::string TooManyTriesPage()
 {
@@ -262,9 +297,9 @@ void Register(StandInServer& server, TAccountService& accounts)
     // The page a share link opens: the published project's page titles, and before them,
     // when the project has a share password, only a form that asks for it (posted back to
     // the same address).
-    auto wrongByClient = std::make_shared<standinbounds::TAttemptWindow>(KWrongPasswordsPerClient, KWrongPasswordWindow);
+    auto wrongByBrowser = std::make_shared<standinbounds::TAttemptWindow>(KWrongPasswordsPerBrowser, KWrongPasswordWindow);
     auto wrongByLink = std::make_shared<standinbounds::TAttemptWindow>(KWrongPasswordsPerLink, KWrongPasswordWindow);
-    const StandInHandler demo = [db, service, wrongByClient, wrongByLink](const StandInRequest& r, StandInServer& sv) {
+    const StandInHandler demo = [db, service, wrongByBrowser, wrongByLink](const StandInRequest& r, StandInServer& sv) {
         const std::string key = r.path.substr(std::string("/demo/").size());
         std::string id, title, password;
         std::int64_t rev = 0;
@@ -289,16 +324,23 @@ void Register(StandInServer& server, TAccountService& accounts)
         if (id.empty())
             return StandInServer::plainText("No published project has this link.", 404);
         if (!password.empty()) {
+            // Browsers without the cookie share one count per link.
+            const std::string browser = key + "\n" + BrowserCookie(r);
+            const auto answer = [&](const std::string& html, int status) {
+                StandInReply reply = HtmlPage(html, status);
+                GiveBrowserCookie(reply, r, key);
+                return reply;
+            };
             if (r.method != "POST")
-                return DemoPage(PasswordForm(false), 200);
+                return answer(PasswordForm(false), 200);
             const std::int64_t now = service->Now();
-            if (wrongByClient->Refuses(r.remoteAddress, now) || wrongByLink->Refuses(key, now))
-                return DemoPage(TooManyTriesPage(), 429);
+            if (wrongByBrowser->Refuses(browser, now) || wrongByLink->Refuses(key, now))
+                return answer(TooManyTriesPage(), 429);
             const std::string given = r.fieldValue("password");
             if (given.size() != password.size() || CRYPTO_memcmp(given.data(), password.data(), password.size()) != 0) {
-                wrongByClient->Take(r.remoteAddress, now);
+                wrongByBrowser->Take(browser, now);
                 wrongByLink->Take(key, now);
-                return DemoPage(PasswordForm(true), 403);
+                return answer(PasswordForm(true), 403);
             }
         }
         QByteArray archive;
@@ -310,7 +352,7 @@ void Register(StandInServer& server, TAccountService& accounts)
         for (const std::string& page : PageTitles(archive))
             html += "<li>" + HtmlText(page) + "</li>";
         html += "</ul></body></html>";
-        return DemoPage(html, 200);
+        return HtmlPage(html, 200);
     };
     server.addRoute("GET", "/demo/*", { demo });
     server.addRoute("POST", "/demo/*", { demo });

@@ -1,4 +1,5 @@
 #include "StandInBounds.h"
+#include "StandInDisk.h"
 #include "StandInWork.h"
 
 #include "Tavren/USysUtils.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 
 #include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -96,23 +99,52 @@ std::map<std::int64_t, qint64> GInflating;   // account -> bytes held inflated n
 
 } // namespace
 
-TInflating::TInflating(std::int64_t account, qint64 bytes) : FAccount(account), FBytes(bytes)
+namespace {
+
+thread_local TInflating* tInflating = nullptr;
+
+// Adds bytes to what the account holds, unless others of its requests hold some and the
+// whole would go beyond the budget (one archive alone is bounded by its own checks).
+void Charge(std::int64_t account, qint64 mine, qint64 bytes)
 {
     std::lock_guard<std::mutex> lock(GInflatingLock);
     qint64& held = GInflating[account];
-    if (held > 0 && held + bytes > KBudget) {
+    if (held > mine && held + bytes > TInflating::KBudget) {
         throw TCloudRefusal { personalcloud::KCodeRefused,
                               "Another upload of yours is being unpacked. Please try again when it is done.", 429 };
     }
     held += bytes;
 }
 
+} // namespace
+
+TInflating::TInflating(std::int64_t account, qint64 bytes) : FAccount(account), FBytes(0), FOuter(tInflating)
+{
+    Charge(account, 0, bytes);
+    FBytes = bytes;
+    tInflating = this;
+}
+
 TInflating::~TInflating()
 {
+    tInflating = FOuter;
     std::lock_guard<std::mutex> lock(GInflatingLock);
     const auto it = GInflating.find(FAccount);
     if (it != GInflating.end() && (it->second -= FBytes) <= 0)
         GInflating.erase(it);
+}
+
+TInflating* TInflating::Current()
+{
+    return tInflating;
+}
+
+void TInflating::Grow(qint64 bytes)
+{
+    if (bytes <= FBytes)
+        return;
+    Charge(FAccount, FBytes, bytes - FBytes);
+    FBytes = bytes;
 }
 
 qint64 TInflating::Held(std::int64_t account)
@@ -142,7 +174,7 @@ TUnpacked::TUnpacked(const QString& dataFolder, const QByteArray& archive, const
         const QString path = FFolder.filePath(QString::number(i));
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            throw std::runtime_error("cannot unpack into " + path.toStdString());
+            standindisk::ThrowWriteFailure(errno, path.toStdString());
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(read.zip, zip_uint64_t(i), 0), zip_fclose);
         if (!entry)
             throw BadRequest("The " + what + " is not a readable archive.");
@@ -155,14 +187,16 @@ TUnpacked::TUnpacked(const QString& dataFolder, const QByteArray& archive, const
                 break;
             size += n;
             total += n;
+            if (TInflating* share = TInflating::Current())
+                share->Grow(total);
             if (size > maxEntryBytes || total > maxInflated)
                 throw BadRequest("The " + what + " inflates to more than " + std::to_string(std::min(maxEntryBytes, maxInflated) >> 20)
                                  + " MiB.");
             if (out.write(buffer.data(), n) != n)
-                throw std::runtime_error("cannot unpack into " + path.toStdString());
+                standindisk::ThrowWriteFailure(errno, path.toStdString());
         }
         if (!out.flush())
-            throw std::runtime_error("cannot unpack into " + path.toStdString());
+            standindisk::ThrowWriteFailure(errno, path.toStdString());
         // An archive may name an entry twice: the later one is kept.
         const auto previous = FFiles.find(name);
         if (previous != FFiles.end())
@@ -194,7 +228,7 @@ void TUnpacked::MoveTo(const QString& name, const QString& path) const
 }
 
 TAttemptWindow::TAttemptWindow(size_t limit, std::int64_t windowSecs, size_t maxKeys)
-    : FLimit(limit), FWindow(windowSecs), FMaxKeys(maxKeys)
+    : FLimit(limit), FWindow(windowSecs), FMaxKeys(std::max<size_t>(1, maxKeys))
 {
 }
 
@@ -212,21 +246,30 @@ bool TAttemptWindow::Refuses(const std::string& key, std::int64_t now)
     std::lock_guard<std::mutex> lock(FLock);
     Forget(now);
     const auto it = FTimes.find(key);
-    if (it == FTimes.end())
-        return FTimes.size() >= FMaxKeys;
-    return it->second.size() >= FLimit;
+    return it != FTimes.end() && it->second.size() >= FLimit;
 }
 
 bool TAttemptWindow::Take(const std::string& key, std::int64_t now)
 {
     std::lock_guard<std::mutex> lock(FLock);
     Forget(now);
-    if (!FTimes.count(key) && FTimes.size() >= FMaxKeys)
+    auto found = FTimes.find(key);
+    if (found != FTimes.end()) {
+        if (found->second.size() >= FLimit)
+            return false;
+        found->second.push_back(now);
+        return true;
+    }
+    if (FLimit == 0)
         return false;
-    std::deque<std::int64_t>& times = FTimes[key];
-    if (times.size() >= FLimit)
-        return false;
-    times.push_back(now);
+    if (FTimes.size() >= FMaxKeys) {
+        auto oldest = FTimes.begin();
+        for (auto it = FTimes.begin(); it != FTimes.end(); ++it)
+            if (it->second.back() < oldest->second.back())
+                oldest = it;
+        FTimes.erase(oldest);
+    }
+    FTimes[key].push_back(now);
     return true;
 }
 

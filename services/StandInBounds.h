@@ -43,7 +43,9 @@ qint64 CheckArchive(const QByteArray& archive, const std::string& what, qint64 m
 
 // Bytes that one account's requests may hold inflated at once, whatever their number:
 // each request's archive takes its share while it is unpacked and gives it back after.
-// Refuses (status 429) what would go beyond the budget.
+// The share is first what the archive declares; a TUnpacked made on the same thread while
+// this lives charges it with what the entries really inflate to, which an archive may
+// understate. Refuses (status 429) what would go beyond the budget.
 class TInflating {
 public:
     static constexpr qint64 KBudget = KMaxLibraryInflatedBytes;
@@ -53,10 +55,15 @@ public:
     TInflating& operator=(const TInflating&) = delete;
     // What the account holds now (for tests).
     static qint64 Held(std::int64_t account);
+    // The share of the request on this thread (null without one).
+    static TInflating* Current();
+    // Raises the share to bytes when it is less; refuses as the constructor does.
+    void Grow(qint64 bytes);
 
 private:
     std::int64_t FAccount;
     qint64 FBytes;
+    TInflating* FOuter;
 };
 
 // The entries of an archive (checked by CheckArchive first), each inflated piece by piece
@@ -86,10 +93,11 @@ private:
     std::map<QString, QString> FFiles;
 };
 
-// Attempts per key (a client's address, a link) within a sliding window: once limit of
-// them fall within windowSecs, further ones are refused until the oldest leaves the
-// window. Holds at most maxKeys keys; a new key beyond them is refused, so that the
-// table never grows with whoever asks.
+// Attempts per key (a link, an account, a browser on a link) within a sliding window: once
+// limit of them fall within windowSecs, further ones are refused until the oldest leaves
+// the window. Holds at most maxKeys keys, so that the table never grows with whoever asks;
+// a new key beyond them takes the place of the key whose last attempt is oldest, so that
+// filling the table locks no one else out.
 class TAttemptWindow {
 public:
     TAttemptWindow(size_t limit, std::int64_t windowSecs, size_t maxKeys = 1000);

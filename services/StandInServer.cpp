@@ -1,4 +1,6 @@
 #include "StandInServer.h"
+#include "AccountService.h"
+#include "StandInDisk.h"
 #include "StandInStore.h"
 #include "StandInWork.h"
 
@@ -14,7 +16,6 @@
 #include <httplib.h>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -55,12 +56,17 @@ void Refuse(httplib::Response& res, int status, const std::string& message)
     res.status = reply.status;
     res.set_content(reply.body, reply.contentType);
 }
+// A refusal after which the connection closes: what follows on it cannot be read.
+void RefuseAndClose(httplib::Response& res, int status, const std::string& message)
+{
+    Refuse(res, status, message);
+    res.set_header("Connection", "close");
+    TGuardedHttpServer::CloseAfterReply();
+}
 // A body beyond the route's bound is refused; the rest of it is never read.
 void RefuseTooLarge(httplib::Response& res, const std::string& message = "The request body is too large.")
 {
-    Refuse(res, 413, message);
-    res.set_header("Connection", "close");
-    TGuardedHttpServer::CloseAfterReply();
+    RefuseAndClose(res, 413, message);
 }
 
 int HexValue(char c)
@@ -358,10 +364,7 @@ void StandInFile::keepAs(const QString& path) const
         spooled->MoveTo(path);
         return;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content.data(), qint64(content.size())) != qint64(content.size())
-        || !file.commit())
-        throw std::runtime_error("cannot keep " + path.toStdString());
+    standindisk::SaveWholeFile(path, content.data(), qint64(content.size()));
 }
 
 StandInServer::~StandInServer() { stop(); }
@@ -486,6 +489,23 @@ void StandInServer::record(const StandInRequest& request)
     FChanged.notify_all();
 }
 
+void StandInServer::setBeforeCommit(std::function<void(const std::string& path)> hook)
+{
+    std::lock_guard<std::mutex> lock(FLock);
+    FBeforeCommit = std::move(hook);
+}
+
+void StandInServer::beforeCommit(const std::string& path) const
+{
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        hook = FBeforeCommit;
+    }
+    if (hook)
+        hook(path);
+}
+
 void StandInServer::pause(int delayMs)
 {
     std::unique_lock<std::mutex> lock(FLock);
@@ -541,9 +561,16 @@ int StandInServer::start(int port)
     if (FServer)
         return FPort;
     FStopping = false;
+    // What expired while no one served the records goes before anyone is served (with the
+    // session lifetime in force by now).
+    if (FAccounts)
+        FAccounts->SweepNow();
     // A client that gave up (time-out, cancel) must not take the process down with it
     // when the reply is written to its closed socket.
     std::signal(SIGPIPE, SIG_IGN);
+    // Nor a file that grows past the process's size limit: its write fails, and the client
+    // is told the server is out of space.
+    std::signal(SIGXFSZ, SIG_IGN);
     FServer = std::make_unique<TGuardedHttpServer>(FConnectionLimit, FRequestDeadline);
     FServer->set_keep_alive_max_count(100);
     FServer->set_keep_alive_timeout(2);
@@ -563,6 +590,14 @@ int StandInServer::start(int port)
             return httplib::Server::HandlerResponse::Handled;
         }
         const std::string length = req.get_header_value("Content-Length");
+        // Lengths that disagree leave the body's end to whoever reads it: a proxy in front
+        // and this server could each take a different request from the same bytes.
+        for (size_t i = 1; i < req.get_header_value_count("Content-Length"); ++i) {
+            if (req.get_header_value("Content-Length", i) != length) {
+                RefuseAndClose(res, 400, "The request has more than one Content-Length.");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         if (!length.empty()) {
             errno = 0;
             char* end = nullptr;
@@ -669,19 +704,20 @@ int StandInServer::start(int port)
             };
             complete = reader([&](const httplib::MultipartFormData& part) {
                                   tooMany = parts.size() >= KMaxFields + KMaxFiles;
-                                  if (!tooMany && !hold.refused)
+                                  if (!tooMany && !hold.refused && !unwritable)
                                       parts.push_back({ part.name, part.filename, part.content_type, std::string(), nullptr });
                                   return !tooMany;
                               },
                               [&](const char* data, size_t n) {
                                   if (!take(n))
                                       return false;
-                                  // Once refused, the rest is read and nothing kept.
-                                  if (!hold.refused)
+                                  // Once refused (or once a part cannot be written), the rest
+                                  // is read and nothing kept, so that the answer reaches the client.
+                                  if (!hold.refused && !unwritable)
                                       store(parts.back(), data, n);
-                                  if (hold.refused)
+                                  if (hold.refused || unwritable)
                                       parts.clear();
-                                  return !tooLarge && !unwritable;
+                                  return !tooLarge;
                               });
             for (StandInFile& p : parts) {
                 if (p.spooled && !p.spooled->Finish())
@@ -710,9 +746,10 @@ int StandInServer::start(int port)
             return;
         }
         if (unwritable) {
-            Refuse(res, 507, "The service has no room left for this request.");
-            res.set_header("Connection", "close");
-            TGuardedHttpServer::CloseAfterReply();
+            // The body could not be spooled (a full disk): a refusal whose message the client shows.
+            const StandInReply reply = envelope(nullptr, standindisk::KCode, standindisk::KMessage);
+            res.status = reply.status;
+            res.set_content(reply.body, reply.contentType);
             return;
         }
         // A body cut short (a closed connection, a multipart body without its end) is
@@ -736,8 +773,10 @@ int StandInServer::start(int port)
     FServer->Post(".*", withBody);
     FServer->Put(".*", withBody);
 
-    FPort = FServer->Start("127.0.0.1", port);
-    if (FPort <= 0) {
+    // The port is known to the handlers before the first request can reach them: its Host
+    // check compares against it.
+    const int bound = FServer->Start("127.0.0.1", port, {}, [this](int APort) { FPort = APort; });
+    if (bound <= 0) {
         FServer.reset();
         FPort = -1;
         return -1;
@@ -840,6 +879,10 @@ void StandInServer::serve(StandInRequest& r, void* response)
             } catch (const EStandInBusy& e) {
                 std::fprintf(stderr, "wirefold-services: %s %s waited too long: %s\n", r.method.c_str(), r.path.c_str(), e.what());
                 reply = busy();
+            } catch (const standindisk::TOutOfSpace& e) {
+                // A refusal of the service, as the client shows its message: in the envelope.
+                std::fprintf(stderr, "wirefold-services: %s %s failed: %s\n", r.method.c_str(), r.path.c_str(), e.what());
+                reply = envelope(nullptr, standindisk::KCode, standindisk::KMessage);
             } catch (const std::exception& e) {
                 // The internal text (a library's message, a file name) stays here.
                 std::fprintf(stderr, "wirefold-services: %s %s failed: %s\n", r.method.c_str(), r.path.c_str(), e.what());

@@ -194,6 +194,12 @@ public:
     // Waits delayMs, or less when the server stops meanwhile.
     void pause(int delayMs);
 
+    // For tests: called with the route's path by a route that works out a change outside
+    // the store's lock, just before the transaction that commits it, so that a test can
+    // change what the route checked at its start.
+    void setBeforeCommit(std::function<void(const std::string& path)> hook);
+    void beforeCommit(const std::string& path) const;
+
     // The envelope the services answer with.
     static StandInReply envelope(const nlohmann::ordered_json& payload, int code = 0,
                                  const std::string& message = std::string());
@@ -233,6 +239,7 @@ private:
     std::vector<Route> FRoutes;
     std::vector<StandInFault> FFaults;
     std::vector<StandInRequest> FRecorded;
+    std::function<void(const std::string&)> FBeforeCommit;
 };
 
 // The pairs as one JSON object (a later pair of the same name wins).

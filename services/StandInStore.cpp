@@ -1,4 +1,5 @@
 #include "StandInStore.h"
+#include "StandInDisk.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -52,13 +53,16 @@ CREATE TABLE IF NOT EXISTS lib_shares (
   lib_id TEXT NOT NULL, user_id INTEGER NOT NULL, PRIMARY KEY (lib_id, user_id));
 )sql";
 
+// A database that cannot grow is out of space, as any other file of the stand-in.
 [[noreturn]] void Fail(sqlite3* db, const std::string& what)
 {
     const std::string message = what + ": " + (db ? sqlite3_errmsg(db) : "no database");
+    const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_ERROR;
     // Locked by another connection past the busy wait: the request may try again.
-    const int code = db ? (sqlite3_extended_errcode(db) & 0xFF) : SQLITE_OK;
     if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
         throw EStandInBusy(message);
+    if (code == SQLITE_FULL || (code == SQLITE_IOERR && standindisk::IsNoRoom(sqlite3_system_errno(db))))
+        throw standindisk::TOutOfSpace(message);
     throw std::runtime_error(message);
 }
 
@@ -117,13 +121,9 @@ TStandInStore::~TStandInStore() { sqlite3_close(FDb); }
 void TStandInStore::ExecScript(const char* sql)
 {
     char* error = nullptr;
-    const int rc = sqlite3_exec(FDb, sql, nullptr, nullptr, &error);
-    if (rc != SQLITE_OK) {
-        const std::string message = std::string("stand-in database: ") + (error ? error : "unknown");
+    if (sqlite3_exec(FDb, sql, nullptr, nullptr, &error) != SQLITE_OK) {
         sqlite3_free(error);
-        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED)
-            throw EStandInBusy(message);
-        throw std::runtime_error(message);
+        Fail(FDb, "stand-in database");
     }
 }
 

@@ -1,4 +1,5 @@
 #include "StandInWork.h"
+#include "StandInDisk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -280,15 +281,6 @@ void StandInSpooled::MoveTo(const QString& path)
         return;
     }
     // Another file system (a stand-in without a data folder): copied, then the spool goes.
-    QFile out(path + QStringLiteral(".part"));
     const QByteArray bytes = Bytes();
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        out.remove();
-        throw std::runtime_error("cannot keep " + path.toStdString());
-    }
-    out.close();
-    if (::rename(QFile::encodeName(out.fileName()).constData(), target.constData()) != 0) {
-        out.remove();
-        throw std::runtime_error("cannot keep " + path.toStdString());
-    }
+    standindisk::SaveWholeFile(path, bytes.constData(), bytes.size());
 }

@@ -4,7 +4,9 @@
 // bumps the library's version by one; a sync compares the client's library file with
 // the stored styles, answers the styles the client lacks as a patch archive, names those
 // it must upload ("toUpload") and those deleted here that it still holds ("toDelete"), and
-// applies the client's own deletions. Replies carry their fields under "payload".
+// applies the client's own deletions. Replies carry their fields under "payload". The
+// store's lock is held only to read and change rows: archives are unpacked and written
+// outside it.
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInServer.h"
@@ -13,8 +15,10 @@
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,6 +37,13 @@ using personalcloud::SplitList;
 constexpr const char* KStyleFiles = "styles";
 constexpr const char* KStyleArchives = "stylezips";
 constexpr int KCodeNoLibrary = 404;
+// The styles one library holds (deleted ones aside): far beyond a real library.
+constexpr size_t KMaxStyles = 5000;
+
+std::string TooManyStyles()
+{
+    return "A style library holds at most " + std::to_string(KMaxStyles) + " styles.";
+}
 
 struct TRefused {
     int code;
@@ -125,12 +136,6 @@ std::string StyleFileName(const std::string& lib, const std::string& style, cons
     return lib + "-" + style + ext;
 }
 
-QByteArray ReadStyleFile(const StandInServer& server, const std::string& name)
-{
-    QFile file(personalcloud::FilePath(server, name, KStyleFiles));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 struct TLibraryRow {
     std::string id, rootId, name, description;
     std::int64_t owner = 0, version = 0;
@@ -173,25 +178,47 @@ std::map<std::string, TStyleRow> StoredStyles(TStandInStore& s, const std::strin
     return out;
 }
 
-// The entries of a style archive that a library may hold (its library file, style files
-// and thumbnails), each inflated to a file of its own.
-std::unique_ptr<standinbounds::TUnpacked> UnpackStyles(const StandInServer& server, const QByteArray& archive)
+// A style archive within the bounds and the caller's budget, and its library file: one
+// naming more styles than a library holds is refused before anything else is inflated.
+struct TStyleArchive {
+    standinbounds::TInflating held;
+    TLibraryFile index;
+    TStyleArchive(std::int64_t caller, const QByteArray& archive)
+        : held(caller, standinbounds::CheckArchive(archive, "style archive", standinbounds::KMaxLibraryInflatedBytes)),
+          index(IndexOf(archive))
+    {
+    }
+    static TLibraryFile IndexOf(const QByteArray& archive)
+    {
+        QByteArray text;
+        try {
+            text = ZipEntryBytes(archive, QStringLiteral("index.xml"), standinbounds::KMaxLibraryInflatedBytes);
+        } catch (const EZipRawError&) {
+            throw TRefused { 1, "The archive is not readable: it holds no library file." };
+        }
+        TLibraryFile index = ParseLibraryFile(text.toStdString());
+        if (size_t(std::count_if(index.styles.begin(), index.styles.end(), [](const TStyleRow& st) { return !st.deleted; }))
+            > KMaxStyles)
+            throw TRefused { 1, TooManyStyles() };
+        return index;
+    }
+};
+
+// The style files and thumbnails of a checked archive that its library file names, each
+// inflated to a file of its own.
+std::unique_ptr<standinbounds::TUnpacked> UnpackStyles(const StandInServer& server, const QByteArray& archive,
+                                                       const TLibraryFile& index)
 {
-    standinbounds::CheckArchive(archive, "style archive", standinbounds::KMaxLibraryInflatedBytes);
-    const auto wanted = [](const QString& name) {
-        return name == QLatin1String("index.xml") || (!name.contains(QLatin1Char('/')) && name.endsWith(QLatin1String(".xml")))
-            || (name.startsWith(QLatin1String("thumbs/")) && name.count(QLatin1Char('/')) == 1);
-    };
-    return std::make_unique<standinbounds::TUnpacked>(server.dataFolder(), archive, "style archive", wanted,
+    std::set<QString> named;
+    for (const TStyleRow& st : index.styles)
+        if (!st.deleted) {
+            named.insert(QString::fromStdString(st.id + ".xml"));
+            named.insert(QString::fromStdString("thumbs/" + st.id + ".png"));
+        }
+    return std::make_unique<standinbounds::TUnpacked>(server.dataFolder(), archive, "style archive",
+                                                      [&named](const QString& name) { return named.count(name) > 0; },
                                                       standinbounds::KMaxLibraryInflatedBytes,
                                                       standinbounds::KMaxLibraryInflatedBytes);
-}
-
-TLibraryFile LibraryFileOf(const standinbounds::TUnpacked& entries)
-{
-    if (!entries.Has(QStringLiteral("index.xml")))
-        throw TRefused { 1, "The archive is not readable: it holds no library file." };
-    return ParseLibraryFile(entries.Bytes(QStringLiteral("index.xml")).toStdString());
 }
 
 // Keeps the style file (and thumbnail) of every style of the library file that the
@@ -225,23 +252,28 @@ void AddStyleRows(TStandInStore& s, const std::string& lib, const std::vector<TS
 }
 
 // An archive of the library file listing the styles, followed by each style's thumbnail
-// and style file (the transfer layout).
-QByteArray StylesArchive(const StandInServer& server, const TLibraryRow& lib, const std::vector<TStyleRow>& styles)
+// and style file (the transfer layout), written once, from the kept files, outside the
+// store's lock, as a temporary file of the library; returns its name.
+std::string KeepStylesArchive(const StandInServer& server, const TLibraryRow& lib, const std::vector<TStyleRow>& styles,
+                              const std::string& kind)
 {
     TLibraryFile file;
     file.rootId = lib.rootId;
     file.name = lib.name;
     file.description = lib.description;
     file.styles = styles;
-    QByteArray zip = ReplaceZipEntry(QByteArray(), QStringLiteral("index.xml"), Bytes(LibraryFileXml(file)));
+    std::vector<TZipFileEntry> entries;
+    entries.reserve(2 * styles.size() + 1);
+    entries.push_back({ QStringLiteral("index.xml"), {}, Bytes(LibraryFileXml(file)) });
     for (const TStyleRow& st : styles) {
-        const QByteArray thumb = ReadStyleFile(server, StyleFileName(lib.id, st.id, ".png"));
-        if (!thumb.isEmpty())
-            zip = ReplaceZipEntry(zip, QString::fromStdString("thumbs/" + st.id + ".png"), thumb);
-        zip = ReplaceZipEntry(zip, QString::fromStdString(st.id + ".xml"),
-                              ReadStyleFile(server, StyleFileName(lib.id, st.id, ".xml")));
+        const QFileInfo thumb(personalcloud::FilePath(server, StyleFileName(lib.id, st.id, ".png"), KStyleFiles));
+        if (thumb.exists() && thumb.size() > 0)
+            entries.push_back({ QString::fromStdString("thumbs/" + st.id + ".png"), thumb.filePath(), {} });
+        // A style file that is not there goes as an empty entry, as the library file names it.
+        const QString xml = personalcloud::FilePath(server, StyleFileName(lib.id, st.id, ".xml"), KStyleFiles);
+        entries.push_back({ QString::fromStdString(st.id + ".xml"), QFileInfo::exists(xml) ? xml : QString(), {} });
     }
-    return zip;
+    return personalcloud::KeepTemporaryArchive(server, lib.id, kind, entries, KStyleArchives);
 }
 
 void Bump(TStandInStore& s, TLibraryRow& lib)
@@ -343,12 +375,11 @@ Json Upload(const StandInRequest& r, TStandInStore& s, const StandInServer& serv
     s.Transaction([&] { caller = CallerOf(s, r); });
     const StandInFile& upload = FileOf(r);
     const QByteArray archive = upload.bytes();
-    const standinbounds::TInflating held(
-        caller, standinbounds::CheckArchive(archive, "style archive", standinbounds::KMaxLibraryInflatedBytes));
-    const auto entries = UnpackStyles(server, archive);
-    const TLibraryFile index = LibraryFileOf(*entries);
+    const TStyleArchive checked(caller, archive);
+    const TLibraryFile& index = checked.index;
     if (!IsPlainId(index.rootId))
         throw TRefused { 1, "The library has no usable identifier." };
+    const auto entries = UnpackStyles(server, archive, index);
     TLibraryRow lib;
     lib.id = personalcloud::NewId();
     lib.rootId = index.rootId;
@@ -379,94 +410,124 @@ Json Upload(const StandInRequest& r, TStandInStore& s, const StandInServer& serv
     return { { "id", lib.id }, { "version", lib.version } };
 }
 
-Json Sync(const StandInRequest& r, TStandInStore& s, const StandInServer& server)
+// A sync: its rows are read and changed in one transaction; the styles the client lacks
+// are written as a patch after it.
+Json SyncOnce(const StandInRequest& r, TStandInStore& s, const StandInServer& server)
 {
-    const std::int64_t caller = CallerOf(s, r);
-    TLibraryRow lib = Accessible(s, caller, Param(r, "id"));
-    const TLibraryFile client = ParseLibraryFile(FileOf(r).bytes().toStdString());
-    const std::map<std::string, TStyleRow> stored = StoredStyles(s, lib.id);
-
-    bool changed = false;
-    // The owner's name and description travel with the library file.
-    if (caller == lib.owner && (client.name != lib.name || client.description != lib.description)
-        && !client.name.empty()) {
-        s.Exec("UPDATE style_libs SET name = ?, description = ? WHERE id = ?", { client.name, client.description, lib.id });
-        lib.name = client.name;
-        lib.description = client.description;
-        changed = true;
-    }
-    Json toUpload = Json::array(), toDelete = Json::array();
-    std::vector<std::string> tombstones;
-    std::set<std::string> known;
-    for (const TStyleRow& st : client.styles) {
-        known.insert(st.id);
-        const auto it = stored.find(st.id);
-        const bool here = it != stored.end() && !it->second.deleted;
-        const bool goneHere = it != stored.end() && it->second.deleted;
-        if (st.deleted) {
-            if (here)
-                tombstones.push_back(st.id);
-        } else if (goneHere) {
-            toDelete.push_back(st.id);   // a deletion on either side wins
-        } else if (!here) {
-            toUpload.push_back(st.id);   // new on the client, or never arrived here
-        }
-    }
-    if (changed || !tombstones.empty()) {
-        Bump(s, lib);
-        for (const std::string& id : tombstones)
-            s.Exec("UPDATE style_items SET isdeleted = 1, changed_in = ? WHERE lib_id = ? AND style_id = ?",
-                   { lib.version, lib.id, id });
-    }
+    TLibraryRow lib;
     std::vector<TStyleRow> missing;
-    for (const auto& [id, st] : stored)
-        if (!st.deleted && !known.count(id))
-            missing.push_back(st);
-    Json payload = { { "version", lib.version }, { "toUpload", toUpload }, { "toDelete", toDelete } };
-    if (!missing.empty()) {
-        const std::string name = personalcloud::KeepTemporaryFile(server, lib.id, "patch", StylesArchive(server, lib, missing),
-                                                         KStyleArchives);
-        payload["patchPath"] = personalcloud::FileUrl(server, name, KStyleArchives);
-    } else {
-        payload["patchPath"] = "";
-    }
-    for (const std::string& id : tombstones)
-        for (const char* ext : { ".xml", ".png" })
-            QFile::remove(personalcloud::FilePath(server, StyleFileName(lib.id, id, ext), KStyleFiles));
+    Json payload;
+    s.Transaction([&] {
+        const std::int64_t caller = CallerOf(s, r);
+        lib = Accessible(s, caller, Param(r, "id"));
+        const TLibraryFile client = ParseLibraryFile(FileOf(r).bytes().toStdString());
+        const std::map<std::string, TStyleRow> stored = StoredStyles(s, lib.id);
+
+        bool changed = false;
+        // The owner's name and description travel with the library file.
+        if (caller == lib.owner && (client.name != lib.name || client.description != lib.description)
+            && !client.name.empty()) {
+            s.Exec("UPDATE style_libs SET name = ?, description = ? WHERE id = ?", { client.name, client.description, lib.id });
+            lib.name = client.name;
+            lib.description = client.description;
+            changed = true;
+        }
+        Json toUpload = Json::array(), toDelete = Json::array();
+        std::vector<std::string> tombstones;
+        std::set<std::string> known;
+        for (const TStyleRow& st : client.styles) {
+            known.insert(st.id);
+            const auto it = stored.find(st.id);
+            const bool here = it != stored.end() && !it->second.deleted;
+            const bool goneHere = it != stored.end() && it->second.deleted;
+            if (st.deleted) {
+                if (here)
+                    tombstones.push_back(st.id);
+            } else if (goneHere) {
+                toDelete.push_back(st.id);   // a deletion on either side wins
+            } else if (!here) {
+                toUpload.push_back(st.id);   // new on the client, or never arrived here
+            }
+        }
+        if (changed || !tombstones.empty()) {
+            Bump(s, lib);
+            for (const std::string& id : tombstones)
+                s.Exec("UPDATE style_items SET isdeleted = 1, changed_in = ? WHERE lib_id = ? AND style_id = ?",
+                       { lib.version, lib.id, id });
+        }
+        for (const auto& [id, st] : stored)
+            if (!st.deleted && !known.count(id))
+                missing.push_back(st);
+        payload = { { "version", lib.version }, { "toUpload", toUpload }, { "toDelete", toDelete } };
+        for (const std::string& id : tombstones)
+            for (const char* ext : { ".xml", ".png" })
+                QFile::remove(personalcloud::FilePath(server, StyleFileName(lib.id, id, ext), KStyleFiles));
+    });
+    payload["patchPath"] =
+        missing.empty() ? std::string()
+                        : personalcloud::FileUrl(server, KeepStylesArchive(server, lib, missing, "patch"), KStyleArchives);
     return payload;
 }
 
+Json Sync(const StandInRequest& r, TStandInStore& s, const StandInServer& server)
+{
+    return personalcloud::WithFreshRows([&] { return SyncOnce(r, s, server); });
+}
+
+// A patch adds the styles the library lacks. The caller is checked, and then the rows
+// read and added, in two short transactions; the archive is unpacked between them.
 Json Patch(const StandInRequest& r, TStandInStore& s, const StandInServer& server)
 {
-    const std::int64_t caller = CallerOf(s, r);
-    TLibraryRow lib = Accessible(s, caller, Param(r, "id"));
-    const auto entries = UnpackStyles(server, FileOf(r).bytes());
-    TLibraryFile index = LibraryFileOf(*entries);
-    // Styles deleted here stay deleted: a patch only adds what the service lacks.
-    const std::map<std::string, TStyleRow> stored = StoredStyles(s, lib.id);
-    std::vector<TStyleRow> fresh;
-    for (const TStyleRow& st : index.styles)
-        if (!stored.count(st.id))
-            fresh.push_back(st);
-    index.styles = fresh;
-    QStringList kept;
-    const std::vector<TStyleRow> added = KeepStyleFiles(server, lib.id, *entries, index, kept);
-    if (!added.empty()) {
-        AddStyleRows(s, lib.id, added, lib.version + 1);
-        Bump(s, lib);
-    }
+    std::int64_t caller = 0;
+    s.Transaction([&] {
+        caller = CallerOf(s, r);
+        Accessible(s, caller, Param(r, "id"));
+    });
+    const QByteArray archive = FileOf(r).bytes();
+    const TStyleArchive checked(caller, archive);
+    const auto entries = UnpackStyles(server, archive, checked.index);
+    TLibraryRow lib;
+    s.Transaction([&] {
+        // The library as it is now: another change may have come first.
+        lib = Accessible(s, CallerOf(s, r), Param(r, "id"));
+        // Styles deleted here stay deleted: a patch only adds what the service lacks.
+        const std::map<std::string, TStyleRow> stored = StoredStyles(s, lib.id);
+        TLibraryFile index = checked.index;
+        std::vector<TStyleRow> fresh;
+        for (const TStyleRow& st : index.styles)
+            if (!stored.count(st.id))
+                fresh.push_back(st);
+        index.styles = fresh;
+        const size_t live =
+            size_t(std::count_if(stored.begin(), stored.end(), [](const auto& st) { return !st.second.deleted; }));
+        if (live + size_t(std::count_if(fresh.begin(), fresh.end(), [](const TStyleRow& st) { return !st.deleted; }))
+            > KMaxStyles)
+            throw TRefused { 1, TooManyStyles() };
+        QStringList kept;
+        const std::vector<TStyleRow> added = KeepStyleFiles(server, lib.id, *entries, index, kept);
+        if (!added.empty()) {
+            AddStyleRows(s, lib.id, added, lib.version + 1);
+            Bump(s, lib);
+        }
+    });
     return { { "version", lib.version } };
 }
 
+// A download: the rows are read in a short transaction, the archive written after it.
 Json Download(const StandInRequest& r, TStandInStore& s, const StandInServer& server)
 {
-    const TLibraryRow lib = Accessible(s, CallerOf(s, r), Param(r, "id"));
-    std::vector<TStyleRow> live;
-    for (const auto& [id, st] : StoredStyles(s, lib.id))
-        if (!st.deleted)
-            live.push_back(st);
-    const std::string name = personalcloud::KeepTemporaryFile(server, lib.id, "lib", StylesArchive(server, lib, live), KStyleArchives);
-    return { { "URL", personalcloud::FileUrl(server, name, KStyleArchives) }, { "version", lib.version } };
+    return personalcloud::WithFreshRows([&]() -> Json {
+        TLibraryRow lib;
+        std::vector<TStyleRow> live;
+        s.Transaction([&] {
+            lib = Accessible(s, CallerOf(s, r), Param(r, "id"));
+            for (const auto& [id, st] : StoredStyles(s, lib.id))
+                if (!st.deleted)
+                    live.push_back(st);
+        });
+        const std::string name = KeepStylesArchive(server, lib, live, "lib");
+        return { { "URL", personalcloud::FileUrl(server, name, KStyleArchives) }, { "version", lib.version } };
+    });
 }
 
 Json Remove(const StandInRequest& r, TStandInStore& s, const StandInServer& server)
@@ -553,15 +614,21 @@ void Register(StandInServer& server, TAccountService& accounts)
         }
         return Json { { "needSync", version < lib.version }, { "version", lib.version } };
     });
-    route("POST", "/style/sync", Sync, KTransferBodyLimit);
-    route("POST", "/style/patch", Patch, KTransferBodyLimit);
-    server.addRoute("POST", "/style/upload", { [db](const StandInRequest& r, StandInServer& sv) {
-                                                  return Refusing([&] { return Upload(r, *db, sv); });
-                                              },
-                                               false, false, KTransferBodyLimit });
+    // The routes that write or unpack an archive take the store's transactions themselves.
+    const auto unlocked = [&server, db](const char* method, const char* path,
+                                        Json (*work)(const StandInRequest&, TStandInStore&, const StandInServer&),
+                                        size_t maxBody = KJsonBodyLimit) {
+        server.addRoute(method, path, { [db, work](const StandInRequest& r, StandInServer& sv) {
+                                           return Refusing([&] { return work(r, *db, sv); });
+                                       },
+                                        false, false, maxBody });
+    };
+    unlocked("POST", "/style/sync", Sync, KTransferBodyLimit);
+    unlocked("POST", "/style/patch", Patch, KTransferBodyLimit);
+    unlocked("POST", "/style/upload", Upload, KTransferBodyLimit);
     for (const char* method : { "POST", "GET" }) {
         route(method, "/style/remove", Remove);
-        route(method, "/style/download", Download);
+        unlocked(method, "/style/download", Download);
     }
     // The Parts spell the shared-users path in more than one way.
     for (const char* path : { "/style/sharedUsers", "/style/sharedusers", "/style/SharedUsers" })

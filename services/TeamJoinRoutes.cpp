@@ -12,7 +12,8 @@
 #include <optional>
 
 namespace publishroutes {
-std::string HtmlText(const std::string& text);   // PublishRoutes.cpp
+std::string HtmlText(const std::string& text);               // PublishRoutes.cpp
+StandInReply HtmlPage(const std::string& html, int status);   // PublishRoutes.cpp
 }
 
 // A namespace of its own: unity builds put this file beside the account service's.
@@ -22,10 +23,42 @@ namespace {
 
 using publishroutes::HtmlText;
 
+// created: when the code was made (seconds). A refusal names an account that a link's code
+// no longer takes in (it was removed while the code was in force).
 void EnsureTable(TStandInStore& s)
 {
     s.Exec("CREATE TABLE IF NOT EXISTS team_invitations (code TEXT PRIMARY KEY, team_id INTEGER NOT NULL,"
-           " role TEXT NOT NULL, UNIQUE (team_id, role))");
+           " role TEXT NOT NULL, created INTEGER NOT NULL DEFAULT 0, UNIQUE (team_id, role))");
+    s.Exec("CREATE TABLE IF NOT EXISTS team_link_refusals (code TEXT NOT NULL, user_id INTEGER NOT NULL,"
+           " PRIMARY KEY (code, user_id))");
+}
+
+// Links of databases written before links had an age get one from now: they keep opening
+// their page for a whole lifetime.
+void MigrateTable(TStandInStore& s, std::int64_t now)
+{
+    bool dated = false;
+    for (const TSqlRow& column : s.Query("PRAGMA table_info(team_invitations)"))
+        dated = dated || TStandInStore::Text(column[1]) == "created";
+    if (!dated)
+        s.Exec("ALTER TABLE team_invitations ADD COLUMN created INTEGER NOT NULL DEFAULT 0");
+    s.Exec("UPDATE team_invitations SET created = ? WHERE created = 0", { now });
+}
+
+// A new code for the team's link for the role; the old code and its refusals go.
+std::string NewCode(TStandInStore& s, std::int64_t team, const std::string& role, std::int64_t now)
+{
+    s.Exec("DELETE FROM team_link_refusals WHERE code IN (SELECT code FROM team_invitations WHERE team_id = ? AND role = ?)",
+           { team, role });
+    const std::string code = personalcloud::NewId();
+    s.Exec("INSERT OR REPLACE INTO team_invitations (code, team_id, role, created) VALUES (?, ?, ?, ?)",
+           { code, team, role, now });
+    return code;
+}
+
+std::string LinkOf(const StandInServer& server, const std::string& code)
+{
+    return server.baseUrl().toStdString() + "/team/join?code=" + code;
 }
 
 std::string RoleTitle(const std::string& role)
@@ -37,14 +70,13 @@ std::string RoleTitle(const std::string& role)
     return "Member";
 }
 
+// With a policy of its own: the server's default for what users uploaded (a sandbox)
+// would stop a browser from sending the form.
 StandInReply Page(const std::string& title, const std::string& body, int status = 200)
 {
-    StandInReply reply = StandInServer::plainText("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(title)
-                                                      + "</title></head><body><h1>" + HtmlText(title) + "</h1>" + body
-                                                      + "</body></html>",
-                                                  status);
-    reply.contentType = "text/html; charset=utf-8";
-    return reply;
+    return publishroutes::HtmlPage("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(title)
+                                       + "</title></head><body><h1>" + HtmlText(title) + "</h1>" + body + "</body></html>",
+                                   status);
 }
 
 struct TInvitation {
@@ -52,13 +84,14 @@ struct TInvitation {
     std::string teamName, role;
 };
 
-std::optional<TInvitation> FindInvitation(TStandInStore& s, const std::string& code)
+// The invitation of a code still in force.
+std::optional<TInvitation> FindInvitation(TStandInStore& s, const std::string& code, std::int64_t now)
 {
     if (code.empty())
         return std::nullopt;
     EnsureTable(s);
     auto row = s.QueryOne("SELECT i.team_id, t.name, i.role FROM team_invitations AS i JOIN teams AS t ON t.id = i.team_id"
-                          " WHERE i.code = ?", { code });
+                          " WHERE i.code = ? AND i.created > ?", { code, now - KLinkLifetimeSeconds });
     if (!row)
         return std::nullopt;
     return TInvitation { TStandInStore::Int((*row)[0]), TStandInStore::Text((*row)[1]), TStandInStore::Text((*row)[2]) };
@@ -80,40 +113,54 @@ StandInReply JoinForm(const std::string& code, const TInvitation& AInvitation, c
 
 StandInReply NoInvitation()
 {
-    return Page("Invitation", "<p>This invitation link is not valid. Ask the team's owner for a new one.</p>", 404);
+    return Page("Invitation", "<p>This invitation link is not valid or has expired. Ask the team's owner for a new one.</p>",
+                404);
 }
 
 } // namespace
 
-std::string InvitationLink(const StandInServer& server, TStandInStore& s, std::int64_t team, const std::string& role)
+std::string InvitationLink(const StandInServer& server, TStandInStore& s, std::int64_t team, const std::string& role,
+                           std::int64_t now)
 {
     EnsureTable(s);
-    std::string code;
-    if (auto row = s.QueryOne("SELECT code FROM team_invitations WHERE team_id = ? AND role = ?", { team, role }))
-        code = TStandInStore::Text((*row)[0]);
-    if (code.empty()) {
-        code = personalcloud::NewId();
-        s.Exec("INSERT INTO team_invitations (code, team_id, role) VALUES (?, ?, ?)", { code, team, role });
-    }
-    return server.baseUrl().toStdString() + "/team/join?code=" + code;
+    auto row = s.QueryOne("SELECT code FROM team_invitations WHERE team_id = ? AND role = ? AND created > ?",
+                          { team, role, now - KLinkLifetimeSeconds });
+    return LinkOf(server, row ? TStandInStore::Text((*row)[0]) : NewCode(s, team, role, now));
+}
+
+std::string ResetInvitationLink(const StandInServer& server, TStandInStore& s, std::int64_t team,
+                                const std::string& role, std::int64_t now)
+{
+    EnsureTable(s);
+    return LinkOf(server, NewCode(s, team, role, now));
+}
+
+void RefuseOnCurrentLinks(TStandInStore& s, std::int64_t team, std::int64_t user)
+{
+    EnsureTable(s);
+    s.Exec("INSERT OR IGNORE INTO team_link_refusals (code, user_id) SELECT code, ? FROM team_invitations WHERE team_id = ?",
+           { user, team });
 }
 
 void Register(StandInServer& server, TAccountService& accounts)
 {
     TStandInStore& store = accounts.Store();
-    store.Transaction([&] { EnsureTable(store); });
+    store.Transaction([&] {
+        EnsureTable(store);
+        MigrateTable(store, accounts.Now());
+    });
 
-    server.addRoute("GET", "/team/join", { [&store](const StandInRequest& r, StandInServer&) {
+    server.addRoute("GET", "/team/join", { [&store, &accounts](const StandInRequest& r, StandInServer&) {
         const std::string code = r.queryValue("code");
         std::optional<TInvitation> invitation;
-        store.Transaction([&] { invitation = FindInvitation(store, code); });
+        store.Transaction([&] { invitation = FindInvitation(store, code, accounts.Now()); });
         return invitation ? JoinForm(code, *invitation, std::string(), 200) : NoInvitation();
     } });
 
     server.addRoute("POST", "/team/join", { [&store, &accounts](const StandInRequest& r, StandInServer&) {
         const std::string code = personalcloud::Param(r, "code");
         std::optional<TInvitation> invitation;
-        store.Transaction([&] { invitation = FindInvitation(store, code); });
+        store.Transaction([&] { invitation = FindInvitation(store, code, accounts.Now()); });
         if (!invitation)
             return NoInvitation();
         const std::string email = personalcloud::Param(r, "email");
@@ -125,6 +172,17 @@ void Register(StandInServer& server, TAccountService& accounts)
             return JoinForm(code, *invitation, "Incorrect account or password.", 403);
         StandInReply reply;
         store.Transaction([&] {
+            // The link may have been made anew or grown too old since the form was shown.
+            if (!FindInvitation(store, code, accounts.Now())) {
+                reply = NoInvitation();
+                return;
+            }
+            if (store.QueryOne("SELECT 1 FROM team_link_refusals WHERE code = ? AND user_id = ?", { code, user })) {
+                reply = JoinForm(code, *invitation,
+                                 "You were removed from this team. Ask its owner or an administrator for a new invitation link.",
+                                 403);
+                return;
+            }
             auto row = store.QueryOne("SELECT team_id, abnormal FROM users WHERE id = ?", { user });
             if (!row || !TStandInStore::Text((*row)[1]).empty()) {
                 reply = JoinForm(code, *invitation, "This account cannot join a team.", 403);
@@ -151,6 +209,8 @@ void Register(StandInServer& server, TAccountService& accounts)
                 }
                 // An empty team of the account's own goes: nothing of anyone else's is in it.
                 store.Exec("DELETE FROM groups WHERE team_id = ?", { current });
+                store.Exec("DELETE FROM team_link_refusals WHERE code IN (SELECT code FROM team_invitations WHERE team_id = ?)",
+                           { current });
                 store.Exec("DELETE FROM team_invitations WHERE team_id = ?", { current });
                 store.Exec("DELETE FROM teams WHERE id = ?", { current });
             }

@@ -76,6 +76,21 @@ void RequireEditor(const TTeamCaller& c)
         throw TCloudRefusal { KCodeRefused, "Guests of the team cannot change team projects." };
 }
 
+namespace {
+
+// The caller checked again in the transaction that commits an upload worked out outside the
+// store's lock: a member removed or made a guest meanwhile commits nothing. Without a
+// project, the caller must still be in the team of the first check.
+void RequireEditorStill(TStandInStore& s, const StandInRequest& r, const TTeamCaller& checked, const std::string& projectId)
+{
+    const TTeamCaller now = projectId.empty() ? TeamCallerOf(s, r) : CheckTeamCaller(s, r, projectId);
+    if (now.id != checked.id || now.teamId != checked.teamId)
+        throw TCloudRefusal { KCodeRefused, "You are no longer a member of this team." };
+    RequireEditor(now);
+}
+
+} // namespace
+
 StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work)
 {
     return Refusing([&] {
@@ -689,7 +704,9 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
         if (platform.empty())
             platform = "WtMobile";
         try {
+            server.beforeCommit(r.path);
             s.Transaction([&] {
+                RequireEditorStill(s, r, c, std::string());
                 if (TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM projects WHERE team_id = ?", { c.teamId }))[0])
                     >= server.quotas().maxTeamProjects)
                     throw TCloudRefusal { KCodeRefused, "Your team holds as many projects as a team may keep ("
@@ -947,7 +964,9 @@ StandInReply Merge(const StandInRequest& r, TStandInStore& s, StandInServer& ser
         }
         std::vector<TKeptRevision> trimmed;
         try {
+            server.beforeCommit(r.path);
             s.Transaction([&] {
+                RequireEditorStill(s, r, c, id);
                 RequireBase(s, r, id);
                 requireUnlocked();
                 for (const auto& [page, row] : newRows) {

@@ -8,11 +8,11 @@
 #include "StandInQuotas.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.ZipRaw.h"
+#include "StandInDisk.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimeZone>
 #include <pugixml.hpp>
 
@@ -47,9 +47,7 @@ std::string FileUrl(const StandInServer& server, const std::string& name)
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot store " + path.toStdString());
+    standindisk::SaveWholeFile(path, bytes.constData(), bytes.size());
 }
 
 // Keeps bytes under a new plain name in the folder; returns the name.

@@ -3,13 +3,14 @@
 // Files are served from, and uploads kept in, the folder "transfer" of the data folder
 // (for a day, and within a bound of files and bytes); error reports as JSON files in the
 // folder "feedback".
+#include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
 #include "StandInQuotas.h"
 #include "StandInServer.h"
+#include "StandInDisk.h"
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <atomic>
 #include <ctime>
 #include <memory>
@@ -20,8 +21,10 @@ namespace {
 
 std::atomic<int> GReportCount { 0 };
 
-// Uploads one client may send within KUploadWindowSecs seconds.
-constexpr size_t KUploadsPerClient = 120;
+// Uploads one account may send within KUploadWindowSecs seconds; uploads without a
+// session count together. Every local client has the loopback address: only a session
+// tells them apart.
+constexpr size_t KUploadsPerAccount = 120;
 constexpr std::int64_t KUploadWindowSecs = 600;
 
 // A name that stays inside the folder: no separators, no "." or "..".
@@ -56,10 +59,7 @@ QString TransferFolder(const StandInServer& server)
 
 void WriteFile(const QString& path, const std::string& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size())
-        || !file.commit())
-        throw std::runtime_error("cannot store " + path.toStdString());
+    standindisk::SaveWholeFile(path, bytes.data(), qint64(bytes.size()));
 }
 
 StandInReply ServeFile(const StandInRequest& r, StandInServer& server)
@@ -75,8 +75,9 @@ StandInReply ServeFile(const StandInRequest& r, StandInServer& server)
 // can be read back through /transfer/file.
 StandInReply KeepUpload(const StandInRequest& r, StandInServer& server, standinbounds::TAttemptWindow& clients)
 {
-    if (!clients.Take(r.remoteAddress, std::int64_t(std::time(nullptr))))
-        return StandInServer::failure(429, "Too many uploads from this address. Please wait a few minutes.");
+    const std::int64_t user = server.accounts() ? server.accounts()->UserOfToken(personalcloud::Param(r, "Token")) : 0;
+    if (!clients.Take(user ? "account " + std::to_string(user) : std::string("no session"), std::int64_t(std::time(nullptr))))
+        return StandInServer::failure(429, "Too many uploads. Please wait a few minutes.");
     if (r.files.empty())
         return StandInServer::envelope(nullptr, 1001, "No file received.");
     // What is kept is checked against the bounds and kept under one lock: uploads at once
@@ -140,7 +141,7 @@ StandInReply KeepReport(const StandInRequest& r, StandInServer& server)
 void AddTransferRoutes(StandInServer& server)
 {
     server.addRoute("GET", "/transfer/file", { ServeFile });
-    auto clients = std::make_shared<standinbounds::TAttemptWindow>(KUploadsPerClient, KUploadWindowSecs);
+    auto clients = std::make_shared<standinbounds::TAttemptWindow>(KUploadsPerAccount, KUploadWindowSecs);
     server.addRoute("POST", "/transfer/upload", { [clients](const StandInRequest& r, StandInServer& sv) {
                                                      return KeepUpload(r, sv, *clients);
                                                  },

@@ -1,12 +1,12 @@
 // The update check of the stand-in, from the table "update_release" (one row at most).
 #include "UpdateRoutes.h"
 #include "AccountService.h"
+#include "StandInDisk.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 
 namespace updates {
@@ -90,9 +90,8 @@ std::string Publish(StandInServer& server, TAccountService& accounts, const TUpd
     QByteArray bytes;
     for (int i = 0; i < 64; ++i)
         bytes += QByteArray::fromStdString("Wirefold " + release.version + " update, line " + std::to_string(i) + "\n");
-    QSaveFile file(Folder(server) + QLatin1Char('/') + QString::fromStdString(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("cannot store the update file");
+    standindisk::SaveWholeFile(Folder(server) + QLatin1Char('/') + QString::fromStdString(name), bytes.constData(),
+                               bytes.size());
     const std::string md5 = release.md5.empty()
                                 ? QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toStdString()
                                 : release.md5;

@@ -304,7 +304,8 @@ TGuardedHttpServer::~TGuardedHttpServer()
     Stop();
 }
 
-int TGuardedHttpServer::Start(const std::string& AHost, int APort, std::function<void(socket_t)> ASocketOptions)
+int TGuardedHttpServer::Start(const std::string& AHost, int APort, std::function<void(socket_t)> ASocketOptions,
+                              const std::function<void(int)>& AOnBound)
 {
     // The library listens with a queue of five; a burst of new connections (every phone
     // or client request opens one) overflows it, and each connection dropped there waits
@@ -322,6 +323,9 @@ int TGuardedHttpServer::Start(const std::string& AHost, int APort, std::function
         return -1;
     if (*listening != INVALID_SOCKET)
         ::listen(*listening, KListenQueue);
+    // Connections wait in the kernel's queue until the accept loop below starts.
+    if (AOnBound)
+        AOnBound(port);
     {
         std::lock_guard<std::mutex> lock(FLock);
         FStopping = false;

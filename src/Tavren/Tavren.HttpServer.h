@@ -34,8 +34,10 @@ public:
 
     // Binds AHost:APort (0: any free port) with the socket options given (the library's
     // own when none) and serves on threads of its own. Returns the port, or -1 when it
-    // cannot bind (errno says why).
-    int Start(const std::string& AHost, int APort, std::function<void(socket_t)> ASocketOptions = {});
+    // cannot bind (errno says why). AOnBound learns the port once it is bound, before the
+    // first connection is taken in, so that handlers never see a port not yet known.
+    int Start(const std::string& AHost, int APort, std::function<void(socket_t)> ASocketOptions = {},
+              const std::function<void(int)>& AOnBound = {});
     // Stops listening and ends every connection now, waiting ones included; returns when
     // every thread has ended.
     void Stop();

@@ -1,6 +1,7 @@
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
 #include <zip.h>
 #include <cstdlib>
@@ -129,6 +130,21 @@ public:
                 zip_source_free(entry);
             throw EZipRawError(QStringLiteral("Can not add entry ") + AName + QStringLiteral(": ")
                                + QString::fromUtf8(zip_strerror(FZip)));
+        }
+        zip_set_file_compression(FZip, zip_uint64_t(at), ZIP_CM_DEFLATE, 0);
+    }
+
+    // Adds the content of AFile deflated under AName; the file is read when the archive is finished.
+    void AddFile(const QString& AFile, const QString& AName)
+    {
+        zip_source_t* entry = zip_source_file(FZip, QFile::encodeName(AFile).constData(), 0, 0);
+        const QByteArray name = AName.toUtf8();
+        const zip_int64_t at = entry ? zip_file_add(FZip, name.constData(), entry, ZIP_FL_ENC_UTF_8) : -1;
+        if (at < 0) {
+            if (entry)
+                zip_source_free(entry);
+            throw EZipRawError(QStringLiteral("Can not add entry ") + AName + QStringLiteral(" from ") + AFile
+                               + QStringLiteral(": ") + QString::fromUtf8(zip_strerror(FZip)));
         }
         zip_set_file_compression(FZip, zip_uint64_t(at), ZIP_CM_DEFLATE, 0);
     }
@@ -378,6 +394,18 @@ QByteArray MakeZipArchive(const QList<QPair<QString, QByteArray>>& AEntries)
     for (const auto& entry : AEntries)
         out.AddBytes(entry.second, entry.first);
     return out.Finish();
+}
+
+void WriteZipArchiveFile(const QString& AFileName, const std::vector<TZipFileEntry>& AEntries)
+{
+    TWriteZip out(AFileName);
+    for (const TZipFileEntry& entry : AEntries) {
+        if (entry.File.isEmpty())
+            out.AddBytes(entry.Bytes, entry.Name);
+        else
+            out.AddFile(entry.File, entry.Name);
+    }
+    out.FinishFile();
 }
 
 QByteArray EmptyZipArchive()

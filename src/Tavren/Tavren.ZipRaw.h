@@ -61,6 +61,19 @@ QByteArray ReplaceZipEntry(const QByteArray& ABase, const QString& AName, const 
 // A new archive of the entries (name, bytes) in order, each deflated.
 QByteArray MakeZipArchive(const QList<QPair<QString, QByteArray>>& AEntries);
 
+// One entry of WriteZipArchiveFile: the content of File when it names one, else Bytes.
+struct TZipFileEntry {
+    QString Name;
+    QString File;
+    QByteArray Bytes;
+};
+
+// A new archive of the entries in order, each deflated, written straight to AFileName
+// (replacing it once whole). A file entry is read piece by piece while the archive is
+// written, so that neither it nor the archive is ever held in memory whole; a file that
+// cannot be read then raises EZipRawError and leaves AFileName as it was.
+void WriteZipArchiveFile(const QString& AFileName, const std::vector<TZipFileEntry>& AEntries);
+
 // A well-formed archive without entries (the writers above give no bytes for one), for a
 // transfer whose file field must always carry an archive.
 QByteArray EmptyZipArchive();

@@ -7,12 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTcpServer>
-#include <QThread>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "ExportTestSupport.h"
@@ -30,6 +26,7 @@
 #include "components/model/UWireRootGroup.h"
 #include "support/EnglishTexts.h"
 #include "support/TestSupport.h"
+#include "support/WebBrowser.h"
 
 namespace fx = testsupport::fixture;
 
@@ -362,120 +359,7 @@ TEST_F(HtmlPackageExport, FailuresLeaveTheOldPackageAndSayWhy)
 
 // ---- in a browser ----
 
-// A headless browser driven through its WebDriver endpoint.
-class TBrowser {
-public:
-    // Starts the browser the first time; later calls answer as that first one did.
-    bool Start(QString& AWhy)
-    {
-        if (Session.empty() && Why.isEmpty())
-            Launch(Why);
-        AWhy = Why;
-        return !Session.empty();
-    }
-    void Launch(QString& AWhy)
-    {
-        const QString driver = QStandardPaths::findExecutable("chromedriver");
-        const QString browser = QStandardPaths::findExecutable("chromium");
-        if (driver.isEmpty() || browser.isEmpty()) {
-            AWhy = "chromium and chromedriver are not installed";
-            return;
-        }
-        Port = testsupport::FreePort();
-        Driver.start(driver, {QStringLiteral("--port=%1").arg(Port)});
-        if (!Driver.waitForStarted(5000)) {
-            AWhy = "chromedriver does not start";
-            return;
-        }
-        Client = std::make_unique<httplib::Client>("127.0.0.1", Port);
-        Client->set_read_timeout(60, 0);
-        for (int i = 0; i < 100 && !Client->Get("/status"); ++i)
-            QThread::msleep(100);
-        const nlohmann::json caps = {
-            {"capabilities",
-             {{"alwaysMatch",
-               {{"browserName", "chrome"},
-                {"goog:chromeOptions",
-                 {{"binary", browser.toStdString()},
-                  {"args", {"--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                            "--window-size=900,900", "--allow-file-access-from-files"}}}}}}}}};
-        auto r = Client->Post("/session", caps.dump(), "application/json");
-        if (!r || r->status != 200) {
-            AWhy = "the browser does not start: " + QString::fromStdString(r ? r->body : std::string("no reply"));
-            return;
-        }
-        Session = nlohmann::json::parse(r->body)["value"]["sessionId"].get<std::string>();
-    }
-    ~TBrowser()
-    {
-        if (!Session.empty())
-            Client->Delete("/session/" + Session);
-        Driver.kill();
-        Driver.waitForFinished(5000);
-    }
-    nlohmann::json Call(const std::string& AMethod, const std::string& APath, const nlohmann::json& ABody = {})
-    {
-        const std::string path = "/session/" + Session + APath;
-        auto r = AMethod == "GET" ? Client->Get(path)
-                                  : Client->Post(path, ABody.is_null() ? "{}" : ABody.dump(), "application/json");
-        EXPECT_TRUE(r) << APath;
-        if (!r)
-            return {};
-        EXPECT_EQ(r->status, 200) << APath << " " << r->body;
-        return nlohmann::json::parse(r->body)["value"];
-    }
-    std::string Script(const std::string& AScript)
-    {
-        const nlohmann::json v = Call("POST", "/execute/sync", {{"script", AScript}, {"args", nlohmann::json::array()}});
-        return v.is_string() ? v.get<std::string>() : v.dump();
-    }
-    void Click(const std::string& ASelector)
-    {
-        const nlohmann::json el = Call("POST", "/element", {{"using", "css selector"}, {"value", ASelector}});
-        ASSERT_TRUE(el.is_object() && !el.empty()) << ASelector;
-        const std::string id = el.begin().value().get<std::string>();
-        Call("POST", "/element/" + id + "/click");
-    }
-    // The pointer moved onto the element's centre, or to a point of the window.
-    void Hover(const std::string& ASelector)
-    {
-        const nlohmann::json el = Call("POST", "/element", {{"using", "css selector"}, {"value", ASelector}});
-        ASSERT_TRUE(el.is_object() && !el.empty()) << ASelector;
-        PointerTo({{"element-6066-11e4-a52e-4f735466cecf", el.begin().value().get<std::string>()}}, 0, 0);
-    }
-    void MoveTo(int AX, int AY) { PointerTo("viewport", AX, AY); }
-    void PointerTo(const nlohmann::json& AOrigin, int AX, int AY)
-    {
-        const nlohmann::json move = {{"type", "pointerMove"}, {"duration", 0}, {"origin", AOrigin}, {"x", AX}, {"y", AY}};
-        Call("POST", "/actions",
-             {{"actions",
-               {{{"type", "pointer"}, {"id", "mouse"}, {"parameters", {{"pointerType", "mouse"}}}, {"actions", {move}}}}}});
-    }
-    // Saved beside the build as a test artefact.
-    void Screenshot(const char* AName)
-    {
-        const nlohmann::json shot = Call("GET", "/screenshot");
-        ASSERT_TRUE(shot.is_string());
-        QFile out(QStringLiteral("%1/%2").arg(QLatin1String(WIREFOLD_BINARY_DIR), QLatin1String(AName)));
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QByteArray::fromBase64(QByteArray::fromStdString(shot.get<std::string>())));
-    }
-    bool WaitFor(const std::string& AScript, const std::string& AValue)
-    {
-        for (int i = 0; i < 50; ++i) {
-            if (Script(AScript) == AValue)
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-
-    QProcess Driver;
-    int Port = 0;
-    std::unique_ptr<httplib::Client> Client;
-    std::string Session;
-    QString Why;
-};
+using TBrowser = testsupport::TWebBrowser;
 
 // The browser the tests that play a package share: starting one takes seconds of CPU,
 // and each test opens its own package in it. It ends with the test program.

@@ -389,8 +389,9 @@ protected:
     {
         std::string md5;
         Accounts()->Store().Transaction([&] {
-            if (auto row = Accounts()->Store().QueryOne("SELECT md5 FROM cloud_entries WHERE rev = ? AND name = ?",
-                                                        { ARev, AName.toStdString() }))
+            if (auto row = Accounts()->Store().QueryOne("SELECT md5 FROM cloud_entry_spans WHERE name = ? AND since <= ?"
+                                                        " AND (until IS NULL OR until > ?)",
+                                                        { AName.toStdString(), ARev, ARev }))
                 md5 = TStandInStore::Text((*row)[0]);
         });
         return md5;

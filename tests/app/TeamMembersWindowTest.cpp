@@ -207,32 +207,37 @@ TEST_F(TeamMembersWindowTest, TheOwnerAddsAMemberGivesRoleAndGroupAndRemovesThem
 
 // Bob registered on his own. The owner copies the invitation link from "Invite"; Bob's
 // browser opens it and he signs in there: he is a member, and the owner's Refresh lists
-// him. Removed again (after the question), he cannot be added as a new account, but the
-// same link brings him back.
+// him. Removed again (after the question), he cannot be added as a new account, and the
+// link he kept does not bring him back; the link the owner makes anew at the stand-in, and
+// copies again from "Invite", does.
 TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBackAfterARemoval)
 {
     const std::string bob = "bob@example.com";
     Accounts()->AddUser(bob, "bob-pw-1", "Bob");
-    QString link;
     WithTeamManagement([&](TFrm_EnterpriseMemberManager* ADialog) {
         Check(ADialog->Btn_Invite->isVisible() && ADialog->Btn_Invite->isEnabled(), "Invite offered to the owner");
-        testsupport::OnModal([&](QDialog* AInvite) {
-            auto* invite = qobject_cast<TFormInviteMember*>(AInvite);
-            if (!invite) {
-                Check(false, "the invitation dialog");
-                AInvite->reject();
-                return;
-            }
-            Check(testsupport::waitUntil([invite] { return invite->Btn_Copy->isEnabled() && !invite->Edt_URL->text().isEmpty(); },
-                                         10000),
-                  "the link arrives");
-            QTest::mouseClick(invite->Btn_Copy, Qt::LeftButton);
-            link = QGuiApplication::clipboard()->text();
-            Check(link == invite->Edt_URL->text(), "Copy puts the link on the clipboard");
-            QTest::mouseClick(invite->ButtonCancel(), Qt::LeftButton);
-        });
-        QTest::mouseClick(ADialog->Btn_Invite, Qt::LeftButton);
-        Check(!link.isEmpty(), "a link copied");
+        const auto copyLink = [&] {
+            QString copied;
+            testsupport::OnModal([&](QDialog* AInvite) {
+                auto* invite = qobject_cast<TFormInviteMember*>(AInvite);
+                if (!invite) {
+                    Check(false, "the invitation dialog");
+                    AInvite->reject();
+                    return;
+                }
+                Check(testsupport::waitUntil([invite] { return invite->Btn_Copy->isEnabled() && !invite->Edt_URL->text().isEmpty(); },
+                                             10000),
+                      "the link arrives");
+                QTest::mouseClick(invite->Btn_Copy, Qt::LeftButton);
+                copied = QGuiApplication::clipboard()->text();
+                Check(copied == invite->Edt_URL->text(), "Copy puts the link on the clipboard");
+                QTest::mouseClick(invite->ButtonCancel(), Qt::LeftButton);
+            });
+            QTest::mouseClick(ADialog->Btn_Invite, Qt::LeftButton);
+            Check(!copied.isEmpty(), "a link copied");
+            return copied;
+        };
+        const QString link = copyLink();
 
         Check(JoinInBrowser(link, bob, "wrong-pw") == 403, "a wrong password is refused");
         Check(Stored(bob).first == "none", "not joined with a wrong password");
@@ -274,7 +279,14 @@ TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBack
             return false;
         }, 10000), "the refusal points to the invitation link");
 
-        Check(JoinInBrowser(link, bob, "bob-pw-1") == 200, "the link brings Bob back");
+        Check(JoinInBrowser(link, bob, "bob-pw-1") == 403, "the link he kept does not bring Bob back");
+        Check(Stored(bob).first == "none", "Bob still out");
+        httplib::Client owner("127.0.0.1", FServer->port());
+        const auto reset = owner.Post("/v6/team/resetinvitationlink?Token=" + GetHttpToken().toStdString(), httplib::Params {});
+        Check(reset && reset->status == 200, "the owner makes the link anew");
+        const QString fresh = copyLink();
+        Check(fresh != link, "Invite copies the new link");
+        Check(JoinInBrowser(fresh, bob, "bob-pw-1") == 200, "the new link brings Bob back");
         Check(Stored(bob).first == "member", "Bob a member again");
         QTest::mouseClick(ADialog->Btn_Refresh, Qt::LeftButton);
         Check(testsupport::waitUntil([ADialog] { return !ADialog->IsBusy() && ADialog->Lst_Members->count() == 2; }, 10000),

@@ -1,17 +1,25 @@
 // The stand-in's library service over loopback: publishing, listing, sharing in its
 // three forms, downloads, component syncs with real per-version differences, patches,
-// removal and public libraries.
+// the pictures archives hand out, what a library may hold in all, removal and public
+// libraries.
 #include "AccountService.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "StandInServer.h"
+#include "support/RawZip.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <pugixml.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <future>
 #include <map>
 #include <set>
 #include <sstream>
@@ -332,7 +340,8 @@ TEST_F(LibraryRoutesTest, PublicLibrariesAndRemoval)
     EXPECT_EQ(publics["libs"][0]["userEmail"], "ann@example.com");
     EXPECT_EQ(publics["libs"][0]["isAdded"], false);
     EXPECT_EQ(publics["libs"][0]["previewURL"], "https://example.com/p");
-    EXPECT_EQ(Fetch(publics["libs"][0]["thumbURL"]), QByteArray("library-thumb"));
+    // The picture is for those who may read the library: with a session, as the editor asks.
+    EXPECT_EQ(Fetch(publics["libs"][0]["thumbURL"].get<std::string>() + "&Token=" + BobToken), QByteArray("library-thumb"));
     EXPECT_EQ(Post("/lib/addpubliclib", BobToken, { { "id", id } })["code"], 0);
     EXPECT_EQ(Get("/lib/publiclibs", BobToken)["libs"][0]["isAdded"], true);
     EXPECT_EQ(Get("/lib/download", BobToken, "id=" + id)["code"], 0);
@@ -349,6 +358,208 @@ TEST_F(LibraryRoutesTest, PublicLibrariesAndRemoval)
     EXPECT_EQ(Post("/lib/remove", AnnToken, { { "id", id } })["code"], 404);
     EXPECT_FALSE(QDir(FData.filePath(QStringLiteral("libs/") + QString::fromStdString(id))).exists());
     EXPECT_TRUE(Get("/lib/publiclibs", BobToken)["libs"].empty());
+}
+
+// Sheets that share a picture, name it in another spelling or twice, and pictures whose
+// names end alike: a download and a sync's patch hold each picture a sheet names once, by
+// its exact name, and none that no sheet of theirs names.
+TEST_F(LibraryRoutesTest, ArchivesHoldEachPictureTheirSheetsNameOnce)
+{
+    const std::map<std::string, std::string> sheets = {
+        { "S1", "<ComponentLib><control URL=\"images/shared.png\"/></ComponentLib>" },
+        { "S2", "<ComponentLib><URL>images/shared.png</URL></ComponentLib>" },
+        { "S3", "<ComponentLib><URL> images\\shared.png </URL><URL>images/shared.png</URL></ComponentLib>" },
+        { "D", "<ComponentLib><URL>images/data.png</URL></ComponentLib>" },
+        { "E", "<ComponentLib><URL>images/a.png</URL><URL>images/gone.png</URL></ComponentLib>" },
+    };
+    std::vector<TCom> all;
+    TZipArchive upload;
+    for (const auto& [id, sheet] : sheets) {
+        all.push_back({ id });
+        upload.Write(QString::fromStdString(id + ".xml"), QByteArray::fromStdString(sheet));
+        upload.Write(QString::fromStdString("thumbs/" + id + ".png"), QByteArray::fromStdString("thumb-" + id));
+    }
+    upload.Write(QStringLiteral("index.xml"), QByteArray::fromStdString(IndexXml("local-ann", all)));
+    for (const char* picture : { "shared.png", "data.png", "a.png" })
+        upload.Write(QStringLiteral("images/") + QLatin1String(picture), QByteArray("picture ") + picture);
+    const Json made = PostFile("/lib/upload", AnnToken, "", "", upload.Commit(), "templib.zip");
+    ASSERT_EQ(made["code"], 0) << made.dump();
+    const std::string id = made["id"];
+
+    // The entries of an archive in its order, a name as often as it is there.
+    const auto names = [](const QByteArray& zip) {
+        std::multiset<std::string> out;
+        for (const QString& name : TZipArchive(zip, false).Names())
+            out.insert(name.toStdString());
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::set<std::string> held;   // the components the client holds; all of them for a download
+        std::multiset<std::string> pictures;
+    } cases[] = {
+        { "a download", {}, { "images/a.png", "images/data.png", "images/shared.png" } },
+        { "a patch of a picture's name that ends another's", { "S1", "S2", "S3", "E" }, { "images/data.png" } },
+        { "a patch of two sheets naming one picture", { "S1", "D", "E" }, { "images/shared.png" } },
+        { "a patch of the sheets naming a picture and its name's end", { "S2", "S3" },
+          { "images/a.png", "images/data.png", "images/shared.png" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray zip;
+        std::set<std::string> lacking;
+        if (c.held.empty()) {
+            const Json download = Get("/lib/download", AnnToken, "id=" + id);
+            ASSERT_EQ(download["code"], 0) << download.dump();
+            zip = Fetch(download["URL"]);
+            for (const auto& [com, sheet] : sheets)
+                lacking.insert(com);
+        } else {
+            std::vector<TCom> client;
+            for (const std::string& com : c.held)
+                client.push_back({ com });
+            const Json sync = Sync(AnnToken, id, 1, client);
+            ASSERT_EQ(sync["code"], 0) << sync.dump();
+            zip = Fetch(sync["patchPath"]);
+            for (const auto& [com, sheet] : sheets)
+                if (!c.held.count(com))
+                    lacking.insert(com);
+        }
+        std::multiset<std::string> pictures;
+        for (const std::string& name : names(zip)) {
+            if (name.rfind("images/", 0) == 0) {
+                pictures.insert(name);
+            } else if (name != "index.xml" && name != "thumb.png") {
+                EXPECT_TRUE(lacking.count(QFileInfo(QString::fromStdString(name)).completeBaseName().toStdString())) << name;
+            }
+        }
+        EXPECT_EQ(pictures, c.pictures);
+        const TZipArchive archive(zip, false);
+        for (const std::string& com : lacking) {
+            EXPECT_EQ(archive.Read(QString::fromStdString(com + ".xml")).toStdString(), sheets.at(com));
+            EXPECT_EQ(archive.Read(QString::fromStdString("thumbs/" + com + ".png")).toStdString(), "thumb-" + com);
+        }
+        for (const std::string& picture : c.pictures)
+            EXPECT_EQ(archive.Read(QString::fromStdString(picture)).toStdString(), "picture " + picture.substr(7));
+    }
+}
+
+// However many patches bring it, a library holds at most 10,000 components and 256 MiB
+// of files: a patch beyond either is refused whole, with a message the editor shows, and
+// keeps nothing; one within both goes through.
+TEST_F(LibraryRoutesTest, ALibraryHoldsBoundedComponentsAndBytesInAll)
+{
+    const auto sheetsZip = [](const std::string& prefix, int count) {
+        std::vector<TCom> coms;
+        TZipArchive zip;
+        for (int i = 0; i < count; ++i) {
+            coms.push_back({ prefix + std::to_string(i) });
+            zip.Write(QString::fromStdString(coms.back().id + ".xml"), QByteArray("<ComponentLib/>"));
+        }
+        zip.Write(QStringLiteral("index.xml"), QByteArray::fromStdString(IndexXml("local-ann", coms)));
+        return zip.Commit();
+    };
+    // One component whose sheet names 60 MiB of pictures (zeros, deflated once).
+    const testsupport::TRawEntry zeros = testsupport::DeflatedEntry("zeros", QByteArray(10 << 20, '\0'));
+    const auto picturesZip = [&](const std::string& com) {
+        QByteArray sheet = "<ComponentLib>";
+        QList<testsupport::TRawEntry> entries;
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray name = QByteArray::fromStdString(com) + "-" + QByteArray::number(i) + ".png";
+            sheet += "<URL>images/" + name + "</URL>";
+            entries.append(testsupport::Renamed(zeros, "images/" + name));
+        }
+        entries.prepend(testsupport::DeflatedEntry(QByteArray::fromStdString(com) + ".xml", sheet + "</ComponentLib>"));
+        entries.prepend(testsupport::DeflatedEntry("index.xml", QByteArray::fromStdString(IndexXml("l", { { com } }))));
+        return testsupport::RawZip(entries);
+    };
+    const auto folderBytes = [this](const std::string& lib) {
+        qint64 total = 0;
+        QDirIterator it(FData.filePath(QStringLiteral("libs/") + QString::fromStdString(lib)), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            total += it.nextFileInfo().size();
+        return total;
+    };
+
+    const Json many = PostFile("/lib/upload", AnnToken, "", "", sheetsZip("a", 6000), "templib.zip");
+    ASSERT_EQ(many["code"], 0) << many.dump();
+    const std::string manyId = many["id"];
+    const Json big = PostFile("/lib/upload", AnnToken, "", "", picturesZip("p0"), "templib.zip");
+    ASSERT_EQ(big["code"], 0) << big.dump();
+    const std::string bigId = big["id"];
+    const struct {
+        const char* name;
+        std::string lib;
+        QByteArray patch;
+        bool accepted;
+        const char* message;
+    } cases[] = {
+        { "5,000 components more", manyId, sheetsZip("b", 5000), false, "at most 10000 components" },
+        { "4,000 components more", manyId, sheetsZip("c", 4000), true, "" },
+        { "a component more", manyId, sheetsZip("d", 1), false, "at most 10000 components" },
+        { "pictures up to 120 MiB", bigId, picturesZip("p1"), true, "" },
+        { "pictures up to 180 MiB", bigId, picturesZip("p2"), true, "" },
+        { "pictures up to 240 MiB", bigId, picturesZip("p3"), true, "" },
+        { "pictures up to 300 MiB", bigId, picturesZip("p4"), false, "at most 256 MiB" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int version = CurrentVersion(c.lib);
+        const qint64 bytes = folderBytes(c.lib);
+        const Json reply = PostFile("/lib/patch", AnnToken, c.lib, "", c.patch, "upload.zip");
+        if (c.accepted) {
+            EXPECT_EQ(reply["code"], 0) << reply.dump();
+            EXPECT_EQ(CurrentVersion(c.lib), version + 1);
+        } else {
+            EXPECT_EQ(reply["code"], 1) << reply.dump();
+            EXPECT_NE(reply.value("message", std::string()).find(c.message), std::string::npos) << reply.dump();
+            EXPECT_EQ(CurrentVersion(c.lib), version);
+            EXPECT_EQ(folderBytes(c.lib), bytes) << "a refused patch keeps nothing";
+        }
+    }
+}
+
+// A download that reaches a component's files after another request deleted them starts
+// again from the rows: it answers the library as it is after the deletion. The download is
+// held at a pipe in place of a thumbnail until the deletion is done.
+TEST_F(LibraryRoutesTest, ADownloadOvertakenByADeletionStartsAgain)
+{
+    const std::string id = Publish();
+    const QString pipe = FData.filePath(QStringLiteral("libs/%1/thumbs/A.png").arg(QString::fromStdString(id)));
+    ASSERT_TRUE(QFile::remove(pipe));
+    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
+    // A thumbnail that deflates: read once by each writing of the archive.
+    const std::string thumb(4096, 'a');
+    const auto feed = [&](int fd) {
+        ::fcntl(fd, F_SETFL, 0);
+        const bool fed = ::write(fd, thumb.data(), thumb.size()) == ssize_t(thumb.size());
+        ::close(fd);
+        return fed;
+    };
+    const auto reading = [&](int& fd) {
+        return (fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
+    };
+    std::future<Json> download = std::async(std::launch::async, [&] { return Get("/lib/download", AnnToken, "id=" + id); });
+    int fd = -1;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return reading(fd); }, 30000)) << "the download never read A's thumbnail";
+    // Meanwhile B is deleted, its sheet and thumbnail with it.
+    EXPECT_EQ(Sync(AnnToken, id, 1, { { "A" }, { "B", true } })["version"], 2);
+    EXPECT_TRUE(feed(fd));
+    // Whatever reads the pipe from now on is fed, until the download answers.
+    EXPECT_TRUE(testsupport::waitUntil([&] {
+        if (reading(fd))
+            feed(fd);
+        return download.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }, 60000));
+    const Json reply = download.get();
+    ASSERT_EQ(reply["code"], 0) << reply.dump();
+    const TZipArchive zip(Fetch(reply["URL"]), false);
+    const auto [live, deleted] = IndexIds(zip.Read(QStringLiteral("index.xml")).toStdString());
+    EXPECT_EQ(live, (std::set<std::string> { "A" }));
+    EXPECT_EQ(deleted, (std::set<std::string> { "B" }));
+    EXPECT_TRUE(zip.Contains(QStringLiteral("thumbs/A.png")));
+    EXPECT_FALSE(zip.Contains(QStringLiteral("B.xml")));
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The stand-in's personal cloud over loopback: the three-way comparison of a pre-sync
 // (base revision from the client's save time, clocks aligned), pushes that build the next
 // revision from the latest one, pulls that send only the asked entries, the project list
-// and revisions, and refusals that change nothing.
+// and revisions, refusals that change nothing, revisions beyond those kept, and revisions
+// stored the old way taken over.
 #include "AccountService.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "PersonalCloudRoutes.h"
@@ -329,7 +330,7 @@ TEST_F(PersonalCloudRoutesTest, ListExistsAndDeleteKeepToTheOwner)
     const Json gone = Post("/sync/exists", AnnToken, { { "title", "Demo" }, { "id", "L1" } });
     EXPECT_EQ(gone["code"], 0);
     EXPECT_EQ(gone["exist"], false);
-    EXPECT_EQ(FServer->accounts()->CountRows("cloud_entries"), 0);
+    EXPECT_EQ(FServer->accounts()->CountRows("cloud_entry_spans"), 0);
 }
 
 // Each refusal answers a code other than 0 with a message and leaves the cloud as it was.
@@ -366,6 +367,136 @@ TEST_F(PersonalCloudRoutesTest, RefusalsChangeNothing)
     }
     EXPECT_EQ(FServer->accounts()->CountRows("cloud_projects"), 1);
     EXPECT_EQ(FServer->accounts()->CountRows("cloud_revisions"), 1);
+}
+
+// Entry name -> MD5 of a project's entries, as a revision of it holds them.
+std::map<std::string, std::string> Digests(const TEntries& entries)
+{
+    std::map<std::string, std::string> out;
+    for (const TZipEntryDigest& d : ZipEntryDigests(Zip(entries)))
+        out[d.Name.toStdString()] = d.MD5.toStdString();
+    return out;
+}
+
+// Beyond the 200 revisions kept, the oldest go with the rows of their entries; an entry
+// unchanged since before them is still in every revision kept, and a client at the oldest
+// kept revision compares with it.
+TEST_F(PersonalCloudRoutesTest, RevisionsBeyondThoseKeptTakeTheirRowsAlong)
+{
+    const auto revision = [](int n) {
+        return TEntries { { KMain, MainWfk(1) }, { "WFX/still.wfx", "as ever" }, { "WFX/turn.wfx", std::to_string(n) } };
+    };
+    const std::string id = Upload(revision(1));
+    const std::int64_t first = FNowMs;
+    Json none;
+    none["index"] = { { "added", Json::array() }, { "updated", Json::array() }, { "removed", Json::array() } };
+    for (int n = 2; n <= 205; ++n) {
+        FNowMs += 1000;
+        ASSERT_EQ(Push(AnnToken, "L1", { { "WFX/turn.wfx", std::to_string(n) } }, none)["code"], 0) << n;
+    }
+    EXPECT_EQ(Get("/sync/revisions2", AnnToken, "ID=" + id)["revisions"].size(), 200u);
+    TStandInStore& store = FServer->accounts()->Store();
+    for (int n : { 6, 100, 205 }) {
+        SCOPED_TRACE(n);
+        std::map<std::string, std::string> entries;
+        store.Transaction([&] { entries = personalcloud::RevisionEntries(store, id, n); });
+        EXPECT_EQ(entries, Digests(revision(n)));
+    }
+    // The two unchanged entries once; the changing one for each revision kept.
+    EXPECT_EQ(FServer->accounts()->CountRows("cloud_entry_spans"), 202);
+    const Json oldest = PreSync(revision(6), first + 5000 + 10);
+    ASSERT_EQ(oldest["code"], 0) << oldest.dump();
+    EXPECT_EQ(DiffText(oldest["push"]), "null");
+    EXPECT_EQ(DiffText(oldest["pull"]), "updated:WFX/turn.wfx");
+}
+
+// A database whose revisions were stored the old way, every entry's row again for every
+// revision, is taken over when the stand-in starts on it: every revision holds what it
+// held, a pre-sync and a pull answer as before, and pushes go on from it.
+TEST_F(PersonalCloudRoutesTest, RevisionsStoredTheOldWayAreTakenOver)
+{
+    const TEntries rev1 = { { KMain, MainWfk(3) }, { "WFX/p1.wfx", "one" }, { "WFX/p2.wfx", "two" }, { "WFX/p3.wfx", "three" } };
+    const std::string id = Upload(rev1);
+    const std::int64_t t1 = FNowMs;
+    FNowMs += 60'000;
+    Json diff;
+    diff["index"] = { { "added", Json::array() }, { "updated", { { { "name", "WFX/p1.wfx" } } } },
+                      { "removed", { { { "name", "WFX/p3.wfx" } } } } };
+    ASSERT_EQ(Push(AnnToken, "L1", { { "WFX/p1.wfx", "cloud" } }, diff)["code"], 0);
+    const std::int64_t t2 = FNowMs;
+    FNowMs += 60'000;
+    diff["index"] = { { "added", { { { "name", "WFX/p3.wfx" } } } }, { "updated", Json::array() }, { "removed", Json::array() } };
+    ASSERT_EQ(Push(AnnToken, "L1", { { "WFX/p3.wfx", "three" } }, diff)["code"], 0);
+    FNowMs += 60'000;
+    const TEntries rev2 = { { KMain, MainWfk(3) }, { "WFX/p1.wfx", "cloud" }, { "WFX/p2.wfx", "two" } };
+    const TEntries rev3 = { { KMain, MainWfk(3) }, { "WFX/p1.wfx", "cloud" }, { "WFX/p2.wfx", "two" }, { "WFX/p3.wfx", "three" } };
+
+    // The rows as the stand-in stored them before: one per entry per revision.
+    TStandInStore& store = FServer->accounts()->Store();
+    store.Transaction([&] {
+        store.Exec("CREATE TABLE cloud_entries (project_id TEXT NOT NULL, rev INTEGER NOT NULL, name TEXT NOT NULL,"
+                   " md5 TEXT NOT NULL, PRIMARY KEY (project_id, rev, name))");
+        for (const auto& [rev, entries] : { std::pair { 1, rev1 }, std::pair { 2, rev2 }, std::pair { 3, rev3 } })
+            for (const auto& [name, md5] : Digests(entries))
+                store.Exec("INSERT INTO cloud_entries (project_id, rev, name, md5) VALUES (?, ?, ?, ?)", { id, rev, name, md5 });
+        store.Exec("DROP TABLE cloud_entry_spans");
+    });
+    FServer->stop();
+    FServer.reset();
+    FServer = std::make_unique<StandInServer>(FData.path());
+    AddStandardRoutes(*FServer);
+    ASSERT_GT(FServer->start(0), 0);
+
+    TStandInStore& taken = FServer->accounts()->Store();
+    bool oldTable = true;
+    for (const auto& [rev, entries] : { std::pair { 1, rev1 }, std::pair { 2, rev2 }, std::pair { 3, rev3 } }) {
+        SCOPED_TRACE(rev);
+        std::map<std::string, std::string> held;
+        taken.Transaction([&] {
+            held = personalcloud::RevisionEntries(taken, id, rev);
+            oldTable = taken.QueryOne("SELECT 1 FROM sqlite_master WHERE name = 'cloud_entries'").has_value();
+        });
+        EXPECT_EQ(held, Digests(entries));
+    }
+    EXPECT_FALSE(oldTable);
+    const struct {
+        const char* what;
+        TEntries client;
+        std::int64_t savedMs;
+        const char* push;
+        const char* pull;
+    } cases[] = {
+        { "at revision 1", rev1, t1 + 10, "null", "updated:WFX/p1.wfx" },
+        { "at revision 2 with page 2 changed", { { KMain, MainWfk(3) }, { "WFX/p1.wfx", "cloud" }, { "WFX/p2.wfx", "mine" } },
+          t2 + 10, "updated:WFX/p2.wfx", "added:WFX/p3.wfx" },
+        { "in step", rev3, FNowMs, "null", "null" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json reply = PreSync(c.client, c.savedMs);
+        ASSERT_EQ(reply["code"], 0) << reply.dump();
+        EXPECT_EQ(DiffText(reply["push"]), c.push);
+        EXPECT_EQ(DiffText(reply["pull"]), c.pull);
+        EXPECT_EQ(reply["latestVersion"], 3);
+    }
+    Json pullDiff;
+    pullDiff["index"] = { { "added", { { { "name", "WFX/p3.wfx" } } } }, { "updated", { { { "name", "WFX/p1.wfx" } } } },
+                          { "removed", Json::array() } };
+    const Json pulled = Post("/sync/pull", AnnToken, { { "id", "L1" }, { "diff", pullDiff.dump() } });
+    ASSERT_EQ(pulled["code"], 0) << pulled.dump();
+    EXPECT_EQ(Unzip(Fetch(pulled["URL"])), (TEntries { { "WFX/p1.wfx", "cloud" }, { "WFX/p3.wfx", "three" } }));
+
+    // A push on top: the unchanged entries carry on, the changed one starts anew.
+    diff["index"] = { { "added", Json::array() }, { "updated", { { { "name", "WFX/p2.wfx" } } } }, { "removed", Json::array() } };
+    ASSERT_EQ(Push(AnnToken, "L1", { { "WFX/p2.wfx", "four" } }, diff)["code"], 0);
+    TEntries rev4 = rev3;
+    rev4["WFX/p2.wfx"] = "four";
+    const Json after = PreSync(rev3, FNowMs - 10);
+    EXPECT_EQ(DiffText(after["push"]), "null");
+    EXPECT_EQ(DiffText(after["pull"]), "updated:WFX/p2.wfx");
+    std::map<std::string, std::string> held;
+    taken.Transaction([&] { held = personalcloud::RevisionEntries(taken, id, 4); });
+    EXPECT_EQ(held, Digests(rev4));
 }
 
 } // namespace

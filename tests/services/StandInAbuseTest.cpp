@@ -19,14 +19,17 @@
 #include <httplib.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <set>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -436,7 +439,7 @@ TEST_F(StandInAbuse, ABigPushHoldsNobodyElseUp)
 
 // What requests leave behind is bounded: an unchanged push adds no revision, pulled
 // patches go with their project, failed sign-ins under huge account names keep no rows,
-// a look at a library's sharers claims nothing, codes are limited per client, and a
+// a look at a library's sharers claims nothing, codes are limited per number, and a
 // review note cannot write a line of its own into the log.
 TEST_F(StandInAbuse, WhatRequestsLeaveBehindIsBounded)
 {
@@ -478,12 +481,12 @@ TEST_F(StandInAbuse, WhatRequestsLeaveBehindIsBounded)
         EXPECT_EQ(share.body.value("code", -1), 0) << "Bob's look claimed the library: " << share.text;
     }
     {
-        SCOPED_TRACE("verification codes per client");
-        int refused = 0;
+        SCOPED_TRACE("verification codes per number");
+        // Every local client has the loopback address: one asking for many numbers stops
+        // no one else's; a number asked for again at once is refused.
         for (int i = 0; i < 8; ++i)
-            if (PostForm("/v6/user/sendcode", { { "phone", "1380000000" + std::to_string(i) } }).body.value("code", -1) != 0)
-                ++refused;
-        EXPECT_EQ(refused, 3);
+            EXPECT_EQ(PostForm("/v6/user/sendcode", { { "phone", "1380000000" + std::to_string(i) } }).body.value("code", -1), 0) << i;
+        EXPECT_NE(PostForm("/v6/user/sendcode", { { "phone", "13800000000" } }).body.value("code", -1), 0);
     }
     {
         SCOPED_TRACE("a review note that would forge a line of the log");
@@ -663,6 +666,216 @@ TEST_F(StandInAbuse, LibraryArchivesAreInflatedOntoDiskNotIntoMemory)
         }
         EXPECT_TRUE(unpacked().isEmpty()) << "unpacked files outlived their request: " << unpacked().join(u' ').toStdString();
     }
+}
+
+// Library and style archives are written from the kept files outside the store's lock: a
+// download or a sync's patch is held at one of its files (a pipe fed only after Bob's
+// answer), Bob is answered meanwhile, and fed, the request finishes with the bytes fed.
+TEST_F(StandInAbuse, ArchivesAreWrittenOutsideTheStoresLock)
+{
+    const QByteArray index = "<lib id=\"L\" name=\"Kit\"><component id=\"c1\" name=\"One\"/></lib>";
+    const TReply lib = PostParts("/v6/lib/upload?Token=" + FAnn,
+                                 { { "file",
+                                     MakeZipArchive({ { QStringLiteral("index.xml"), index },
+                                                      { QStringLiteral("c1.xml"), "<ComponentLib><URL>images/p.png</URL></ComponentLib>" },
+                                                      { QStringLiteral("thumbs/c1.png"), "thumb of c1" },
+                                                      { QStringLiteral("images/p.png"), "picture" } })
+                                         .toStdString(),
+                                     "lib.zip", "application/zip" } });
+    ASSERT_EQ(lib.body.value("code", -1), 0) << lib.text;
+    const std::string libId = lib.body.value("id", std::string());
+    const QByteArray styleIndex = "<lib id=\"s1\" name=\"Styles\"><style id=\"st1\" name=\"S\"/></lib>";
+    const TReply styles = PostParts("/v6/style/upload?Token=" + FAnn,
+                                    { { "file",
+                                        MakeZipArchive({ { QStringLiteral("index.xml"), styleIndex },
+                                                         { QStringLiteral("st1.xml"), "<style/>" },
+                                                         { QStringLiteral("thumbs/st1.png"), "thumb of st1" } })
+                                            .toStdString(),
+                                        "styles.zip", "application/zip" } });
+    ASSERT_EQ(styles.body.value("code", -1), 0) << styles.text;
+    const std::string styleId = styles.body["payload"].value("id", std::string());
+    const QString data = FData.path();
+    // A sync of a client that holds none of the library's components or styles.
+    const auto syncEmpty = [&](const std::string& path, const std::string& id, const std::string& libraryFile) {
+        return PostParts(path + "?Token=" + FAnn, { { "id", id, "", "" }, { "version", "1", "", "" },
+                                                    { "file", libraryFile, "index.xml", "application/xml" } });
+    };
+
+    const struct {
+        const char* name;
+        QString held;        // the kept file the request is held at
+        QString entry;       // its entry in the archive
+        std::function<TReply()> send;
+        std::function<std::string(const TReply&)> url;
+    } cases[] = {
+        { "a library download", data + QStringLiteral("/libs/%1/thumbs/c1.png").arg(QString::fromStdString(libId)),
+          QStringLiteral("thumbs/c1.png"), [&] { return Get("/v6/lib/download?Token=" + FAnn + "&id=" + libId); },
+          [](const TReply& r) { return r.body.value("URL", std::string()); } },
+        { "a library sync's patch", data + QStringLiteral("/libs/%1/thumbs/c1.png").arg(QString::fromStdString(libId)),
+          QStringLiteral("thumbs/c1.png"), [&] { return syncEmpty("/v6/lib/sync", libId, "<lib id=\"L\" name=\"Kit\"/>"); },
+          [](const TReply& r) { return r.body.value("patchPath", std::string()); } },
+        { "a style library download", data + QStringLiteral("/styles/%1-st1.xml").arg(QString::fromStdString(styleId)),
+          QStringLiteral("st1.xml"), [&] { return Get("/v6/style/download?Token=" + FAnn + "&id=" + styleId); },
+          [](const TReply& r) { return r.body["payload"].value("URL", std::string()); } },
+        { "a style library sync's patch", data + QStringLiteral("/styles/%1-st1.xml").arg(QString::fromStdString(styleId)),
+          QStringLiteral("st1.xml"),
+          [&] { return syncEmpty("/v6/style/sync", styleId, "<lib id=\"s1\" name=\"Styles\"/>"); },
+          [](const TReply& r) { return r.body["payload"].value("patchPath", std::string()); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile original(c.held);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+        original.close();
+        ASSERT_TRUE(QFile::remove(c.held));
+        ASSERT_EQ(::mkfifo(c.held.toLocal8Bit().constData(), 0600), 0);
+
+        std::future<TReply> held = std::async(std::launch::async, c.send);
+        // The pipe opens for writing without waiting once the request opens it to read: then
+        // the request is at its file, and Bob asks.
+        int pipe = -1;
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return (pipe = ::open(c.held.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 30000))
+            << "the request never read its file";
+        std::future<bool> bob = std::async(std::launch::async, [&] { return BobIsServed(); });
+        // Generous: a request held behind the other never comes back before the pipe is fed.
+        EXPECT_EQ(bob.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "Bob waited for Ann's archive";
+        EXPECT_NE(held.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the archive went past its file";
+        ::fcntl(pipe, F_SETFL, 0);
+        EXPECT_EQ(::write(pipe, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        ::close(pipe);
+        EXPECT_TRUE(bob.get());
+        const TReply reply = held.get();
+        EXPECT_EQ(reply.body.value("code", -1), 0) << reply.text;
+        const std::string url = c.url(reply);
+        ASSERT_NE(url.find("/files/"), std::string::npos) << reply.text;
+        const TReply archive = Get(url.substr(url.find("/files/")));
+        ASSERT_EQ(archive.status, 200);
+        EXPECT_EQ(ZipEntryBytes(QByteArray::fromStdString(archive.text), c.entry), bytes);
+        // The kept file again, for the next case.
+        ASSERT_TRUE(QFile::remove(c.held));
+        QFile again(c.held);
+        ASSERT_TRUE(again.open(QIODevice::WriteOnly));
+        again.write(bytes);
+    }
+}
+
+// A library whose eight components name one picture of 40 MiB (and more besides, 56 MiB in
+// all) is downloaded and synced with that picture once, each picture read from its file as
+// the archive is written: the stand-in's peak of memory does not grow with the library.
+TEST_F(StandInAbuse, LibraryArchivesAreWrittenFromTheirFilesNotFromMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
+#endif
+    QByteArray index = "<lib id=\"L\" name=\"Shared\">";
+    QList<testsupport::TRawEntry> entries;
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray id = "c" + QByteArray::number(i);
+        index += "<component id=\"" + id + "\" name=\"C\"/>";
+        entries.append(testsupport::DeflatedEntry(id + ".xml", "<ComponentLib><URL>images/big.png</URL><URL>images/small"
+                                                                   + QByteArray::number(i % 2) + ".png</URL></ComponentLib>"));
+    }
+    entries.prepend(testsupport::DeflatedEntry("index.xml", index + "</lib>"));
+    entries.append(testsupport::DeflatedEntry("images/big.png", QByteArray(40 << 20, '\0')));
+    const testsupport::TRawEntry zeros = testsupport::DeflatedEntry("zeros", QByteArray(8 << 20, '\0'));
+    entries.append(testsupport::Renamed(zeros, "images/small0.png"));
+    entries.append(testsupport::Renamed(zeros, "images/small1.png"));
+    const TReply made = PostParts("/v6/lib/upload?Token=" + FAnn,
+                                  { { "file", testsupport::RawZip(entries).toStdString(), "lib.zip", "application/zip" } });
+    ASSERT_EQ(made.body.value("code", -1), 0) << made.text;
+    const std::string libId = made.body.value("id", std::string());
+
+    const struct {
+        const char* name;
+        std::function<TReply()> send;
+        const char* url;
+    } cases[] = {
+        { "a download", [&] { return Get("/v6/lib/download?Token=" + FAnn + "&id=" + libId); }, "URL" },
+        { "a sync's patch",
+          [&] {
+              return PostParts("/v6/lib/sync?Token=" + FAnn,
+                               { { "id", libId, "", "" }, { "version", "0", "", "" },
+                                 { "file", "<lib id=\"mine\" name=\"Shared\"/>", "index.xml", "application/xml" } });
+          },
+          "patchPath" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream clear("/proc/" + std::to_string(Pid()) + "/clear_refs");
+            clear << "5";
+        }
+        const long peakBefore = StatusKiB(Pid(), "VmHWM");
+        const TReply reply = c.send();
+        ASSERT_EQ(reply.status, 200) << reply.text.substr(0, 300);
+        ASSERT_EQ(reply.body.value("code", -1), 0) << reply.text.substr(0, 300);
+        EXPECT_LT(StatusKiB(Pid(), "VmHWM") - peakBefore, 16 << 10) << "the archive was built in memory";
+        const std::string url = reply.body.value(c.url, std::string());
+        ASSERT_NE(url.find("/files/"), std::string::npos) << reply.text;
+        const TReply archive = Get(url.substr(url.find("/files/")));
+        ASSERT_EQ(archive.status, 200);
+        QStringList pictures;
+        for (const TZipEntryDigest& entry : ZipEntryDigests(QByteArray::fromStdString(archive.text)))
+            if (entry.Name.startsWith(QLatin1String("images/")))
+                pictures << entry.Name;
+        pictures.sort();
+        EXPECT_EQ(pictures, QStringList({ QStringLiteral("images/big.png"), QStringLiteral("images/small0.png"),
+                                          QStringLiteral("images/small1.png") }));
+    }
+}
+
+// A push to a project of 10,000 entries that changes one of them adds rows for that entry
+// only, however many entries the project holds; a pre-sync still compares with the
+// revision the client had.
+TEST_F(StandInAbuse, APushAddsRowsOnlyForWhatItChanged)
+{
+    QList<QPair<QString, QByteArray>> project { { QStringLiteral("Main.wfk"), KSmallIndex } };
+    for (int i = 0; i < 10000; ++i)
+        project.append({ QStringLiteral("WFX/p%1.wfx").arg(i), "page " + QByteArray::number(i) });
+    const TReply first = PersonalPush(FAnn, "L-many", MakeZipArchive(project));
+    ASSERT_EQ(first.body.value("code", -1), 0) << first.text;
+    const QDateTime firstSaved = QDateTime::currentDateTimeUtc();
+    // A new process: what the first push wrote is in the database file, none in its journal.
+    FProcess.terminate();
+    ASSERT_TRUE(FProcess.waitForFinished(30000));
+    Start();
+    const auto databaseBytes = [&] {
+        qint64 total = 0;
+        for (const char* name : { "standin.db", "standin.db-wal" })
+            total += QFileInfo(FData.path() + QLatin1Char('/') + QLatin1String(name)).size();
+        return total;
+    };
+    const qint64 before = databaseBytes();
+    for (int i = 0; i < 3; ++i) {
+        const std::string diff = R"({"index":{"added":[],"updated":[{"name":"WFX/p)" + std::to_string(i)
+            + R"(.wfx"}],"removed":[]}})";
+        const TReply pushed = PostParts("/v6/sync/push?Token=" + FAnn,
+                                        { { "title", "Demo", "", "" },
+                                          { "patch", MakeZipArchive({ { QStringLiteral("WFX/p%1.wfx").arg(i), "changed" } }).toStdString(),
+                                            "patch.zip", "application/zip" },
+                                          { "id", "L-many", "", "" }, { "diff", diff, "", "" }, { "message", "m", "", "" } });
+        ASSERT_EQ(pushed.body.value("code", -1), 0) << pushed.text;
+    }
+    // Rows for every entry would be some 1.5 MB a push.
+    EXPECT_LT(databaseBytes() - before, qint64(512) << 10) << "a push stored every entry's row";
+
+    // The client still at the first revision: the three changes are to pull, nothing to push.
+    Json index = Json::array();
+    for (const TZipEntryDigest& d : ZipEntryDigests(MakeZipArchive(project)))
+        index.push_back({ { "name", d.Name.toStdString() }, { "MD5", d.MD5.toStdString() } });
+    const QString format = QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ");
+    const TReply compared = PostParts("/v6/sync/preSync?Token=" + FAnn,
+                                      { { "title", "Demo", "", "" }, { "id", "L-many", "", "" }, { "index", index.dump(), "", "" },
+                                        { "currentTime", QDateTime::currentDateTimeUtc().toString(format).toStdString(), "", "" },
+                                        { "updateTime", firstSaved.toString(format).toStdString(), "", "" } });
+    ASSERT_EQ(compared.body.value("code", -1), 0) << compared.text.substr(0, 300);
+    EXPECT_TRUE(compared.body["push"].is_null()) << compared.text.substr(0, 300);
+    std::set<std::string> pulled;
+    for (const Json& e : compared.body["pull"]["index"]["updated"])
+        pulled.insert(e.value("name", std::string()));
+    EXPECT_EQ(pulled, (std::set<std::string> { "WFX/p0.wfx", "WFX/p1.wfx", "WFX/p2.wfx" }));
 }
 
 // The largest anonymous memory (what the process cannot give back to files) it held while

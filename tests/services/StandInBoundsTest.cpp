@@ -817,36 +817,6 @@ TEST_F(StandInBounds, ATeamTakesMembersUpToItsBound)
     }
 }
 
-// One client may send only so many transfer uploads within a window; another client is
-// served meanwhile, and so are the first client's other requests.
-TEST_F(StandInBounds, TransferUploadsAreLimitedPerClient)
-{
-    Start(false);
-    const auto upload = [&](const char* from) {
-        httplib::Client client("127.0.0.1", FServer.port());
-        client.set_interface(from);
-        const auto res = client.Post("/v6/transfer/upload",
-                                     httplib::MultipartFormDataItems { { "file", "bytes", "a.txt", "text/plain" } });
-        return std::make_pair(res ? res->status : 0, res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json());
-    };
-    std::string name;
-    for (int i = 0; i < 120; ++i) {
-        const auto [status, reply] = upload("127.0.0.1");
-        ASSERT_EQ(status, 200) << i << reply.dump();
-        name = reply["payload"]["files"][0].value("name", std::string());
-    }
-    const auto [status, refused] = upload("127.0.0.1");
-    EXPECT_EQ(status, 429);
-    EXPECT_NE(refused.value("message", std::string()).find("Too many uploads"), std::string::npos) << refused.dump();
-    EXPECT_EQ(QDir(FData.path() + QStringLiteral("/transfer")).entryList(QDir::Files).size(), 120);
-    EXPECT_EQ(upload("127.0.0.2").first, 200) << "another client has a window of its own";
-    httplib::Client client("127.0.0.1", FServer.port());
-    const auto file = client.Get("/v6/transfer/file?name=" + name);
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->status, 200);
-    EXPECT_EQ(file->body, "bytes");
-}
-
 // What the bodies of all requests hold at once stays within two bounds, in memory and
 // spooled to files: a body that would go beyond is read to its end, kept nowhere and
 // answered "busy, try again" as an envelope the editor's client shows; once the body that

@@ -3,9 +3,11 @@
 // project and a member of another team. Keys and passwords of team projects reach only
 // those who may open them; guests change nothing, also a project they still own; a member
 // removed from the team loses the libraries shared with them and hands on their own;
-// sessions end by age, sign-out, a new password and removal; a share link asks for its
-// password before it shows anything; kept files have names no one guesses and run no
-// script in a browser; the data folder is the user's alone.
+// sessions end by age, sign-out, a new password and removal, and their rows go once
+// expired; an upload commits only while its author may still edit; a library's picture is
+// for those who may read the library; a share link asks for its password before it shows
+// anything; kept files have names no one guesses and run no script in a browser; the data
+// folder is the user's alone.
 #include "AccountService.h"
 #include "StandInServer.h"
 #include "support/TeamIndex.h"
@@ -23,6 +25,8 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,6 +124,49 @@ protected:
     void SetRole(std::int64_t user, const std::string& role)
     {
         ASSERT_EQ(Code(Post("/team/setrole", Olga, { { "userID", std::to_string(user) }, { "role", role } })), 0);
+    }
+
+    // Every kind of token of a user: two account sessions, a design and a hand-off token.
+    struct TTokens {
+        std::string session, second, design, handoff;
+    };
+    TTokens SignIn(const std::string& email, const std::string& password)
+    {
+        TAccountService* a = FServer->accounts();
+        TTokens t;
+        httplib::Client c = Client();
+        const httplib::Params form { { "email", email }, { "password", password } };
+        t.design = Parse(c.Post("/design/v1/user/signin", form))["payload"].value("token", std::string());
+        t.handoff = Parse(c.Post("/vexo/api/user/signin", httplib::Headers { { "X-WIREFOLD-APP", "test" } }, form))["payload"]
+                        .value("token", std::string());
+        std::int64_t user = 0;
+        a->Store().Transaction([&] { user = TStandInStore::Int((*a->Store().QueryOne("SELECT id FROM users WHERE email = ?", { email }))[0]); });
+        t.session = a->NewSession(user);
+        t.second = a->NewSession(user);
+        EXPECT_FALSE(t.design.empty());
+        EXPECT_FALSE(t.handoff.empty());
+        return t;
+    }
+    // "saps": which of session, second session, design token and hand-off token still open.
+    std::string Open(const TTokens& t)
+    {
+        httplib::Client c = Client();
+        std::string out;
+        for (const std::string* token : { &t.session, &t.second })
+            out += Code(Parse(c.Get("/v6/user/contacts?Token=" + *token))) == 0 ? "s" : "-";
+        out += Code(Parse(c.Get("/design/v1/lib/libList", httplib::Headers { { "Authorization", "Bearer " + t.design } }))) == 0
+            ? "d" : "-";
+        auto page = c.Get("/vexo/teams/new?" + t.handoff);
+        out += page && page->status == 200 ? "h" : "-";
+        return out;
+    }
+    // Rows of a table of the store.
+    std::int64_t Rows(const std::string& table)
+    {
+        std::int64_t n = 0;
+        FServer->accounts()->Store().Transaction(
+            [&] { n = TStandInStore::Int((*FServer->accounts()->Store().QueryOne("SELECT COUNT(*) FROM " + table))[0]); });
+        return n;
     }
 
     testsupport::TempFolder FData;
@@ -232,71 +279,40 @@ TEST_F(StandInRightsTest, ARemovedMemberLosesTheTeamsLibrariesAndHandsOnTheirOwn
 TEST_F(StandInRightsTest, SessionsEndByAgeSignOutANewPasswordAndRemoval)
 {
     TAccountService* a = FServer->accounts();
-    // Every kind of token of a user: two account sessions, a design and a hand-off token.
-    struct TTokens {
-        std::string session, second, design, handoff;
-    };
-    auto signIn = [&](const std::string& email, const std::string& password) {
-        TTokens t;
-        httplib::Client c = Client();
-        const httplib::Params form { { "email", email }, { "password", password } };
-        t.design = Parse(c.Post("/design/v1/user/signin", form))["payload"].value("token", std::string());
-        t.handoff = Parse(c.Post("/vexo/api/user/signin", httplib::Headers { { "X-WIREFOLD-APP", "test" } }, form))["payload"]
-                        .value("token", std::string());
-        std::int64_t user = 0;
-        a->Store().Transaction([&] { user = TStandInStore::Int((*a->Store().QueryOne("SELECT id FROM users WHERE email = ?", { email }))[0]); });
-        t.session = a->NewSession(user);
-        t.second = a->NewSession(user);
-        EXPECT_FALSE(t.design.empty());
-        EXPECT_FALSE(t.handoff.empty());
-        return t;
-    };
-    // "saps": which of session, second session, design token and hand-off token still open.
-    auto open = [&](const TTokens& t) {
-        httplib::Client c = Client();
-        std::string out;
-        for (const std::string* token : { &t.session, &t.second })
-            out += Code(Parse(c.Get("/v6/user/contacts?Token=" + *token))) == 0 ? "s" : "-";
-        out += Code(Parse(c.Get("/design/v1/lib/libList", httplib::Headers { { "Authorization", "Bearer " + t.design } }))) == 0
-            ? "d" : "-";
-        auto page = c.Get("/vexo/teams/new?" + t.handoff);
-        out += page && page->status == 200 ? "h" : "-";
-        return out;
-    };
-
-    const TTokens bob = signIn("bob@example.com", "secret2");
-    ASSERT_EQ(open(bob), "ssdh");
-    // Sign-out ends the session it names, no other.
+    const TTokens bob = SignIn("bob@example.com", "secret2");
+    ASSERT_EQ(Open(bob), "ssdh");
+    // Sign-out ends the session it names, no other, and the design and hand-off tokens
+    // taken with the same account.
     EXPECT_EQ(Code(Parse(Client().Post("/v6/user/logout?Token=" + bob.session, httplib::Params {}))), 0);
-    EXPECT_EQ(open(bob), "-sdh");
+    EXPECT_EQ(Open(bob), "-s--");
 
     // A new password set by the team's owner ends every token of the old one.
-    const TTokens dan = signIn("dan@example.com", "secret4");
+    const TTokens dan = SignIn("dan@example.com", "secret4");
     ASSERT_EQ(Code(Post("/team/updatemember", Olga, { { "userID", std::to_string(Dan) }, { "role", "3" }, { "name", "Dan" },
                                                       { "password", "changed4" } })),
               0);
-    EXPECT_EQ(open(dan), "----");
-    EXPECT_EQ(open(signIn("dan@example.com", "changed4")), "ssdh");
+    EXPECT_EQ(Open(dan), "----");
+    EXPECT_EQ(Open(SignIn("dan@example.com", "changed4")), "ssdh");
 
     // So does removal from the team.
-    const TTokens gus = signIn("gus@example.com", "secret3");
+    const TTokens gus = SignIn("gus@example.com", "secret3");
     ASSERT_EQ(Code(Post("/team/removemember", Olga, { { "userID", std::to_string(Gus) } })), 0);
-    EXPECT_EQ(open(gus), "----");
+    EXPECT_EQ(Open(gus), "----");
 
     // And age: a day short of the lifetime they still open, past it none does.
-    const TTokens ann = signIn("ann@example.com", "secret1");
+    const TTokens ann = SignIn("ann@example.com", "secret1");
     FNow += TAccountService::KDefaultSessionSeconds - 24 * 3600;
-    EXPECT_EQ(open(ann), "ssdh");
+    EXPECT_EQ(Open(ann), "ssdh");
     EXPECT_EQ(Code(Get("/sync/list", Ann)), 0);
     EXPECT_EQ(Code(Get("/coproject/list", Ann)), 0);
     FNow += 2 * 24 * 3600;
-    EXPECT_EQ(open(ann), "----");
+    EXPECT_EQ(Open(ann), "----");
     EXPECT_EQ(Code(Get("/sync/list", Ann)), TAccountService::KCodeNotSignedIn);
     EXPECT_EQ(Code(Get("/coproject/list", Ann)), TAccountService::KCodeNotSignedIn);
     EXPECT_NE(Code(Get("/coprojectsync/contributors", Ann, "id=x")), 0);
     // The lifetime is the service's setting.
     a->SetSessionLifetime(TAccountService::KDefaultSessionSeconds * 2);
-    EXPECT_EQ(open(ann), "ssdh");
+    EXPECT_EQ(Open(ann), "ssdh");
 }
 
 TEST_F(StandInRightsTest, AShareLinkAsksForItsPasswordBeforeItShowsAnything)
@@ -333,46 +349,71 @@ TEST_F(StandInRightsTest, AShareLinkAsksForItsPasswordBeforeItShowsAnything)
     EXPECT_NE(open->body.find("title p2"), std::string::npos);
 }
 
-// Wrong share passwords are limited: five from one client, twenty on one link from anyone,
-// within a quarter of an hour; beyond them even the right one is answered 429, other
-// clients and other requests are served, and after the window tries are taken again.
+// Wrong share passwords are limited: five from one browser on a link, twenty on one link
+// from anyone, within a quarter of an hour. Every local client has the loopback address: a
+// browser is told apart by the cookie the link's page gave it, so one browser's wrong tries
+// lock out neither another browser nor its own tries of another link; browsers without the
+// cookie share one count per link; a forwarded address changes nothing; after the window
+// tries are taken again.
 TEST_F(StandInRightsTest, AShareLinkTakesOnlySoManyWrongPasswords)
 {
     CreateProject();
-    const auto tryFrom = [&](const char* client, const char* password) {
-        httplib::Client c("127.0.0.1", FServer->port());
-        c.set_interface(client);
-        const httplib::Result res = c.Post("/demo/" + FKey, httplib::Params { { "password", password } });
-        return std::make_pair(res ? res->status : 0, res ? res->body : std::string());
+    const std::string first = FKey;
+    CreateProject();
+    const std::string second = FKey;
+    ASSERT_NE(first, second);
+    httplib::Client c = Client();
+    // A browser: the cookie the link's page gives it.
+    const auto browser = [&](const std::string& key) {
+        const httplib::Result page = c.Get("/demo/" + key);
+        const std::string cookie = page ? page->get_header_value("Set-Cookie") : std::string();
+        EXPECT_NE(cookie.find("HttpOnly"), std::string::npos) << cookie;
+        return cookie.substr(0, cookie.find(';'));
     };
+    const std::string a = browser(first), b = browser(first), d = browser(first), e = browser(first), f = browser(first);
+    ASSERT_FALSE(a.empty());
+    ASSERT_NE(a, b);
     const char* const KLocked = "Too many wrong passwords";
     const struct {
         const char* what;
-        const char* client;
+        std::string cookie;
+        std::string key;
         const char* password;
         int times;
         int status;
         const char* shows;   // a part of each answer's page
+        httplib::Headers more = {};
     } steps[] = {
-        { "five wrong tries of one client", "127.0.0.1", "guess", 5, 403, "not right" },
-        { "that client, even with the right password", "127.0.0.1", "s3cret", 1, 429, KLocked },
-        { "another client", "127.0.0.2", "s3cret", 1, 200, "title p1" },
-        { "fifteen more wrong tries of three clients", "127.0.0.3", "guess", 5, 403, "not right" },
-        { "", "127.0.0.4", "guess", 5, 403, "not right" },
-        { "", "127.0.0.5", "guess", 5, 403, "not right" },
-        { "a client that never tried, on a link tried twenty times", "127.0.0.6", "s3cret", 1, 429, KLocked },
+        { "five wrong tries of one browser", a, first, "guess", 5, 403, "not right" },
+        { "that browser, even with the right password", a, first, "s3cret", 1, 429, KLocked },
+        { "that browser, claiming another address", a, first, "s3cret", 1, 429, KLocked, { { "X-Forwarded-For", "10.1.2.3" } } },
+        { "that browser on another link", a, second, "s3cret", 1, 200, "title p1" },
+        { "another browser", b, first, "s3cret", 1, 200, "title p1" },
+        { "five wrong tries without the cookie", "", second, "guess", 5, 403, "not right" },
+        { "again without the cookie", "", second, "s3cret", 1, 429, KLocked },
+        { "a browser with its cookie on that link", b, second, "s3cret", 1, 200, "title p1" },
+        { "fifteen more wrong tries of three browsers", b, first, "guess", 5, 403, "not right" },
+        { "", d, first, "guess", 5, 403, "not right" },
+        { "", e, first, "guess", 5, 403, "not right" },
+        { "a browser that never tried, on a link tried twenty times", f, first, "s3cret", 1, 429, KLocked },
+    };
+    const auto tryWith = [&](const std::string& cookie, const std::string& key, const char* password, httplib::Headers headers) {
+        if (!cookie.empty())
+            headers.emplace("Cookie", cookie);
+        const httplib::Result res = c.Post("/demo/" + key, headers, httplib::Params { { "password", password } });
+        return std::make_pair(res ? res->status : 0, res ? res->body : std::string());
     };
     for (const auto& step : steps) {
-        SCOPED_TRACE(std::string(step.what) + " " + step.client);
+        SCOPED_TRACE(std::string(step.what) + " " + step.cookie);
         for (int i = 0; i < step.times; ++i) {
-            const auto [status, body] = tryFrom(step.client, step.password);
+            const auto [status, body] = tryWith(step.cookie, step.key, step.password, step.more);
             EXPECT_EQ(status, step.status) << i;
             EXPECT_NE(body.find(step.shows), std::string::npos) << body;
         }
         EXPECT_EQ(Code(Get("/sync/list", Bob)), 0) << "another user's request";
     }
     FNow += 15 * 60;
-    const auto [status, body] = tryFrom("127.0.0.1", "s3cret");
+    const auto [status, body] = tryWith(a, first, "s3cret", {});
     EXPECT_EQ(status, 200) << "the window has passed";
     EXPECT_NE(body.find("title p1"), std::string::npos) << body;
 }
@@ -464,6 +505,161 @@ TEST_F(StandInRightsTest, KeptFilesHaveUnguessableNamesAndRunNoScriptInABrowser)
         EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
     }
     EXPECT_EQ(c.Get(svg)->get_header_value("Content-Type"), "image/svg+xml");
+}
+
+// Rows of sessions, design and hand-off tokens and verification codes go once expired:
+// from time to time as new ones come, and at the start; those still in force stay.
+TEST_F(StandInRightsTest, ExpiredSessionsTokensAndCodesAreDeleted)
+{
+    TAccountService* a = FServer->accounts();
+    const auto sendCode = [&](const std::string& phone) {
+        return Code(Parse(Client().Post("/v6/user/sendcode", httplib::Params { { "phone", phone } })));
+    };
+    const TTokens bob = SignIn("bob@example.com", "secret2");
+    ASSERT_EQ(sendCode("13800000001"), 0);
+    const std::int64_t sessions = Rows("sessions");
+    ASSERT_GE(sessions, 8);
+    // A code goes after its lifetime; sessions and tokens stay within theirs.
+    FNow += std::max(TAccountService::KSweepSeconds, TAccountService::KCodeLifetimeSeconds);
+    a->NewSession(Ann);
+    EXPECT_EQ(Rows("sessions"), sessions + 1);
+    EXPECT_EQ(Rows("design_tokens"), 1);
+    EXPECT_EQ(Rows("vexo_tokens"), 1);
+    EXPECT_EQ(Rows("codes"), 0);
+    ASSERT_EQ(sendCode("13800000002"), 0);
+    EXPECT_EQ(Rows("codes"), 1);
+    // Past the session lifetime, everything from before goes.
+    FNow += TAccountService::KDefaultSessionSeconds;
+    const std::string fresh = a->NewSession(Ann);
+    EXPECT_EQ(Rows("sessions"), 1);
+    EXPECT_EQ(Rows("codes"), 0);
+    EXPECT_EQ(Rows("design_tokens"), 0);
+    EXPECT_EQ(Rows("vexo_tokens"), 0);
+    EXPECT_EQ(a->UserOfToken(fresh), Ann);
+    EXPECT_EQ(Open(bob), "----");
+
+    // Rows that expired while no one served the records go when it starts.
+    a->Store().Transaction([&] {
+        a->Store().Exec("INSERT INTO sessions (token_hash, user_id, created) VALUES ('old', ?, 1000)", { Bob });
+        a->Store().Exec("INSERT INTO codes (phone, code, created) VALUES ('13800000003', '123456', 1000)");
+    });
+    FServer->stop();
+    FServer = std::make_unique<StandInServer>(FData.path());
+    AddStandardRoutes(*FServer);
+    ASSERT_GT(FServer->start(0), 0);
+    EXPECT_EQ(Rows("sessions"), 1) << "the session still in force stays";
+    EXPECT_EQ(Rows("codes"), 0);
+}
+
+// A merge or a first upload is worked out outside the store's lock; the author made a guest
+// or removed meanwhile commits nothing: no revision, no project, no kept file.
+TEST_F(StandInRightsTest, AnUploadCommitsOnlyWhileItsAuthorMayStillEdit)
+{
+    const std::string id = CreateProject();
+    std::string hooked;
+    std::function<void()> change;
+    FServer->setBeforeCommit([&](const std::string& path) {
+        hooked = path;
+        if (change)
+            change();
+    });
+    // A member of the team and contributor of the project, signed in.
+    int members = 0;
+    const auto newMember = [&] {
+        const std::string email = "m" + std::to_string(++members) + "@example.com";
+        const std::int64_t user = FServer->accounts()->AddUser(email, "secret9", "M");
+        FServer->accounts()->Store().Transaction([&] {
+            FServer->accounts()->Store().Exec("UPDATE users SET team_id = ?, team_role = 'member' WHERE id = ?", { Team, user });
+        });
+        Tokens[user] = FServer->accounts()->NewSession(user);
+        EXPECT_EQ(Code(Post("/coprojectsync/addcontributor", Ann, { { "id", id }, { "emails", email } })), 0);
+        return user;
+    };
+    const auto merge = [&](std::int64_t user) {
+        const std::vector<TNode> index = { { "p1", 1, true }, { "p2", 1 } };
+        const testsupport::TZipEntries patch = { { "Main.wfk", TeamMain(index, 1, id) }, { "WFX/p1.wfx", "one, changed" } };
+        const Json diff = { { "page", { { "remote", { { "update", { "p1" } } } } } } };
+        return Parse(Client().Post("/v6/coprojectsync/merge?Token=" + Tokens[user],
+                                   httplib::MultipartFormDataItems {
+                                       { "id", id, "", "" }, { "baseVersion", "1", "", "" }, { "message", "m", "", "" },
+                                       { "diff", diff.dump(), "diff.json", "application/json" },
+                                       { "file", testsupport::ZipOf(patch).toStdString(), "patch.zip", "application/zip" } }));
+    };
+    const auto push = [&](std::int64_t user) {
+        const testsupport::TZipEntries project = { { "Main.wfk", TeamMain({ { "p1", 0 } }, 0, "") }, { "WFX/p1.wfx", "one" } };
+        return Parse(Client().Post("/v6/coprojectsync/push?Token=" + Tokens[user],
+                                   httplib::MultipartFormDataItems {
+                                       { "file", testsupport::ZipOf(project).toStdString(), "p.wft", "application/zip" } }));
+    };
+    const auto keptFiles = [&] { return QDir(FData.path() + QStringLiteral("/team")).entryList(QDir::Files).size(); };
+    const auto makeGuest = [&](std::int64_t user) { SetRole(user, "guest"); };
+    const auto remove = [&](std::int64_t user) {
+        EXPECT_EQ(Code(Post("/team/removemember", Olga, { { "userID", std::to_string(user) } })), 0);
+    };
+    const struct {
+        const char* what;
+        bool first;
+        std::function<void(std::int64_t)> meanwhile;
+        int code;
+    } cases[] = {
+        { "a merge by a member made a guest", false, makeGuest, 1 },
+        { "a merge by a member removed", false, remove, TAccountService::KCodeNotSignedIn },
+        { "a first upload by a member made a guest", true, makeGuest, 1 },
+        { "a first upload by a member removed", true, remove, TAccountService::KCodeNotSignedIn },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int64_t member = newMember();
+        const std::int64_t projects = Rows("projects"), revisions = Rows("team_revisions");
+        const qsizetype files = keptFiles();
+        hooked.clear();
+        change = [&] { c.meanwhile(member); };
+        const Json reply = c.first ? push(member) : merge(member);
+        change = nullptr;
+        EXPECT_EQ(hooked, c.first ? "/coprojectsync/push" : "/coprojectsync/merge") << "the change came between start and commit";
+        EXPECT_EQ(Code(reply), c.code) << reply.dump();
+        EXPECT_EQ(Rows("projects"), projects);
+        EXPECT_EQ(Rows("team_revisions"), revisions);
+        EXPECT_EQ(keptFiles(), files);
+    }
+    // Without a change meanwhile, both commit.
+    const std::int64_t member = newMember();
+    EXPECT_EQ(Code(merge(member)), 0);
+    EXPECT_EQ(Code(push(member)), 0);
+    EXPECT_EQ(Rows("team_revisions"), 3);
+}
+
+// A library's picture is shown to those who may read the library (its owner, those it is
+// shared with, anyone signed in for a public one), never without a session.
+TEST_F(StandInRightsTest, ALibrarysPictureIsForThoseWhoMayReadIt)
+{
+    TStandInStore& s = FServer->accounts()->Store();
+    s.Transaction([&] {
+        s.Exec("INSERT INTO libs (lib_id, owner, name, version) VALUES ('ann-kit', ?, 'Kit', 1)", { Ann });
+        s.Exec("INSERT INTO libs (lib_id, owner, name, version, is_public) VALUES ('eve-kit', ?, 'Public', 1, 1)", { Eve });
+        s.Exec("INSERT INTO lib_shares (lib_id, user_id) VALUES ('ann-kit', ?)", { Bob });
+    });
+    for (const char* lib : { "ann-kit", "eve-kit" }) {
+        ASSERT_TRUE(QDir().mkpath(FData.path() + QStringLiteral("/libs/") + QLatin1String(lib)));
+        FData.write(QStringLiteral("libs/%1/thumb.png").arg(QLatin1String(lib)), QByteArray("picture of ") + lib);
+    }
+    const struct {
+        const char* lib;
+        std::int64_t user;   // 0: no session
+        bool shown;
+    } cases[] = {
+        { "ann-kit", Ann, true },  { "ann-kit", Bob, true },  { "ann-kit", Dan, false },
+        { "ann-kit", 0, false },   { "eve-kit", Dan, true },  { "eve-kit", 0, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lib) + " for user " + std::to_string(c.user));
+        const auto res = Client().Get(std::string("/lib/thumb?id=") + c.lib + (c.user ? "&Token=" + Tokens[c.user] : std::string()));
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status == 200 && res->body == std::string("picture of ") + c.lib, c.shown) << res->body;
+        if (!c.shown) {
+            EXPECT_NE(Code(Parse(res)), 0) << res->body;
+        }
+    }
 }
 
 // The real stand-in, as scripts/run.sh starts it: what it finds in its data folder and

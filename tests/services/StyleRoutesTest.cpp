@@ -1,16 +1,22 @@
 // The stand-in's style libraries over loopback: a sync compares the client's library file
 // with the stored styles (adds, deletions on either side, the styles the client lacks as
 // a patch) and bumps the version only for a change; upload, patch, download, list, check,
-// sharing under both spellings of the shared-users path, and removal by owner and member.
+// sharing under both spellings of the shared-users path, removal by owner and member, the
+// styles a library may hold, and a patch unpacked while others use the store.
 #include "AccountService.h"
 #include "StandInServer.h"
 #include "support/TestSupport.h"
 #include "support/ZipEntries.h"
 
+#include <QDirIterator>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
+#include <condition_variable>
+#include <ctime>
 #include <functional>
+#include <future>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -267,6 +273,115 @@ TEST_F(StyleRoutesTest, SharingListsTheLibraryForMembersUntilUnsharedOrRemoved)
     ASSERT_EQ(Post("/style/remove", Ann, { { "id", id } })["code"], 0);
     EXPECT_TRUE(Get("/style/list", Ann)["payload"]["libs"].empty());
     EXPECT_NE(Get("/style/check", Ann, "id=" + id + "&version=1")["code"], 0);
+}
+
+// "s0:N s1:N ..." for count new styles from first on.
+std::string NewStyles(int first, int count)
+{
+    std::string out;
+    for (int i = first; i < first + count; ++i)
+        out += (out.empty() ? "s" : " s") + std::to_string(i) + ":N";
+    return out;
+}
+
+// A library holds at most 5,000 styles: an upload or a patch beyond that is refused whole,
+// with a message the editor shows, before anything of it is kept; one up to it is taken.
+TEST_F(StyleRoutesTest, ALibraryHoldsAtMost5000Styles)
+{
+    const std::string message = "at most 5000 styles";
+    const auto styleFiles = [this] { return QDir(FData.path() + QStringLiteral("/styles")).entryList(QDir::Files).size(); };
+    // Style files and thumbnails of 5,001 styles; and a library file alone naming 20,000.
+    for (const std::string& zip : { StyleZip(NewStyles(0, 5001)),
+                                    testsupport::ZipOf({ { "index.xml", LibXml(NewStyles(0, 20000)) } }).toStdString() }) {
+        const Json refused = PostFile("/style/upload", Ann, zip);
+        EXPECT_EQ(refused["code"], 1) << refused.dump().substr(0, 300);
+        EXPECT_NE(refused.value("message", std::string()).find(message), std::string::npos) << refused.dump().substr(0, 300);
+        EXPECT_EQ(styleFiles(), 0);
+        EXPECT_TRUE(Get("/style/list", Ann)["payload"]["libs"].empty());
+    }
+
+    const std::string id = Uploaded(NewStyles(0, 4999));
+    const Json beyond = PostFile("/style/patch", Ann, StyleZip(NewStyles(4999, 2)), { { "id", id, "", "" } });
+    EXPECT_EQ(beyond["code"], 1) << beyond.dump();
+    EXPECT_NE(beyond.value("message", std::string()).find(message), std::string::npos) << beyond.dump();
+    EXPECT_EQ(Version(id), 1);
+    const Json up = PostFile("/style/patch", Ann, StyleZip(NewStyles(4999, 1)), { { "id", id, "", "" } });
+    EXPECT_EQ(up["payload"]["version"], 2) << up.dump();
+    const std::string download = Fetch(Get("/style/download", Ann, "id=" + id)["payload"]["URL"].get<std::string>());
+    const testsupport::TZipEntries entries = testsupport::UnzipAll(QByteArray::fromStdString(download));
+    EXPECT_EQ(entries.size(), 10001u);
+    EXPECT_EQ(entries.at("s4999.xml"), "<style><color>s4999</color></style>");
+    EXPECT_EQ(entries.at("thumbs/s0.png"), "png of s0");
+}
+
+qint64 FolderBytes(const QString& folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        total += it.nextFileInfo().size();
+    return total;
+}
+
+// A patch is unpacked between two short transactions of its own: held by the test from
+// just after the patch's first one (its session check), the store keeps it from nothing
+// but adding its rows. Should the patch's second transaction come first all the same
+// (the test's thread not run meanwhile), the case is tried again.
+TEST_F(StyleRoutesTest, APatchIsUnpackedWhileAnotherHoldsTheStore)
+{
+    // 1,900 styles of 32 KiB each: some 60 MiB to unpack.
+    testsupport::TZipEntries files;
+    std::string styles;
+    for (int i = 0; i < 1900; ++i) {
+        const std::string id = "p" + std::to_string(i);
+        styles += (styles.empty() ? "" : " ") + id + ":N";
+        files[id + ".xml"] = "<style>" + std::string(32 << 10, char('a' + i % 26)) + "</style>";
+    }
+    files["index.xml"] = LibXml(styles);
+    const std::string patch = testsupport::ZipOf(files).toStdString();
+    TAccountService& accounts = *FServer->accounts();
+    TStandInStore& store = accounts.Store();
+    for (int attempt = 1;; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const std::string id = Uploaded("s1:N");
+        const qint64 before = FolderBytes(FData.path());
+        std::mutex lock;
+        std::condition_variable checked;
+        int checks = 0;
+        bool held = false, overtaken = false;
+        // The clock of session checks, which each transaction of the patch makes first.
+        accounts.SetClock([&] {
+            std::lock_guard<std::mutex> guard(lock);
+            overtaken = overtaken || (++checks > 1 && !held);
+            checked.notify_all();
+            return std::int64_t(std::time(nullptr));
+        });
+        std::future<Json> patched =
+            std::async(std::launch::async, [&] { return PostFile("/style/patch", Ann, patch, { { "id", id, "", "" } }); });
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            ASSERT_TRUE(checked.wait_for(guard, std::chrono::seconds(60), [&] { return checks > 0; }));
+        }
+        bool unpacked = false;
+        std::int64_t version = 0;
+        store.Transaction([&] {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                held = true;
+            }
+            unpacked = testsupport::waitUntil([&] { return FolderBytes(FData.path()) - before >= 1900 * (32 << 10); }, 60000);
+            version = TStandInStore::Int((*store.QueryOne("SELECT version FROM style_libs WHERE id = ?", { id }))[0]);
+        });
+        const Json reply = patched.get();
+        accounts.SetClock([] { return std::int64_t(std::time(nullptr)); });
+        EXPECT_EQ(reply["payload"]["version"], 2) << reply.dump();
+        if (overtaken && attempt < 3)
+            continue;
+        EXPECT_FALSE(overtaken) << "the test's thread never ran between the patch's transactions";
+        EXPECT_TRUE(unpacked) << "the patch did not unpack while the store was held";
+        EXPECT_EQ(version, 1) << "the patch held the store until its rows were added";
+        break;
+    }
 }
 
 } // namespace

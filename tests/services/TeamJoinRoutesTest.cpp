@@ -2,9 +2,14 @@
 // stand-in, and an account that signs in there joins the team with the role the link was
 // made for, whatever the address or the form adds. Accounts bound to another team with
 // members or projects stay where they are; one alone in an empty team of its own moves.
+// A manager makes the link anew, which ends the old one; a link ends by age; an account
+// removed from the team comes back only through a link made after its removal. The page
+// works in a real browser.
 #include "AccountService.h"
+#include "TeamJoinRoutes.h"
 #include "StandInServer.h"
 #include "support/TestSupport.h"
+#include "support/WebBrowser.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -19,10 +24,7 @@ class TeamJoinRoutesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FServer = std::make_unique<StandInServer>(FData.path());
-        AddStandardRoutes(*FServer);
-        FServer->accounts()->SetPasswordRounds(1000);
-        ASSERT_GT(FServer->start(0), 0);
+        StartServer();
         TAccountService* a = FServer->accounts();
         Ann = a->AddUser("ann@example.com", "secret1", "Ann");
         Bob = a->AddUser("bob@example.com", "secret2", "Bob");
@@ -48,6 +50,53 @@ protected:
         AnnToken = a->NewSession(Ann);
     }
     void TearDown() override { FServer->stop(); }
+
+    // A stand-in on the data folder, on the test's clock from the first (what it finds in
+    // its database is brought up to date by that clock).
+    void StartServer()
+    {
+        FServer = std::make_unique<StandInServer>(FData.path());
+        auto accounts = std::make_shared<TAccountService>(FData.path() + QStringLiteral("/standin.db"));
+        accounts->SetClock([this] { return FNow; });
+        accounts->SetPasswordRounds(1000);
+        FServer->setAccounts(accounts);
+        AddStandardRoutes(*FServer);
+        ASSERT_GT(FServer->start(0), 0);
+    }
+    // A reply's envelope (null when none came).
+    static Json Envelope(const httplib::Result& ARes) { return ARes ? Json::parse(ARes->body, nullptr, false) : Json(); }
+    // A manager's call: the link made anew.
+    Json ResetLink(const std::string& AToken)
+    {
+        httplib::Client client("127.0.0.1", FServer->port());
+        return Envelope(client.Post("/v6/team/resetinvitationlink?Token=" + AToken, httplib::Params {}));
+    }
+    std::string Removed(std::int64_t AUser)
+    {
+        httplib::Client client("127.0.0.1", FServer->port());
+        const Json reply = Envelope(client.Post("/v6/team/removemember?Token=" + AnnToken,
+                                                httplib::Params { { "userID", std::to_string(AUser) } }));
+        return reply.is_object() ? reply.dump() : std::string("no reply");
+    }
+    int PageStatus(const std::string& ATarget)
+    {
+        httplib::Client client("127.0.0.1", FServer->port());
+        auto res = client.Get(ATarget);
+        return res ? res->status : 0;
+    }
+    // A join with the account's right password.
+    int JoinStatus(const std::string& ACode, const char* AEmail, const char* APassword)
+    {
+        auto res = Join({ { "code", ACode }, { "email", AEmail }, { "password", APassword } });
+        return res ? res->status : 0;
+    }
+    // Places an account in the team with a role, as a manager would have.
+    void PutInTeam(std::int64_t AUser, const std::string& ARole)
+    {
+        FServer->accounts()->Store().Transaction([&] {
+            FServer->accounts()->Store().Exec("UPDATE users SET team_id = ?, team_role = ? WHERE id = ?", { Team, ARole, AUser });
+        });
+    }
 
     // The invitation link as the team management dialog gets it.
     std::string Link()
@@ -87,6 +136,7 @@ protected:
     }
 
     testsupport::TempFolder FData;
+    std::int64_t FNow = 1'800'000'000;
     std::unique_ptr<StandInServer> FServer;
     std::int64_t Ann = 0, Bob = 0, Carl = 0, Dora = 0, Team = 0, CarlTeam = 0, DoraTeam = 0;
     std::string AnnToken;
@@ -116,7 +166,7 @@ TEST_F(TeamJoinRoutesTest, TheLinksPageAsksToSignInAndNamesTheTeamAndRole)
     }
 }
 
-TEST_F(TeamJoinRoutesTest, AnAccountThatSignsInJoinsWithTheLinksRoleAndARemovedMemberComesBack)
+TEST_F(TeamJoinRoutesTest, AnAccountThatSignsInJoinsWithTheLinksRole)
 {
     const std::string code = CodeOf(Link());
     struct Case {
@@ -141,15 +191,149 @@ TEST_F(TeamJoinRoutesTest, AnAccountThatSignsInJoinsWithTheLinksRoleAndARemovedM
         EXPECT_EQ(Membership(Bob), c.bob);
     }
 
-    // Removed by the owner, Bob joins again through the same link.
+}
+
+// Removed, a member or a guest is refused on the link they kept, which still takes in
+// anyone else; through the link made after the removal they come back, as members.
+TEST_F(TeamJoinRoutesTest, ARemovedAccountComesBackOnlyThroughALinkMadeAfter)
+{
+    const std::string code = CodeOf(Link());
+    ASSERT_EQ(JoinStatus(code, "bob@example.com", "secret2"), 200);
+    const std::int64_t gus = FServer->accounts()->AddUser("gus@example.com", "secret5", "Gus");
+    PutInTeam(gus, "guest");
+    const struct {
+        const char* who;
+        std::int64_t user;
+        const char* email;
+        const char* password;
+    } removed[] = { { "a member", Bob, "bob@example.com", "secret2" }, { "a guest", gus, "gus@example.com", "secret5" } };
+    for (const auto& r : removed) {
+        SCOPED_TRACE(r.who);
+        const std::string reply = Removed(r.user);
+        ASSERT_NE(reply.find("\"code\":0"), std::string::npos) << reply;
+        auto refused = Join({ { "code", code }, { "email", r.email }, { "password", r.password } });
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 403);
+        EXPECT_NE(refused->body.find("You were removed from this team"), std::string::npos) << refused->body;
+        EXPECT_EQ(Membership(r.user), std::make_pair(std::int64_t(0), std::string("owner")));
+    }
+    EXPECT_EQ(JoinStatus(code, "carl@example.com", "secret3"), 200) << "the link still takes in the others";
+
+    const std::string fresh = CodeOf(ResetLink(AnnToken).value("payload", std::string()));
+    for (const auto& r : removed) {
+        SCOPED_TRACE(r.who);
+        EXPECT_EQ(JoinStatus(fresh, r.email, r.password), 200);
+        EXPECT_EQ(Membership(r.user), std::make_pair(Team, std::string("member")));
+    }
+}
+
+// Only a manager makes the link anew; the old one then opens nothing, the new one does.
+TEST_F(TeamJoinRoutesTest, AManagerMakesTheLinkAnewAndTheOldOneOpensNothing)
+{
+    const std::string old = Link();
+    PutInTeam(Bob, "member");
+    const std::string bobToken = FServer->accounts()->NewSession(Bob);
     httplib::Client client("127.0.0.1", FServer->port());
-    auto removed = client.Post("/v6/team/removemember?Token=" + AnnToken, httplib::Params { { "userID", std::to_string(Bob) } });
-    ASSERT_TRUE(removed);
-    ASSERT_EQ(Json::parse(removed->body).value("code", -1), 0) << removed->body;
+    EXPECT_NE(Envelope(client.Get("/v6/team/invitationlink?Token=" + bobToken)).value("code", -1), 0) << "a member gets no link";
+    EXPECT_NE(ResetLink(bobToken).value("code", -1), 0);
+    EXPECT_EQ(Link(), old) << "nor makes it anew";
+
+    const Json reset = ResetLink(AnnToken);
+    ASSERT_EQ(reset.value("code", -1), 0) << reset.dump();
+    const std::string fresh = reset.value("payload", std::string());
+    ASSERT_FALSE(Target(fresh).empty()) << fresh;
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(Link(), fresh) << "the team's link is the new one";
+
+    EXPECT_EQ(PageStatus(Target(old)), 404);
+    EXPECT_EQ(JoinStatus(CodeOf(old), "carl@example.com", "secret3"), 404);
+    EXPECT_EQ(Membership(Carl).first, CarlTeam);
+    EXPECT_EQ(PageStatus(Target(fresh)), 200);
+    EXPECT_EQ(JoinStatus(CodeOf(fresh), "carl@example.com", "secret3"), 200);
+    EXPECT_EQ(Membership(Carl), std::make_pair(Team, std::string("member")));
+}
+
+// A link opens its page for its lifetime; once older, it opens nothing and the manager is
+// given a new one.
+TEST_F(TeamJoinRoutesTest, ALinkOpensItsPageForItsLifetimeOnly)
+{
+    const std::string old = Link();
+    FNow += teamjoin::KLinkLifetimeSeconds - 3600;
+    EXPECT_EQ(PageStatus(Target(old)), 200);
+    EXPECT_EQ(Link(), old);
+    FNow += 2 * 3600;
+    EXPECT_EQ(PageStatus(Target(old)), 404);
+    EXPECT_EQ(JoinStatus(CodeOf(old), "bob@example.com", "secret2"), 404);
     EXPECT_EQ(Membership(Bob).first, 0);
-    auto back = Join({ { "code", code }, { "email", "bob@example.com" }, { "password", "secret2" } });
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->status, 200);
+    const std::string fresh = Link();
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(JoinStatus(CodeOf(fresh), "bob@example.com", "secret2"), 200);
+}
+
+// A database kept before links had an age: its link opens the page, and is the team's
+// link still, for a whole lifetime from the upgrade.
+TEST_F(TeamJoinRoutesTest, TheLinkOfAnOlderDatabaseKeepsWorking)
+{
+    const std::string code = "abcdefabcdefabcdefabcdef";
+    FServer->stop();
+    TStandInStore& s = FServer->accounts()->Store();
+    s.Transaction([&] {
+        s.Exec("DROP TABLE team_invitations");
+        s.Exec("DROP TABLE team_link_refusals");
+        s.Exec("CREATE TABLE team_invitations (code TEXT PRIMARY KEY, team_id INTEGER NOT NULL, role TEXT NOT NULL,"
+               " UNIQUE (team_id, role))");
+        s.Exec("INSERT INTO team_invitations (code, team_id, role) VALUES (?, ?, 'member')", { code, Team });
+    });
+    FServer.reset();
+    StartServer();
+    EXPECT_EQ(PageStatus("/team/join?code=" + code), 200);
+    EXPECT_EQ(CodeOf(Link()), code);
+    FNow += teamjoin::KLinkLifetimeSeconds - 3600;
+    EXPECT_EQ(JoinStatus(code, "bob@example.com", "secret2"), 200);
+    EXPECT_EQ(Membership(Bob), std::make_pair(Team, std::string("member")));
+}
+
+// Wrong passwords given on the join form count toward the account's sign-in lock.
+TEST_F(TeamJoinRoutesTest, TheJoinFormsWrongPasswordsLockTheAccount)
+{
+    const std::string code = CodeOf(Link());
+    for (int i = 0; i < TAccountService::KMaxFailures; ++i)
+        ASSERT_EQ(JoinStatus(code, "bob@example.com", "wrong"), 403) << i;
+    auto locked = Join({ { "code", code }, { "email", "bob@example.com" }, { "password", "secret2" } });
+    ASSERT_TRUE(locked);
+    EXPECT_EQ(locked->status, 403);
+    EXPECT_NE(locked->body.find("Too many failed sign-ins"), std::string::npos) << locked->body;
+    EXPECT_EQ(Membership(Bob).first, 0);
+    int refusal = 0;
+    EXPECT_EQ(FServer->accounts()->CheckPassword("bob@example.com", "secret2", refusal), 0);
+    EXPECT_EQ(refusal, TAccountService::KCodeLocked);
+}
+
+// The page and its answers set a policy of their own that lets the form be sent back here;
+// in a browser the form is filled in, sent, and the account joins.
+TEST_F(TeamJoinRoutesTest, TheJoinPageWorksInABrowser)
+{
+    const std::string link = Link();
+    httplib::Client client("127.0.0.1", FServer->port());
+    for (const httplib::Result& page : { client.Get(Target(link)),
+                                         client.Post("/team/join", httplib::Params { { "code", CodeOf(link) } }) }) {
+        ASSERT_TRUE(page);
+        const std::string policy = page->get_header_value("Content-Security-Policy");
+        EXPECT_NE(policy.find("form-action 'self'"), std::string::npos) << policy;
+        EXPECT_EQ(policy.find("sandbox"), std::string::npos) << policy;
+    }
+
+    testsupport::TWebBrowser browser;
+    QString why;
+    if (!browser.Start(why))
+        GTEST_SKIP() << "No browser test: " << why.toStdString();
+    browser.Open(link);
+    ASSERT_TRUE(browser.WaitFor("return String(document.querySelector('input[name=password]') !== null)", "true"));
+    browser.Type("input[name=email]", "bob@example.com");
+    browser.Type("input[name=password]", "secret2");
+    browser.Click("button[type=submit]");
+    EXPECT_TRUE(browser.WaitFor("return String(document.body.innerText.indexOf('You joined the team') >= 0)", "true"))
+        << browser.Script("return document.body.innerText");
     EXPECT_EQ(Membership(Bob), std::make_pair(Team, std::string("member")));
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "PCommon/Language/UMessageID.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.JsonMembers.h"
@@ -108,6 +109,16 @@ void Download(QObject* AOwner, const QString& AURL, TWireMessageID AFailure,
             TLogger::GetInstance()->Warn(QStringLiteral("User library download failed: ") + AMessage);
             then(nullptr, MessageTexts[AFailure]);
         });
+}
+
+// An address of the library service itself, where the session's token may go: nowhere else,
+// and never in the clear beyond this machine.
+bool IsServiceAddress(const QUrl& AURL)
+{
+    const QUrl service(WireAddress(TWireAddress::LibPublicLibs));
+    return service.isValid() && !service.host().isEmpty() && AURL.scheme() == service.scheme()
+        && AURL.host().compare(service.host(), Qt::CaseInsensitive) == 0 && AURL.port(-1) == service.port(-1)
+        && CanCarrySecrets(AURL.toString());
 }
 
 TUserLibSyncCallBackInfo Info(const QString& AGuid, int ACode, const QString& AMessage)
@@ -256,6 +267,9 @@ void TWireUserLibSync::StartQueuedThumbs()
         QUrl address(url);
         QUrlQuery query(address);
         query.addQueryItem(QStringLiteral("clientversion"), QStringLiteral("3.6.2.1"));
+        // The service shows a library's picture only to those who may read the library.
+        if (IsServiceAddress(address) && !GetHttpToken().isEmpty())
+            query.addQueryItem(QStringLiteral("Token"), GetHttpToken());
         address.setQuery(query);
         ++FThumbsRunning;
         Download(this, address.toString(), msgUserLibDownloadFailedHint, [this, file](const QByteArray* AData, const QString&) {
