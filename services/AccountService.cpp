@@ -3,6 +3,7 @@
 
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
+#include "StandInQuotas.h"
 #include "StandInServer.h"
 
 #include <openssl/crypto.h>
@@ -503,7 +504,7 @@ void TAccountService::Register(StandInServer& server)
         return reply;
     }, true, true });
 
-    server.addRoute("POST", "/user/register", { [this, &store](const StandInRequest& r, StandInServer&) -> StandInReply {
+    server.addRoute("POST", "/user/register", { [this, &store](const StandInRequest& r, StandInServer& server) -> StandInReply {
         const std::string email = Trim(r.fieldValue("email"));
         const std::string password = r.fieldValue("password");
         if (!ValidEmail(email))
@@ -517,6 +518,10 @@ void TAccountService::Register(StandInServer& server)
         store.Transaction([&] {
             if (FindUser(store, "email = ?", { email })) {
                 reply = Refuse(KCodeRefused, "This email address is already registered.");
+                return;
+            }
+            if (TStandInStore::Int((*store.QueryOne("SELECT COUNT(*) FROM users"))[0]) >= server.quotas().maxAccounts) {
+                reply = Refuse(KCodeRefused, "This service holds as many accounts as it may. No more can be registered.");
                 return;
             }
             const std::string company = Trim(r.fieldValue("name"));

@@ -5,6 +5,7 @@
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
+#include "StandInQuotas.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "StandInDisk.h"
 
@@ -371,7 +372,7 @@ Json BodyObject(const StandInRequest& r)
     return body;
 }
 
-StandInReply Lib(const StandInRequest& r, TStandInStore& s, TAccountService& accounts)
+StandInReply Lib(const StandInRequest& r, TStandInStore& s, TAccountService& accounts, const StandInServer& server)
 {
     const std::vector<std::string> seg = LibSegments(r);
     return personalcloud::Guarded(s, [&]() -> StandInReply {
@@ -400,6 +401,9 @@ StandInReply Lib(const StandInRequest& r, TStandInStore& s, TAccountService& acc
                 const std::string name = body.contains("name") && body["name"].is_string() ? body["name"].get<std::string>() : "";
                 if (name.empty())
                     throw Refusal(KCodeRefused, "A section needs a name.");
+                if (TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM design_sections WHERE lib_id = ?", { libId }))[0])
+                    >= server.quotas().maxDesignItems)
+                    throw Refusal(KCodeRefused, "The library holds as many sections as a library may.");
                 const std::string desc = body.contains("desc") && body["desc"].is_string() ? body["desc"].get<std::string>() : "";
                 const std::string id = AddSection(s, libId, kind, name, desc);
                 Touch(s, accounts, libId);
@@ -408,6 +412,9 @@ StandInReply Lib(const StandInRequest& r, TStandInStore& s, TAccountService& acc
             }
             if (!s.QueryOne("SELECT 1 FROM design_sections WHERE id = ? AND lib_id = ? AND kind = ?", { seg[3], libId, kind }))
                 throw Refusal(KCodeNotFound, "The section does not exist.");
+            if (TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM design_items WHERE lib_id = ?", { libId }))[0])
+                >= server.quotas().maxDesignItems)
+                throw Refusal(KCodeRefused, "The library holds as many items as a library may.");
             Json item = AddItem(s, libId, seg[3], body);
             Touch(s, accounts, libId);
             return StandInServer::envelope(item);
@@ -441,15 +448,23 @@ StandInReply Upload(const StandInRequest& r, TStandInStore& s, StandInServer& se
     return personalcloud::Guarded(s, [&]() -> StandInReply {
         const std::int64_t caller = Caller(s, r);
         const StandInFile* file = UploadedFile(r);
-        if (!file || file->content.empty())
+        if (!file || file->empty())
             throw Refusal(KCodeRefused, "No file received.");
-        const QByteArray bytes(file->content.data(), qsizetype(file->content.size()));
+        const QByteArray bytes = file->bytes();
         if (package && !bytes.startsWith("PK\x03\x04"))
             throw Refusal(KCodeRefused, "A component package is a zip archive.");
         // Kept as it came and handed to others: what it names and holds is checked first.
         if (package)
             standinbounds::CheckArchive(bytes, "component package", standinbounds::KMaxLibraryInflatedBytes);
-        const std::string name = Keep(server, package ? ".zip" : PlainExtension(file->filename, ".png"), bytes);
+        const TSqlRow kept = *s.QueryOne("SELECT COUNT(*), COALESCE(SUM(size), 0) FROM design_files WHERE owner = ?", { caller });
+        if (TStandInStore::Int(kept[0]) >= server.quotas().maxDesignFiles)
+            throw Refusal(KCodeRefused, "You have uploaded as many files as an account may keep ("
+                                            + std::to_string(server.quotas().maxDesignFiles) + ").");
+        if (TStandInStore::Int(kept[1]) + bytes.size() > server.quotas().maxDesignBytes)
+            throw Refusal(KCodeRefused, "Your uploads take as much room as an account may keep ("
+                                            + std::to_string(server.quotas().maxDesignBytes >> 20) + " MiB).");
+        const std::string name = "d" + personalcloud::RandomName() + (package ? ".zip" : PlainExtension(file->filename, ".png"));
+        file->keepAs(personalcloud::FilePath(server, name, KFamily));
         s.Exec("INSERT INTO design_files (name, owner, size) VALUES (?, ?, ?)", { name, caller, std::int64_t(bytes.size()) });
         const std::string url = Url(server, name);
         if (package)
@@ -499,8 +514,8 @@ void Register(StandInServer& server, TAccountService& accounts)
         });
     } });
     for (const char* method : { "GET", "PUT", "POST" })
-        server.addRoute(method, prefix + "/lib/*", { [db, service](const StandInRequest& r, StandInServer&) {
-            return Lib(r, *db, *service);
+        server.addRoute(method, prefix + "/lib/*", { [db, service](const StandInRequest& r, StandInServer& sv) {
+            return Lib(r, *db, *service, sv);
         } });
     server.addRoute("POST", prefix + "/uploadFiles", { [db](const StandInRequest& r, StandInServer& sv) {
         return Upload(r, *db, sv, false);

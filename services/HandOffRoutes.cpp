@@ -5,12 +5,14 @@
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
 #include "StandInDisk.h"
+#include "StandInQuotas.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 
 #include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -119,11 +121,15 @@ std::string CheckApp(TStandInStore& s, std::int64_t user, const std::string& app
 
 // Runs a handler's work in one transaction; a refusal becomes its envelope. Every call
 // names its client: a request without "X-WIREFOLD-APP" is refused before anything else.
-StandInReply Guarded(TStandInStore& s, const StandInRequest& r, const std::function<Json()>& work)
+// What `prepare` does (an upload's digest and keeping) runs before, outside the store's lock.
+StandInReply Guarded(TStandInStore& s, const StandInRequest& r, const std::function<Json()>& work,
+                     const std::function<void()>& prepare = {})
 {
     if (r.header("X-WIREFOLD-APP").empty())
         return StandInServer::envelope(nullptr, KCodeUnknownClient, "Unknown client.");
     try {
+        if (prepare)
+            prepare();
         Json payload;
         s.Transaction([&] { payload = work(); });
         return StandInServer::envelope(payload);
@@ -162,27 +168,15 @@ QString Folder(const StandInServer& server)
     return folder;
 }
 
-// Keeps an uploaded file under a new plain name; returns the name (empty without a data
-// folder, where only its digest is kept).
-std::string Keep(const StandInServer& server, const std::string& content)
-{
-    if (server.dataFolder().isEmpty())
-        return std::string();
-    const std::string name = "p" + personalcloud::RandomName() + ".wf";
-    standindisk::SaveWholeFile(Folder(server) + QLatin1Char('/') + QString::fromStdString(name), content.data(),
-                               qint64(content.size()));
-    return name;
-}
-
 // The uploaded project; an archive, which others download, is checked for what it names
 // and holds before it is kept.
 const StandInFile& UploadedFile(const StandInRequest& r)
 {
     for (const StandInFile& f : r.files)
         if (f.field == "file") {
-            if (f.content.compare(0, 4, "PK\x03\x04") == 0) {
+            if (f.startsWith("PK\x03\x04")) {
                 try {
-                    standinbounds::CheckArchive(QByteArray(f.content.data(), qsizetype(f.content.size())), "project file");
+                    standinbounds::CheckArchive(f.bytes(), "project file");
                 } catch (const TCloudRefusal& refusal) {
                     throw THandOffRefusal { KCodeRefused, refusal.message };
                 }
@@ -192,20 +186,64 @@ const StandInFile& UploadedFile(const StandInRequest& r)
     throw THandOffRefusal { KCodeRefused, "No file received." };
 }
 
-std::string Md5Of(const std::string& content)
+// An uploaded prototype, checked, digested and kept under a new plain name before the
+// store's lock is taken (without a data folder only its digest is kept); its file goes
+// again unless its version was recorded.
+struct TKeptUpload {
+    const StandInServer& server;
+    const StandInFile& file;
+    std::string name, md5;
+    bool recorded = false;
+
+    TKeptUpload(const StandInServer& sv, const StandInRequest& r) : server(sv), file(UploadedFile(r))
+    {
+        md5 = QCryptographicHash::hash(file.bytes(), QCryptographicHash::Md5).toHex().toStdString();
+        if (server.dataFolder().isEmpty())
+            return;
+        name = "p" + personalcloud::RandomName() + ".wf";
+        file.keepAs(Folder(server) + QLatin1Char('/') + QString::fromStdString(name));
+    }
+    ~TKeptUpload()
+    {
+        if (!recorded && !name.empty())
+            QFile::remove(Folder(server) + QLatin1Char('/') + QString::fromStdString(name));
+    }
+    TKeptUpload(const TKeptUpload&) = delete;
+    TKeptUpload& operator=(const TKeptUpload&) = delete;
+};
+
+// A signed-in caller's upload, kept (the caller is checked first, and again with the rows).
+std::unique_ptr<TKeptUpload> KeepPrototype(TStandInStore& s, const StandInServer& server, const StandInRequest& r)
 {
-    return QCryptographicHash::hash(QByteArray(content.data(), qsizetype(content.size())), QCryptographicHash::Md5)
-        .toHex()
-        .toStdString();
+    s.Transaction([&] { Caller(s, r); });
+    return std::make_unique<TKeptUpload>(server, r);
 }
 
-void AddVersion(TStandInStore& s, const std::string& proto, const std::string& file, const std::string& md5)
+// Adds the upload as the prototype's newest version; the versions beyond what a prototype
+// keeps lose their rows, and their files are returned, to go once the rows are gone.
+std::vector<std::string> AddVersion(TStandInStore& s, const std::string& proto, const TKeptUpload& upload)
 {
     const std::int64_t next = TStandInStore::Int(
         (*s.QueryOne("SELECT COALESCE(MAX(version), 0) + 1 FROM vexo_versions WHERE proto_id = ?", { proto }))[0]);
     s.Exec("INSERT INTO vexo_versions (proto_id, version, file, md5, add_time) VALUES (?, ?, ?, ?, ?)",
-           { proto, next, file, md5, NowMs() });
-    s.Exec("UPDATE vexo_protos SET md5 = ?, update_time = ? WHERE id = ?", { md5, NowMs(), proto });
+           { proto, next, upload.name, upload.md5, NowMs() });
+    s.Exec("UPDATE vexo_protos SET md5 = ?, update_time = ? WHERE id = ?", { upload.md5, NowMs(), proto });
+    std::vector<std::string> gone;
+    for (const auto& row : s.Query("SELECT version, file FROM vexo_versions WHERE proto_id = ? ORDER BY version DESC"
+                                   " LIMIT -1 OFFSET ?",
+                                   { proto, upload.server.quotas().maxHandOffVersions })) {
+        s.Exec("DELETE FROM vexo_versions WHERE proto_id = ? AND version = ?", { proto, TStandInStore::Int(row[0]) });
+        gone.push_back(TStandInStore::Text(row[1]));
+    }
+    return gone;
+}
+
+// Removes the files of versions that went, once their rows are gone for good.
+void RemoveVersionFiles(const StandInServer& server, const std::vector<std::string>& files)
+{
+    for (const std::string& name : files)
+        if (!name.empty())
+            QFile::remove(Folder(server) + QLatin1Char('/') + QString::fromStdString(name));
 }
 
 Json ProtoJson(TStandInStore& s, const std::string& proto)
@@ -278,7 +316,7 @@ void Register(StandInServer& server, TAccountService& accounts)
         });
     }, true });
 
-    server.addRoute("PUT", Api("/app"), { [db](const StandInRequest& r, StandInServer&) {
+    server.addRoute("PUT", Api("/app"), { [db](const StandInRequest& r, StandInServer& sv) {
         return Guarded(*db, r, [&]() -> Json {
             const std::int64_t user = Caller(*db, r);
             const std::string team = r.fieldValue("teamID");
@@ -287,6 +325,9 @@ void Register(StandInServer& server, TAccountService& accounts)
             CheckMember(*db, user, team);
             if (name.find_first_not_of(" \t") == std::string::npos)
                 throw THandOffRefusal { KCodeRefused, "A project needs a name." };
+            if (TStandInStore::Int((*db->QueryOne("SELECT COUNT(*) FROM vexo_apps WHERE team_id = ?", { team }))[0])
+                >= sv.quotas().maxHandOffApps)
+                throw THandOffRefusal { KCodeRefused, "The team holds as many projects as a team may keep." };
             if (!parent.empty()
                 && !db->QueryOne("SELECT 1 FROM vexo_apps WHERE id = ? AND team_id = ? AND is_app_set = 1", { parent, team }))
                 throw THandOffRefusal { KCodeNotFound, "The app set does not exist." };
@@ -299,26 +340,40 @@ void Register(StandInServer& server, TAccountService& accounts)
     }, true });
 
     server.addRoute("POST", Api("/wirefold/prototype/new-wirefold/*"), { [db](const StandInRequest& r, StandInServer& sv) {
-        return Guarded(*db, r, [&]() -> Json {
+        std::unique_ptr<TKeptUpload> upload;
+        std::vector<std::string> gone;
+        bool done = false;
+        StandInReply reply = Guarded(*db, r, [&]() -> Json {
             const std::int64_t user = Caller(*db, r);
             const auto tail = Tail(r, Api("/wirefold/prototype/new-wirefold"));
             if (tail.size() != 1)
                 throw THandOffRefusal { KCodeNotFound, "The project does not exist." };
             CheckApp(*db, user, tail[0]);
-            const StandInFile& file = UploadedFile(r);
+            if (TStandInStore::Int((*db->QueryOne("SELECT COUNT(*) FROM vexo_protos WHERE app_id = ?", { tail[0] }))[0])
+                >= sv.quotas().maxHandOffPrototypes)
+                throw THandOffRefusal { KCodeRefused, "The project holds as many prototypes as a project may keep." };
             std::string name = r.fieldValue("name");
             if (name.empty())
-                name = file.filename.empty() ? std::string("Prototype") : file.filename;
+                name = upload->file.filename.empty() ? std::string("Prototype") : upload->file.filename;
             const std::string id = personalcloud::NewId();
             db->Exec("INSERT INTO vexo_protos (id, app_id, name, md5, add_time, update_time) VALUES (?, ?, ?, '', ?, ?)",
                      { id, tail[0], name, NowMs(), NowMs() });
-            AddVersion(*db, id, Keep(sv, file.content), Md5Of(file.content));
+            gone = AddVersion(*db, id, *upload);
+            done = true;
             return ProtoJson(*db, id);
-        });
+        }, [&] { upload = KeepPrototype(*db, sv, r); });
+        if (done) {
+            upload->recorded = true;
+            RemoveVersionFiles(sv, gone);
+        }
+        return reply;
     }, false, false, KTransferBodyLimit });
 
     server.addRoute("POST", Api("/wirefold/prototype/update-wirefold/*"), { [db](const StandInRequest& r, StandInServer& sv) {
-        return Guarded(*db, r, [&]() -> Json {
+        std::unique_ptr<TKeptUpload> upload;
+        std::vector<std::string> gone;
+        bool done = false;
+        StandInReply reply = Guarded(*db, r, [&]() -> Json {
             const std::int64_t user = Caller(*db, r);
             const auto tail = Tail(r, Api("/wirefold/prototype/update-wirefold"));
             // Membership first: an outsider learns nothing of which prototypes exist.
@@ -327,10 +382,15 @@ void Register(StandInServer& server, TAccountService& accounts)
             CheckApp(*db, user, tail[0]);
             if (!db->QueryOne("SELECT 1 FROM vexo_protos WHERE id = ? AND app_id = ?", { tail[1], tail[0] }))
                 throw THandOffRefusal { KCodeNotFound, "The prototype does not exist." };
-            const StandInFile& file = UploadedFile(r);
-            AddVersion(*db, tail[1], Keep(sv, file.content), Md5Of(file.content));
+            gone = AddVersion(*db, tail[1], *upload);
+            done = true;
             return ProtoJson(*db, tail[1]);
-        });
+        }, [&] { upload = KeepPrototype(*db, sv, r); });
+        if (done) {
+            upload->recorded = true;
+            RemoveVersionFiles(sv, gone);
+        }
+        return reply;
     }, false, false, KTransferBodyLimit });
 
     server.addRoute("GET", Api("/app/prototype/shouldUpdate/*"), { [db](const StandInRequest& r, StandInServer&) {

@@ -490,7 +490,7 @@ TSyncAnswer Sync(TStandInStore& s, const StandInServer& server, std::int64_t use
     const StandInFile* file = UploadedFile(r);
     if (!file)
         throw TCloudRefusal { KCodeRefused, "No library index received." };
-    const TIndex client = ParseIndex(QByteArray(file->content.data(), qsizetype(file->content.size())));
+    const TIndex client = ParseIndex(file->bytes());
 
     std::vector<TComponentRow> server_ = ServerComponents(s, lib.id);
     std::map<std::string, TComponentRow*> onServer;
@@ -654,7 +654,7 @@ StandInHandler ArchiveHandler(TStandInStore& store, const char* missing,
             const StandInFile* file = UploadedFile(r);
             if (!file)
                 throw TCloudRefusal { KCodeRefused, missing };
-            const QByteArray archive = QByteArray::fromRawData(file->content.data(), qsizetype(file->content.size()));
+            const QByteArray archive = file->bytes();
             // Every entry is held inflated on disk until the work is done: within the account's budget.
             const standinbounds::TInflating held(
                 user, standinbounds::CheckArchive(archive, "library archive", standinbounds::KMaxLibraryInflatedBytes, KMaxEntries));

@@ -5,6 +5,8 @@
 #include "PersonalCloudRoutes.h"
 #include "AccountService.h"
 #include "StandInBounds.h"
+#include "StandInQuotas.h"
+#include "StandInWork.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "StandInDisk.h"
 
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -70,9 +73,8 @@ TArchiveFacts ReadFacts(const QByteArray& AArchive)
 
 using TIndex = std::map<std::string, std::string>;   // entry name -> MD5
 
-// What one account keeps: projects, and revisions of each (the oldest go first).
+// What one account keeps: projects (their revisions: the server's quotas).
 constexpr std::int64_t KMaxProjects = 500;
-constexpr std::int64_t KMaxRevisions = 200;
 
 TIndex ParseClientIndex(const std::string& AText)
 {
@@ -339,9 +341,14 @@ std::string FileUrl(const StandInServer& server, const std::string& name, const 
     return server.baseUrl().toStdString() + "/files/" + family + "?name=" + name;
 }
 
+std::string KeptFileName(const std::string& prefix)
+{
+    return prefix + "-" + RandomName() + ".zip";
+}
+
 std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes, const char* family)
 {
-    const std::string name = prefix + "-" + RandomName() + ".zip";
+    const std::string name = KeptFileName(prefix);
     standindisk::SaveWholeFile(FilePath(server, name, family), bytes.constData(), bytes.size());
     return name;
 }
@@ -352,10 +359,12 @@ namespace {
 std::string TemporaryPrefix(const StandInServer& server, const std::string& ownerId, const std::string& kind,
                             const char* family)
 {
-    const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(-KTemporaryAgeSecs);
-    for (const QFileInfo& f : QDir(FilesFolder(server, family)).entryInfoList({ QStringLiteral("*~*") }, QDir::Files))
-        if (f.lastModified().toUTC() < oldest)
-            QFile::remove(f.filePath());
+    const QString folder = FilesFolder(server, family);
+    standinquota::Expire(folder, KTemporaryAgeSecs, std::numeric_limits<int>::max(), server.quotas().maxTemporaryBytes,
+                         { QStringLiteral("*~*") });
+    // The newest few of the owner's of this kind stay: a client fetches its file at once.
+    standinquota::Expire(folder, KTemporaryAgeSecs, server.quotas().maxTemporariesPerOwner - 1, std::numeric_limits<qint64>::max(),
+                         { QString::fromStdString(ownerId + "~" + kind + "-*") });
     return ownerId + "~" + kind;
 }
 
@@ -697,7 +706,7 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                 patch = &f;
         if (!patch)
             throw TCloudRefusal { KCodeRefused, "No patch received." };
-        const QByteArray patchBytes(patch->content.data(), qsizetype(patch->content.size()));
+        const QByteArray patchBytes = patch->bytes();
         standinbounds::CheckArchive(patchBytes, "patch");
         const Json diff = ParseDiff(Param(r, "diff"));
         // A push that names the revision its comparison saw never replaces a newer one
@@ -713,14 +722,35 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             p.owner = owner;
             p.localId = localId;
         }
-        QByteArray merged;
+        // The merged archive is written straight to the revision's file and read from there:
+        // neither it nor the one it is merged into is held in memory.
+        const std::int64_t rev = p.latestRev + 1;
+        const std::string archive = KeptFileName(p.id + "-r" + std::to_string(rev));
+        struct TUnlessKept {
+            QString path;
+            bool kept = false;
+            ~TUnlessKept()
+            {
+                if (!kept)
+                    QFile::remove(path);
+            }
+        } written { FilePath(server, archive) };
+        std::optional<standinwork::TMappedFile> merged;
         std::vector<TZipEntryDigest> entries;
         try {
-            merged = MergeZipRaw(ReadKeptFile(server, baseArchive), patchBytes, NameSet(DiffNames(diff, "removed")));
-            entries = ZipEntryDigests(merged, { QString::fromLatin1(KThumbnailFolder) }, standinbounds::KMaxArchiveEntries);
+            std::optional<standinwork::TMappedFile> base;
+            if (!baseArchive.empty())
+                base.emplace(FilePath(server, baseArchive));
+            MergeZipRawToFile(base ? base->Bytes() : QByteArray(), patchBytes, NameSet(DiffNames(diff, "removed")), written.path);
+            merged.emplace(written.path);
+            entries = ZipEntryDigests(merged->Bytes(), { QString::fromLatin1(KThumbnailFolder) }, standinbounds::KMaxArchiveEntries);
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The patch is not a readable archive: " + e.Message().toStdString() };
         }
+        if (merged->Size() > server.quotas().maxProjectBytes)
+            throw TCloudRefusal { KCodeRefused, "The project would be larger than the "
+                                                    + std::to_string(server.quotas().maxProjectBytes >> 20)
+                                                    + " MiB a cloud project may take." };
         // Nothing changed: no revision, and no copy of every entry's row; a new title is kept.
         if (project && p.latestRev > 0 && entries.size() == latest.size()
             && std::all_of(entries.begin(), entries.end(), [&](const TZipEntryDigest& e) {
@@ -731,10 +761,9 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                 s.Transaction([&] { s.Exec("UPDATE cloud_projects SET title = ? WHERE id = ?", { title, p.id }); });
             return TopLevel({ { "ID", p.id } });
         }
-        const TArchiveFacts facts = ReadFacts(merged);
-        const std::int64_t rev = p.latestRev + 1;
-        const std::string archive = KeepFile(server, p.id + "-r" + std::to_string(rev), merged);
-        merged.clear();
+        const TArchiveFacts facts = ReadFacts(merged->Bytes());
+        const qint64 archiveBytes = merged->Size();
+        merged.reset();
         const std::string title = Param(r, "title");
         std::vector<std::string> trimmed;
         try {
@@ -747,13 +776,25 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                     && TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM cloud_projects WHERE owner = ?", { owner }))[0])
                         >= KMaxProjects)
                     throw TCloudRefusal { KCodeRefused, "Your cloud holds as many projects as an account may keep.", 403 };
-                // The oldest revisions beyond those an account keeps go.
-                for (const auto& row : s.Query("SELECT archive FROM cloud_revisions WHERE project_id = ? AND rev <= ?",
-                                               { p.id, rev - KMaxRevisions }))
-                    trimmed.push_back(TStandInStore::Text(row[0]));
-                s.Exec("DELETE FROM cloud_revisions WHERE project_id = ? AND rev <= ?", { p.id, rev - KMaxRevisions });
+                // The oldest revisions beyond those a project keeps, in number and in bytes, go.
+                std::vector<std::pair<std::int64_t, qint64>> held { { rev, archiveBytes } };
+                std::map<std::int64_t, std::string> names;
+                const QString folder = QFileInfo(written.path).path() + QLatin1Char('/');
+                for (const auto& row : s.Query("SELECT rev, archive FROM cloud_revisions WHERE project_id = ? ORDER BY rev DESC",
+                                               { p.id })) {
+                    names[TStandInStore::Int(row[0])] = TStandInStore::Text(row[1]);
+                    held.emplace_back(TStandInStore::Int(row[0]),
+                                      standinquota::FileBytes(folder + QString::fromStdString(TStandInStore::Text(row[1]))));
+                }
+                const std::vector<std::int64_t> gone = standinquota::RevisionsBeyond(server.quotas(), held);
+                for (const std::int64_t old : gone) {
+                    trimmed.push_back(names[old]);
+                    s.Exec("DELETE FROM cloud_revisions WHERE project_id = ? AND rev = ?", { p.id, old });
+                }
                 // Spans that ended before the oldest revision kept go with them.
-                s.Exec("DELETE FROM cloud_entry_spans WHERE project_id = ? AND until <= ?", { p.id, rev - KMaxRevisions + 1 });
+                if (!gone.empty())
+                    s.Exec("DELETE FROM cloud_entry_spans WHERE project_id = ? AND until <= ?",
+                           { p.id, held[held.size() - gone.size() - 1].first });
                 if (project)
                     s.Exec("UPDATE cloud_projects SET title = ?, platform = ?, latest_rev = ? WHERE id = ?",
                            { title, facts.platform, rev, p.id });
@@ -780,6 +821,7 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             QFile::remove(FilePath(server, archive));
             throw;
         }
+        written.kept = true;
         for (const std::string& f : trimmed)
             QFile::remove(FilePath(server, f));
         return TopLevel({ { "ID", p.id } });

@@ -64,13 +64,16 @@ StandInReply Refusing(const std::function<StandInReply()>& work);
 // the client downloads it ("/files/<family>?name=<name>").
 QString FilePath(const StandInServer& server, const std::string& name, const char* family = KFolder);
 std::string FileUrl(const StandInServer& server, const std::string& name, const char* family = KFolder);
+// The name of a new kept file: "<prefix>-<random>.zip".
+std::string KeptFileName(const std::string& prefix);
 // Keeps bytes as a new file of the family; returns its name.
 std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes,
                      const char* family = KFolder);
 QByteArray ReadKeptFile(const StandInServer& server, const std::string& name, const char* family = KFolder);
 // Keeps bytes that are fetched once (a pulled patch, a download archive) of the project or
 // library ownerId, named "<ownerId>~<kind>-...": such files of the family older than
-// KTemporaryAgeSecs go whenever another is kept, and all of an owner's go with it.
+// KTemporaryAgeSecs go whenever another is kept, and so do the oldest of the owner's kind
+// beyond a few and of the family beyond a size; all of an owner's go with it.
 constexpr std::int64_t KTemporaryAgeSecs = 3600;
 std::string KeepTemporaryFile(const StandInServer& server, const std::string& ownerId, const std::string& kind,
                               const QByteArray& bytes, const char* family = KFolder);

@@ -6,12 +6,14 @@
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
+#include "StandInQuotas.h"
 #include "StandInServer.h"
 #include "TeamSyncRoutes.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QString>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -255,17 +258,22 @@ void Register(StandInServer& server, TAccountService& accounts)
 
     server.addRoute("POST", "/upload/image", { [db](const StandInRequest& r, StandInServer& sv) {
         return Guarded(*db, [&] {
-            CallerOf(*db, r);
+            const std::int64_t caller = CallerOf(*db, r);
             const StandInFile* picture = nullptr;
             for (const StandInFile& f : r.files)
                 if (f.field == "file")
                     picture = &f;
-            if (!picture || picture->content.empty())
+            if (!picture || picture->empty())
                 throw TCloudRefusal { KCodeRefused, "No picture received." };
-            const QByteArray bytes = QByteArray::fromStdString(picture->content);
+            const QByteArray bytes = picture->bytes();
             if (!bytes.startsWith("\x89PNG") && !bytes.startsWith("\xFF\xD8"))
                 throw TCloudRefusal { KCodeRefused, "The icon must be a PNG or JPEG picture." };
-            return TopLevel({ { "URL", FileUrl(sv, KeepFile(sv, "icon", bytes)) } });
+            // An account keeps its newest icons only.
+            const std::string prefix = "icon-u" + std::to_string(caller);
+            standinquota::Expire(QFileInfo(FilePath(sv, prefix)).absolutePath(), std::numeric_limits<std::int32_t>::max(),
+                                 sv.quotas().maxIconsPerAccount - 1, std::numeric_limits<qint64>::max(),
+                                 { QString::fromStdString(prefix) + QStringLiteral("-*") });
+            return TopLevel({ { "URL", FileUrl(sv, KeepFile(sv, prefix, bytes)) } });
         });
     }, false, false, KTransferBodyLimit });
 

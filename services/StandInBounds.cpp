@@ -1,5 +1,6 @@
 #include "StandInBounds.h"
 #include "StandInDisk.h"
+#include "StandInWork.h"
 
 #include "Tavren/USysUtils.h"
 
@@ -155,11 +156,7 @@ qint64 TInflating::Held(std::int64_t account)
 
 TUnpacked::TUnpacked(const QString& dataFolder, const QByteArray& archive, const std::string& what,
                      const std::function<bool(const QString&)>& wanted, qint64 maxEntryBytes, qint64 maxInflated)
-    : FFolder([&] {
-          const QString parent = (dataFolder.isEmpty() ? QDir::tempPath() : dataFolder) + QStringLiteral("/unpack");
-          QDir().mkpath(parent);
-          return parent + QStringLiteral("/XXXXXX");
-      }())
+    : FFolder(standinwork::RunFolder(dataFolder) + QStringLiteral("/unpack-XXXXXX"))
 {
     if (!FFolder.isValid())
         throw std::runtime_error("cannot make a folder to unpack into: " + FFolder.errorString().toStdString());

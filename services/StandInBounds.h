@@ -68,8 +68,8 @@ private:
 
 // The entries of an archive (checked by CheckArchive first), each inflated piece by piece
 // straight into a file of its own, so that what an archive holds never sits in memory
-// whole. The files lie in a private folder (0700, files 0600) below "<data>/unpack" that
-// goes with this object whatever happened; an entry moved out of it stays where it went.
+// whole. The files lie in a private folder (0700, files 0600) in this run's work folder
+// that goes with this object whatever happened; an entry moved out of it stays where it went.
 class TUnpacked {
 public:
     // Keeps the entries that `wanted` accepts (folder entries never); refuses (400) an

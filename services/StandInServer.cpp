@@ -1,6 +1,8 @@
 #include "StandInServer.h"
 #include "AccountService.h"
 #include "StandInDisk.h"
+#include "StandInStore.h"
+#include "StandInWork.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -36,6 +38,15 @@ constexpr size_t KMaxFields = 1000;
 constexpr size_t KMaxFiles = 100;
 // A kept file is sent in pieces of this size, never read whole.
 constexpr size_t KFilePiece = size_t(256) << 10;
+// A part of a multipart body goes to a file of its own once it is larger than this, or
+// once the request holds KInMemoryPerRequest in memory; a body that is no multipart is
+// held in memory, and only up to KInMemoryBodyLimit (forms and JSON are far smaller).
+constexpr size_t KSpoolAbove = size_t(64) << 10;
+constexpr size_t KInMemoryPerRequest = size_t(1) << 20;
+constexpr size_t KInMemoryBodyLimit = KReportBodyLimit;
+// Text fields of one multipart body together (held in memory; a diff of a project of many
+// thousands of entries is some megabytes).
+constexpr size_t KFieldBytesLimit = size_t(16) << 20;
 // A text from a request that is JSON (starts with "{" or "[") may nest this deep: what
 // the routes parse is dumped and freed again, each once per level.
 constexpr int KMaxRequestJsonDepth = 256;
@@ -137,9 +148,21 @@ bool AnyNestsTooDeep(const StandInRequest& r)
         for (const auto& p : *pairs)
             if (NestsTooDeep(p.second))
                 return true;
-    for (const StandInFile& f : r.files)
-        if (NestsTooDeep(f.content))
+    for (const StandInFile& f : r.files) {
+        if (f.spooled) {
+            const QByteArray bytes = f.bytes();
+            const size_t first = size_t(std::find_if(bytes.begin(), bytes.end(), [](char c) {
+                                            return c != ' ' && c != '\t' && c != '\r' && c != '\n';
+                                        }) - bytes.begin());
+            if (first < size_t(bytes.size()) && (bytes[qsizetype(first)] == '{' || bytes[qsizetype(first)] == '[')
+                && JsonNestingDepth(std::string_view(bytes.constData() + first, size_t(bytes.size()) - first),
+                                    KMaxRequestJsonDepth)
+                    > KMaxRequestJsonDepth)
+                return true;
+        } else if (NestsTooDeep(f.content)) {
             return true;
+        }
+    }
     return false;
 }
 
@@ -232,7 +255,7 @@ nlohmann::ordered_json RequestJson(const StandInRequest& r)
     auto files = nlohmann::ordered_json::array();
     for (const auto& f : r.files)
         files.push_back({ { "field", f.field }, { "filename", f.filename },
-                          { "contentType", f.contentType }, { "size", f.content.size() } });
+                          { "contentType", f.contentType }, { "size", f.size() } });
     j["files"] = files;
     j["bodySize"] = r.body.size();
     j["viaProxy"] = r.viaProxy;
@@ -301,10 +324,47 @@ std::string StandInRequest::header(const std::string& name) const
     return std::string();
 }
 
-StandInServer::StandInServer(const QString& dataFolder) : FDataFolder(dataFolder), FSignSecret(GetSignSecret())
+StandInServer::StandInServer(const QString& dataFolder)
+    : FDataFolder(dataFolder), FSignSecret(GetSignSecret()),
+      FHeld(std::make_shared<standinwork::TStandInHeld>(KHeldInMemory, KHeldSpooled))
 {
     if (!FDataFolder.isEmpty())
         QDir().mkpath(FDataFolder);
+    // The run's work folder lives as long as a server of the process on the data folder.
+    FRun = standinwork::HoldRun(FDataFolder);
+}
+
+void StandInServer::setHeldLimits(size_t inMemory, size_t spooled)
+{
+    FHeld = std::make_shared<standinwork::TStandInHeld>(inMemory, spooled);
+}
+
+size_t StandInServer::heldBytes() const { return FHeld->Held(); }
+
+QString StandInServer::workFolder() const { return standinwork::RunFolder(FDataFolder); }
+
+size_t StandInFile::size() const { return spooled ? spooled->Size() : content.size(); }
+
+bool StandInFile::startsWith(const char* prefix) const
+{
+    const size_t n = std::strlen(prefix);
+    if (!spooled)
+        return content.size() >= n && content.compare(0, n, prefix) == 0;
+    return spooled->Head(n) == prefix;
+}
+
+QByteArray StandInFile::bytes() const
+{
+    return spooled ? spooled->Bytes() : QByteArray(content.data(), qsizetype(content.size()));
+}
+
+void StandInFile::keepAs(const QString& path) const
+{
+    if (spooled) {
+        spooled->MoveTo(path);
+        return;
+    }
+    standindisk::SaveWholeFile(path, content.data(), qint64(content.size()));
 }
 
 StandInServer::~StandInServer() { stop(); }
@@ -415,7 +475,8 @@ void StandInServer::record(const StandInRequest& request)
     copy.fields = request.fields;
     copy.body = request.body.substr(0, KRecordedBytes);
     for (const StandInFile& f : request.files)
-        copy.files.push_back({ f.field, f.filename, f.contentType, f.content.substr(0, KRecordedBytes) });
+        copy.files.push_back({ f.field, f.filename, f.contentType,
+                               f.spooled ? f.spooled->Head(KRecordedBytes) : f.content.substr(0, KRecordedBytes), nullptr });
     copy.viaProxy = request.viaProxy;
     copy.signatureChecked = request.signatureChecked;
     copy.signatureValid = request.signatureValid;
@@ -468,6 +529,11 @@ StandInReply StandInServer::failure(int status, const std::string& message)
     StandInReply reply = envelope(nullptr, status, message);
     reply.status = status;
     return reply;
+}
+
+StandInReply StandInServer::busy()
+{
+    return envelope(nullptr, KCodeBusy, KBusyMessage);
 }
 
 StandInReply StandInServer::fileReply(const QString& path, const std::string& contentType)
@@ -561,42 +627,116 @@ int StandInServer::start(int port)
         // Counted as it arrives: a body without an announced length (chunked) stops at
         // the route's bound, before memory or disk holds more.
         const size_t limit = bodyLimit(req.method, req.path);
+        const bool multipart = req.is_multipart_form_data();
         size_t received = 0;
         bool tooLarge = false;
         const auto take = [&](size_t n) {
             received += n;
-            tooLarge = tooLarge || received > limit;
+            tooLarge = tooLarge || received > limit || (!multipart && received > KInMemoryBodyLimit);
             return !tooLarge;
         };
+        // What this body holds of the bytes all bodies may hold at once. A body that would
+        // go beyond is read to its end and dropped, so that its answer reaches the client.
+        struct THold {
+            standinwork::TStandInHeld& held;
+            size_t taken[2] = { 0, 0 };
+            bool refused = false;
+            bool Take(bool spooled, size_t n)
+            {
+                if (!refused && held.Take(spooled, n))
+                    taken[spooled ? 1 : 0] += n;
+                else
+                    refused = true;
+                return !refused;
+            }
+            // Bytes held in memory that go to a spool file.
+            bool Spool(size_t n)
+            {
+                held.Give(false, n);
+                taken[0] -= n;
+                return Take(true, n);
+            }
+            ~THold()
+            {
+                held.Give(false, taken[0]);
+                held.Give(true, taken[1]);
+            }
+        } hold { *FHeld };
         bool complete = true;
         bool tooMany = false;
-        if (req.is_multipart_form_data()) {
-            std::vector<httplib::MultipartFormData> parts;
+        bool unwritable = false;
+        if (multipart) {
+            std::vector<StandInFile> parts;
+            size_t inMemory = 0, fieldBytes = 0;
+            // A part with neither a file name nor a type is a text field, held in memory.
+            const auto isField = [](const StandInFile& p) { return p.filename.empty() && p.contentType.empty(); };
+            const auto store = [&](StandInFile& part, const char* data, size_t n) {
+                if (isField(part)) {
+                    fieldBytes += n;
+                    tooLarge = tooLarge || fieldBytes > KFieldBytesLimit;
+                    if (tooLarge || !hold.Take(false, n))
+                        return;
+                    part.content.append(data, n);
+                    return;
+                }
+                if (!part.spooled && (part.content.size() + n > KSpoolAbove || inMemory + n > KInMemoryPerRequest)) {
+                    try {
+                        part.spooled = std::make_shared<StandInSpooled>(workFolder());
+                    } catch (const std::runtime_error& e) {
+                        std::fprintf(stderr, "wirefold-services: %s\n", e.what());
+                        unwritable = true;
+                        return;
+                    }
+                    inMemory -= part.content.size();
+                    if (!hold.Spool(part.content.size()))
+                        return;
+                    unwritable = !part.spooled->Write(part.content.data(), part.content.size());
+                    part.content = std::string();
+                }
+                if (unwritable || !hold.Take(bool(part.spooled), n))
+                    return;
+                if (part.spooled) {
+                    unwritable = !part.spooled->Write(data, n);
+                } else {
+                    part.content.append(data, n);
+                    inMemory += n;
+                }
+            };
             complete = reader([&](const httplib::MultipartFormData& part) {
                                   tooMany = parts.size() >= KMaxFields + KMaxFiles;
-                                  if (!tooMany)
-                                      parts.push_back(part);
+                                  if (!tooMany && !hold.refused && !unwritable)
+                                      parts.push_back({ part.name, part.filename, part.content_type, std::string(), nullptr });
                                   return !tooMany;
                               },
                               [&](const char* data, size_t n) {
                                   if (!take(n))
                                       return false;
-                                  parts.back().content.append(data, n);
-                                  return true;
+                                  // Once refused (or once a part cannot be written), the rest
+                                  // is read and nothing kept, so that the answer reaches the client.
+                                  if (!hold.refused && !unwritable)
+                                      store(parts.back(), data, n);
+                                  if (hold.refused || unwritable)
+                                      parts.clear();
+                                  return !tooLarge;
                               });
-            for (auto& p : parts) {
-                if (p.filename.empty() && p.content_type.empty())
-                    r.fields.emplace_back(p.name, p.content);
+            for (StandInFile& p : parts) {
+                if (p.spooled && !p.spooled->Finish())
+                    unwritable = true;
+                if (isField(p))
+                    r.fields.emplace_back(p.field, std::move(p.content));
                 else
-                    r.files.push_back({ p.name, p.filename, p.content_type, std::move(p.content) });
+                    r.files.push_back(std::move(p));
             }
         } else {
             complete = reader([&](const char* data, size_t n) {
                 if (!take(n))
                     return false;
-                r.body.append(data, n);
+                if (hold.Take(false, n))
+                    r.body.append(data, n);
                 return true;
             });
+            if (hold.refused)
+                r.body.clear();
             if (Lower(req.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0)
                 r.fields = ParsePairs(r.body);
         }
@@ -605,10 +745,23 @@ int StandInServer::start(int port)
             RefuseTooLarge(res, tooMany ? "The request has too many fields." : "The request body is too large.");
             return;
         }
+        if (unwritable) {
+            // The body could not be spooled (a full disk): a refusal whose message the client shows.
+            const StandInReply reply = envelope(nullptr, standindisk::KCode, standindisk::KMessage);
+            res.status = reply.status;
+            res.set_content(reply.body, reply.contentType);
+            return;
+        }
         // A body cut short (a closed connection, a multipart body without its end) is
         // refused, never stored as if whole.
         if (!complete) {
             const StandInReply reply = failure(400, "The request body is incomplete.");
+            res.status = reply.status;
+            res.set_content(reply.body, reply.contentType);
+            return;
+        }
+        if (hold.refused) {
+            const StandInReply reply = busy();
             res.status = reply.status;
             res.set_content(reply.body, reply.contentType);
             return;
@@ -723,6 +876,9 @@ void StandInServer::serve(StandInRequest& r, void* response)
         } else {
             try {
                 reply = route->handler(r, *this);
+            } catch (const EStandInBusy& e) {
+                std::fprintf(stderr, "wirefold-services: %s %s waited too long: %s\n", r.method.c_str(), r.path.c_str(), e.what());
+                reply = busy();
             } catch (const standindisk::TOutOfSpace& e) {
                 // A refusal of the service, as the client shows its message: in the envelope.
                 std::fprintf(stderr, "wirefold-services: %s %s failed: %s\n", r.method.c_str(), r.path.c_str(), e.what());

@@ -5,6 +5,7 @@
 // test-control mode only), and can be told to
 // misbehave (delay, drop, truncate, garble, other statuses) so that the client's failure
 // paths run against a real socket.
+#include "StandInQuotas.h"
 #include <QString>
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,12 @@
 
 class TGuardedHttpServer;
 class TAccountService;
+class QByteArray;
+class StandInSpooled;
+namespace standinwork {
+class TStandInHeld;
+struct TRunHold;
+}
 
 using StandInPairs = std::vector<std::pair<std::string, std::string>>;
 
@@ -28,7 +35,19 @@ struct StandInFile {
     std::string field;
     std::string filename;
     std::string contentType;
-    std::string content;
+    std::string content;   // a small part's bytes; empty when the part is spooled
+    // A large part, in a file of this run's work folder for as long as the request lasts.
+    std::shared_ptr<StandInSpooled> spooled;
+
+    size_t size() const;
+    bool empty() const { return size() == 0; }
+    bool startsWith(const char* prefix) const;
+    // The part's bytes; a spooled one mapped from its file, not copied into memory. Valid
+    // while the request lasts.
+    QByteArray bytes() const;
+    // Keeps the part as the file at path (a spooled one is moved there, not copied),
+    // replacing what is there; throws when it cannot.
+    void keepAs(const QString& path) const;
 };
 
 struct StandInRequest {
@@ -71,6 +90,16 @@ using StandInHandler = std::function<StandInReply(const StandInRequest&, StandIn
 constexpr size_t KJsonBodyLimit = size_t(1) << 20;        // forms, JSON, control paths
 constexpr size_t KReportBodyLimit = size_t(4) << 20;      // error reports
 constexpr size_t KTransferBodyLimit = size_t(256) << 20;  // uploads
+
+// What request bodies may hold at once, all requests together: in memory (small parts,
+// forms) and spooled to files (large parts). A body that would go beyond is read and
+// dropped, and answered with KCodeBusy.
+constexpr size_t KHeldInMemory = size_t(128) << 20;
+constexpr size_t KHeldSpooled = size_t(2) << 30;
+// The answer when the service cannot take a request now (bodies held, a store kept busy by
+// another run): an envelope with HTTP 200, so that the client shows its message.
+constexpr int KCodeBusy = 503;
+constexpr const char* KBusyMessage = "The service is busy. Please try again in a moment.";
 
 struct StandInRoute {
     StandInHandler handler;
@@ -139,6 +168,15 @@ public:
     void setConnectionLimit(size_t limit) { FConnectionLimit = limit; }
     // The time a request has for its headers and body, however it trickles (before start).
     void setRequestDeadline(std::chrono::milliseconds deadline) { FRequestDeadline = deadline; }
+    // The bytes request bodies may hold at once, in memory and spooled (before start).
+    void setHeldLimits(size_t inMemory, size_t spooled);
+    // What bodies hold now, in memory and spooled together (for tests).
+    size_t heldBytes() const;
+    // This run's own folder below the data folder, for spooled parts and unpacked archives.
+    QString workFolder() const;
+    // The bounds of what the service keeps (before start).
+    void setQuotas(const TStandInQuotas& quotas) { FQuotas = quotas; }
+    const TStandInQuotas& quotas() const { return FQuotas; }
 
     // The account, notice and team service and its database ("standin.db" in the data
     // folder, in memory without one); made by AddStandardRoutes.
@@ -167,6 +205,8 @@ public:
                                  const std::string& message = std::string());
     // An envelope whose code is the HTTP status it is sent with.
     static StandInReply failure(int status, const std::string& message);
+    // The "busy, try again" answer.
+    static StandInReply busy();
     static StandInReply plainText(const std::string& text, int status = 200);
     // A kept file as the body, streamed; a 404 envelope when it cannot be opened.
     static StandInReply fileReply(const QString& path, const std::string& contentType);
@@ -186,6 +226,9 @@ private:
     size_t FConnectionLimit = 512;
     std::chrono::milliseconds FRequestDeadline { 20000 };
     std::shared_ptr<TAccountService> FAccounts;
+    std::shared_ptr<standinwork::TStandInHeld> FHeld;
+    std::shared_ptr<standinwork::TRunHold> FRun;
+    TStandInQuotas FQuotas;
     std::thread FThread;
     int FPort = -1;
     std::atomic<bool> FControlEnabled { false };

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -57,6 +58,9 @@ CREATE TABLE IF NOT EXISTS lib_shares (
 {
     const std::string message = what + ": " + (db ? sqlite3_errmsg(db) : "no database");
     const int code = db ? sqlite3_errcode(db) & 0xff : SQLITE_ERROR;
+    // Locked by another connection past the busy wait: the request may try again.
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw EStandInBusy(message);
     if (code == SQLITE_FULL || (code == SQLITE_IOERR && standindisk::IsNoRoom(sqlite3_system_errno(db))))
         throw standindisk::TOutOfSpace(message);
     throw std::runtime_error(message);
@@ -107,7 +111,7 @@ TStandInStore::TStandInStore(const QString& fileName)
         sqlite3_close(FDb);
         throw std::runtime_error("cannot open the stand-in's database: " + message);
     }
-    sqlite3_busy_timeout(FDb, 5000);
+    sqlite3_busy_timeout(FDb, int(KBusyWait.count()));
     ExecScript("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
     ExecScript(kSchema);
 }
@@ -125,7 +129,13 @@ void TStandInStore::ExecScript(const char* sql)
 
 void TStandInStore::Transaction(const std::function<void()>& work)
 {
-    std::lock_guard<std::mutex> lock(FLock);
+    // One wait in all: for this process's other transactions, then for another process's.
+    const auto deadline = std::chrono::steady_clock::now() + FBusyWait;
+    std::unique_lock<std::timed_mutex> lock(FLock, deadline);
+    if (!lock.owns_lock())
+        throw EStandInBusy("the stand-in's store stayed busy");
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    sqlite3_busy_timeout(FDb, int(std::max<std::int64_t>(1, left.count())));
     ExecScript("BEGIN IMMEDIATE");
     try {
         work();

@@ -2,15 +2,25 @@
 // The stand-in's records in one SQLite database file (WAL mode). One connection, used
 // under a lock; a multi-step change runs inside Transaction so that it lands whole.
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
+
+// The store stayed locked longer than a request waits for it (another run on the same
+// data folder, or a long transaction here): answered as "busy, try again", never as a
+// failure of the service.
+class EStandInBusy : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 using TSqlValue = std::variant<std::nullptr_t, std::int64_t, std::string>;
 using TSqlRow = std::vector<TSqlValue>;
@@ -24,8 +34,13 @@ public:
     TStandInStore& operator=(const TStandInStore&) = delete;
 
     // Runs the statements of `work` as one transaction; a throw rolls it back and goes on
-    // to the caller. Calls may not nest.
+    // to the caller. Calls may not nest. Raises EStandInBusy when the store stays taken
+    // (by this process or another on the same file) for longer than the busy wait.
     void Transaction(const std::function<void()>& work);
+
+    // How long a transaction waits for the store, in this process and across processes.
+    static constexpr std::chrono::milliseconds KBusyWait { 15000 };
+    void SetBusyWait(std::chrono::milliseconds wait) { FBusyWait = wait; }
 
     // One statement with its parameters bound in order (never pasted into the SQL).
     // Call these inside Transaction.
@@ -49,7 +64,8 @@ private:
     void ExecScript(const char* sql);
 
     sqlite3* FDb = nullptr;
-    std::mutex FLock;
+    std::timed_mutex FLock;
+    std::chrono::milliseconds FBusyWait = KBusyWait;
     std::function<std::int64_t()> FClock;
     std::int64_t FSessionLifetime = 30 * 24 * 3600;
 };

@@ -11,6 +11,7 @@
 #include "PersonalCloudRoutes.h"
 #include "StandInServer.h"
 #include "StandInBounds.h"
+#include "StandInQuotas.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QFile>
@@ -373,7 +374,7 @@ Json Upload(const StandInRequest& r, TStandInStore& s, const StandInServer& serv
     std::int64_t caller = 0;
     s.Transaction([&] { caller = CallerOf(s, r); });
     const StandInFile& upload = FileOf(r);
-    const QByteArray archive = QByteArray::fromRawData(upload.content.data(), qsizetype(upload.content.size()));
+    const QByteArray archive = upload.bytes();
     const TStyleArchive checked(caller, archive);
     const TLibraryFile& index = checked.index;
     if (!IsPlainId(index.rootId))
@@ -393,6 +394,9 @@ Json Upload(const StandInRequest& r, TStandInStore& s, const StandInServer& serv
             // A session that ended while the archive was unpacked adds nothing.
             if (CallerOf(s, r) != caller)
                 throw TRefused { TAccountService::KCodeNotSignedIn, "Please sign in again." };
+            if (TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM style_libs WHERE owner = ?", { caller }))[0])
+                >= server.quotas().maxStyleLibraries)
+                throw TRefused { 1, "You hold as many style libraries as an account may keep." };
             s.Exec("INSERT INTO style_libs (id, owner, name, description, version, root_id) VALUES (?, ?, ?, ?, 1, ?)",
                    { lib.id, caller, lib.name, lib.description, lib.rootId });
             AddStyleRows(s, lib.id, added, lib.version);
@@ -416,7 +420,7 @@ Json SyncOnce(const StandInRequest& r, TStandInStore& s, const StandInServer& se
     s.Transaction([&] {
         const std::int64_t caller = CallerOf(s, r);
         lib = Accessible(s, caller, Param(r, "id"));
-        const TLibraryFile client = ParseLibraryFile(FileOf(r).content);
+        const TLibraryFile client = ParseLibraryFile(FileOf(r).bytes().toStdString());
         const std::map<std::string, TStyleRow> stored = StoredStyles(s, lib.id);
 
         bool changed = false;
@@ -479,7 +483,7 @@ Json Patch(const StandInRequest& r, TStandInStore& s, const StandInServer& serve
         caller = CallerOf(s, r);
         Accessible(s, caller, Param(r, "id"));
     });
-    const QByteArray archive = Bytes(FileOf(r).content);
+    const QByteArray archive = FileOf(r).bytes();
     const TStyleArchive checked(caller, archive);
     const auto entries = UnpackStyles(server, archive, checked.index);
     TLibraryRow lib;

@@ -7,11 +7,14 @@
 #include "TeamSyncRoutes.h"
 #include "AccountService.h"
 #include "StandInBounds.h"
+#include "StandInQuotas.h"
+#include "StandInWork.h"
 #include "Tavren/Tavren.ZipRaw.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
 #include <pugixml.hpp>
@@ -276,7 +279,7 @@ const StandInFile* FileField(const StandInRequest& r, const char* field)
 
 QByteArray FileBytes(const StandInFile& f)
 {
-    return QByteArray(f.content.data(), qsizetype(f.content.size()));
+    return f.bytes();
 }
 
 std::int64_t IntParam(const StandInRequest& r, const char* name)
@@ -396,7 +399,7 @@ struct TDiff {
 TDiff ReadDiff(const StandInRequest& r)
 {
     const StandInFile* file = FileField(r, "diff");
-    const std::string text = file ? file->content : Param(r, "diff");
+    const std::string text = file ? FileBytes(*file).toStdString() : Param(r, "diff");
     const Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object())
         throw TCloudRefusal { KCodeRefused, "The diff is not readable." };
@@ -590,21 +593,68 @@ struct TKeptRevision {
     }
 };
 
+// Keeps a revision: the entries of base with those of patch merged in (the names in
+// removed left out) and index as its Main.wfk, written straight to its file rather than
+// built in memory; and the index alone. Refuses an archive beyond a project's bound.
 TKeptRevision KeepRevision(const StandInServer& server, const std::string& projectId, std::int64_t rev,
-                           const QByteArray& archive, const QByteArray& index)
+                           const QByteArray& base, const QByteArray& patch, const QSet<QString>& removed,
+                           const QByteArray& index)
 {
     TKeptRevision kept;
-    kept.archive = personalcloud::KeepFile(server, projectId + "-r" + std::to_string(rev), archive, KFolder);
+    kept.archive = personalcloud::KeptFileName(projectId + "-r" + std::to_string(rev));
     kept.index = personalcloud::KeepFile(server, projectId + "-i" + std::to_string(rev), index, KFolder);
+    const QString path = personalcloud::FilePath(server, kept.archive, KFolder);
+    try {
+        const QByteArray indexOnly = MakeZipArchive({ { QString::fromLatin1(KIndexName), index } });
+        if (patch.isEmpty()) {
+            MergeZipRawToFile(base, indexOnly, removed, path);
+        } else {
+            // The patch with the new index first, in a file of its own that goes after.
+            const QString joined = server.workFolder() + QStringLiteral("/merge-") + QString::fromStdString(personalcloud::RandomName());
+            struct TGone {
+                QString path;
+                ~TGone() { QFile::remove(path); }
+            } gone { joined };
+            MergeZipRawToFile(patch, indexOnly, {}, joined);
+            const standinwork::TMappedFile joinedBytes(joined);
+            MergeZipRawToFile(base, joinedBytes.Bytes(), removed, path);
+        }
+        if (standinquota::FileBytes(path) > server.quotas().maxProjectBytes)
+            throw TCloudRefusal { KCodeRefused, "The project would be larger than the "
+                                                    + std::to_string(server.quotas().maxProjectBytes >> 20)
+                                                    + " MiB a team project may take." };
+    } catch (...) {
+        kept.Remove(server);
+        throw;
+    }
     return kept;
 }
 
-void RecordRevision(TStandInStore& s, const std::string& projectId, std::int64_t rev, std::int64_t author,
-                    const std::string& message, const TKeptRevision& kept)
+// Adds the revision's rows; the revisions beyond what a project keeps lose theirs, and
+// their files are returned, to be removed once the transaction is committed.
+std::vector<TKeptRevision> RecordRevision(TStandInStore& s, const StandInServer& server, const std::string& projectId,
+                                          std::int64_t rev, std::int64_t author, const std::string& message,
+                                          const TKeptRevision& kept)
 {
     s.Exec("INSERT INTO team_revisions (project_id, rev, author, add_time, message, archive, idx) VALUES (?, ?, ?, ?, ?, ?, ?)",
            { projectId, rev, author, personalcloud::NowMs(), message, kept.archive, kept.index });
     s.Exec("INSERT OR REPLACE INTO project_versions (project_id, version) VALUES (?, ?)", { projectId, rev });
+    std::vector<std::pair<std::int64_t, qint64>> held;
+    std::map<std::int64_t, TKeptRevision> files;
+    const QString folder = QFileInfo(personalcloud::FilePath(server, kept.archive, KFolder)).path() + QLatin1Char('/');
+    for (const auto& row : s.Query("SELECT rev, archive, idx FROM team_revisions WHERE project_id = ? ORDER BY rev DESC",
+                                   { projectId })) {
+        const TKeptRevision f { TStandInStore::Text(row[1]), TStandInStore::Text(row[2]) };
+        held.emplace_back(TStandInStore::Int(row[0]), standinquota::FileBytes(folder + QString::fromStdString(f.archive))
+                                                           + standinquota::FileBytes(folder + QString::fromStdString(f.index)));
+        files[held.back().first] = f;
+    }
+    std::vector<TKeptRevision> gone;
+    for (const std::int64_t old : standinquota::RevisionsBeyond(server.quotas(), held)) {
+        s.Exec("DELETE FROM team_revisions WHERE project_id = ? AND rev = ?", { projectId, old });
+        gone.push_back(files[old]);
+    }
+    return gone;
 }
 
 std::string NowText()
@@ -626,7 +676,7 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             RequireEditor(c);
         });
         const StandInFile* file = FileField(r, "file");
-        if (!file || file->content.empty())
+        if (!file || file->empty())
             throw TCloudRefusal { KCodeRefused, "No project file received." };
         const QByteArray upload = FileBytes(*file);
         standinbounds::CheckArchive(upload, "project file");
@@ -644,27 +694,29 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                 rows[n.id] = { n.master ? "master" : "page", n.title, 1, c.id, false };
         StampIndex(root, id, 1, rows);
         const QByteArray index = SaveIndex(doc);
-        QByteArray archive;
+        TKeptRevision kept;
         try {
-            archive = ReplaceZipEntry(upload, QString::fromLatin1(KIndexName), index);
+            kept = KeepRevision(server, id, 1, upload, QByteArray(), {}, index);
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The project file is not readable: " + e.Message().toStdString() };
         }
         std::string platform = root.child("params").child("projectParam").attribute("platform").value();
         if (platform.empty())
             platform = "WtMobile";
-        const TKeptRevision kept = KeepRevision(server, id, 1, archive, index);
-        archive.clear();
         try {
             server.beforeCommit(r.path);
             s.Transaction([&] {
                 RequireEditorStill(s, r, c, std::string());
+                if (TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM projects WHERE team_id = ?", { c.teamId }))[0])
+                    >= server.quotas().maxTeamProjects)
+                    throw TCloudRefusal { KCodeRefused, "Your team holds as many projects as a team may keep ("
+                                                            + std::to_string(server.quotas().maxTeamProjects) + ")." };
                 s.Exec("INSERT INTO projects (id, team_id, title, owner, update_time, platform) VALUES (?, ?, ?, ?, ?, ?)",
                        { id, c.teamId, std::string(root.attribute("name").value()), c.id, NowText(), platform });
                 for (const auto& [page, row] : rows)
                     s.Exec("INSERT INTO team_pages (project_id, page_id, kind, version, title, last_editor) VALUES (?, ?, ?, 1, ?, ?)",
                            { id, page, row.kind, row.title, c.id });
-                RecordRevision(s, id, 1, c.id, Param(r, "message"), kept);
+                RecordRevision(s, server, id, 1, c.id, Param(r, "message"), kept);
             });
         } catch (...) {
             kept.Remove(server);
@@ -736,7 +788,8 @@ StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             pages.insert(list->begin(), list->end());
         for (const auto* list : { &diff.master[0].add, &diff.master[0].update })
             masters.insert(list->begin(), list->end());
-        const QByteArray archive = personalcloud::ReadKeptFile(server, archiveName, KFolder);
+        const standinwork::TMappedFile kept(personalcloud::FilePath(server, archiveName, KFolder));
+        const QByteArray archive = kept.Bytes();
         pugi::xml_document doc;
         QByteArray patch;
         try {
@@ -816,7 +869,8 @@ StandInReply Merge(const StandInRequest& r, TStandInStore& s, StandInServer& ser
         const QByteArray patch = FileBytes(*file);
         standinbounds::CheckArchive(patch, "patch");
 
-        QByteArray archive = personalcloud::ReadKeptFile(server, latestArchive, KFolder);
+        const standinwork::TMappedFile latest(personalcloud::FilePath(server, latestArchive, KFolder));
+        const QByteArray archive = latest.Bytes();
         pugi::xml_document merged, client;
         QSet<QString> patchNames;
         try {
@@ -898,17 +952,17 @@ StandInReply Merge(const StandInRequest& r, TStandInStore& s, StandInServer& ser
         }
         StampIndex(root, id, next, newRows);
         const QByteArray index = SaveIndex(merged);
+        TKeptRevision kept;
         try {
             QSet<QString> removedLeft;
             for (const QString& name : removedEntries)
                 if (!patchNames.contains(name))
                     removedLeft.insert(name);
-            archive = ReplaceZipEntry(MergeZipRaw(archive, patch, removedLeft), QString::fromLatin1(KIndexName), index);
+            kept = KeepRevision(server, id, next, archive, patch, removedLeft, index);
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The patch is not readable: " + e.Message().toStdString() };
         }
-        const TKeptRevision kept = KeepRevision(server, id, next, archive, index);
-        archive.clear();
+        std::vector<TKeptRevision> trimmed;
         try {
             server.beforeCommit(r.path);
             s.Transaction([&] {
@@ -924,12 +978,14 @@ StandInReply Merge(const StandInRequest& r, TStandInStore& s, StandInServer& ser
                            { id, page, row.kind, row.version, std::int64_t(row.deleted ? 1 : 0), row.title, row.lastEditor });
                 }
                 s.Exec("UPDATE projects SET update_time = ? WHERE id = ?", { NowText(), id });
-                RecordRevision(s, id, next, c.id, Param(r, "message"), kept);
+                trimmed = RecordRevision(s, server, id, next, c.id, Param(r, "message"), kept);
             });
         } catch (...) {
             kept.Remove(server);
             throw;
         }
+        for (const TKeptRevision& old : trimmed)
+            old.Remove(server);
         return StandInServer::envelope({ { "patch", "" }, { "index", personalcloud::FileUrl(server, kept.index, KFolder) } });
     });
 }

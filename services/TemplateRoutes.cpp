@@ -5,6 +5,7 @@
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
+#include "StandInQuotas.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "StandInDisk.h"
@@ -100,6 +101,26 @@ void CreateTables(TStandInStore& s)
                " page_version TEXT NOT NULL, thumb TEXT NOT NULL, file TEXT NOT NULL, category_id INTEGER NOT NULL,"
                " page_count INTEGER NOT NULL, content_category_id INTEGER NOT NULL, layout_category_id INTEGER NOT NULL,"
                " add_time INTEGER NOT NULL, update_time INTEGER NOT NULL, owner INTEGER)");
+    });
+}
+
+// Every upload that is kept, listed or not, with its owner and the bytes its files take.
+void CreateUploadTable(TStandInStore& s, const StandInServer& server)
+{
+    bool made = false;
+    s.Transaction([&] {
+        made = !s.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'template_uploads'");
+        s.Exec("CREATE TABLE IF NOT EXISTS template_uploads (name TEXT PRIMARY KEY, owner INTEGER, bytes INTEGER NOT NULL,"
+               " add_time INTEGER NOT NULL)");
+    });
+    if (!made || server.dataFolder().isEmpty())
+        return;
+    // Uploads kept before they were counted are counted now, as no one's.
+    const QFileInfoList kept = QDir(Folder(server)).entryInfoList({ QStringLiteral("template-*.zip") }, QDir::Files);
+    s.Transaction([&] {
+        for (const QFileInfo& f : kept)
+            s.Exec("INSERT OR IGNORE INTO template_uploads (name, owner, bytes, add_time) VALUES (?, NULL, ?, ?)",
+                   { f.completeBaseName().toStdString(), std::int64_t(f.size()), f.lastModified().toMSecsSinceEpoch() });
     });
 }
 
@@ -212,7 +233,7 @@ QByteArray FirstPagePicture(const QByteArray& zip)
 }
 
 StandInReply Listed(const StandInRequest& r, TStandInStore& s, StandInServer& server, const QByteArray& archive,
-                    std::int64_t owner, const std::string& stored);
+                    std::int64_t owner, const std::string& stored, std::vector<std::string>& files);
 
 // A template upload of a signed-in user: the archive and the form's fields are kept as
 // they came, and the project in it ("data.wf") joins the list of its kind.
@@ -220,7 +241,7 @@ StandInReply Upload(const StandInRequest& r, TStandInStore& s, TAccountService& 
 {
     const StandInFile* zip = nullptr;
     for (const StandInFile& f : r.files)
-        if (f.content.size() >= 4 && f.content.compare(0, 4, "PK\x03\x04") == 0) {
+        if (f.startsWith("PK\x03\x04")) {
             zip = &f;
             break;
         }
@@ -230,37 +251,61 @@ StandInReply Upload(const StandInRequest& r, TStandInStore& s, TAccountService& 
     const std::int64_t owner = token.empty() ? 0 : accounts.UserOfToken(token);
     if (!owner)
         return StandInServer::envelope(nullptr, TAccountService::KCodeNotSignedIn, "Please sign in again.");
-    const QByteArray archive(zip->content.data(), qsizetype(zip->content.size()));
+    const QByteArray archive = zip->bytes();
     // Its address is all a download needs: a name that no one guesses.
     const std::string stored = "template-" + personalcloud::RandomName();
     const QString folder = Folder(server);
-    const QString kept[] = { folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".zip"),
-                             folder + QLatin1Char('/') + QString::fromStdString(stored) + QStringLiteral(".json") };
+    std::vector<std::string> files { stored + ".zip", stored + ".json" };
     // Texts that are no UTF-8 are kept replaced, as the replies are.
     const QByteArray fields = QByteArray::fromStdString(
         PairsObject(r.fields).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    bool counted = false;
+    const auto removeAll = [&] {
+        for (const std::string& name : files)
+            QFile::remove(folder + QLatin1Char('/') + QString::fromStdString(name));
+        if (counted)
+            s.Transaction([&] { s.Exec("DELETE FROM template_uploads WHERE name = ?", { stored }); });
+    };
     try {
         standinbounds::CheckArchive(archive, "template archive", standinbounds::KMaxLibraryInflatedBytes);
-        WriteFile(kept[0], archive);
-        WriteFile(kept[1], fields);
-        return Listed(r, s, server, archive, owner, stored);
+        // Counted before anything is kept, listed or not: an account keeps so many uploads
+        // and so many bytes of them.
+        s.Transaction([&] {
+            const TSqlRow mine = *s.QueryOne("SELECT COUNT(*), COALESCE(SUM(bytes), 0) FROM template_uploads WHERE owner = ?",
+                                             { owner });
+            if (TStandInStore::Int(mine[0]) >= server.quotas().maxTemplateUploads)
+                throw TCloudRefusal { personalcloud::KCodeRefused, "You have uploaded as many templates as an account may ("
+                                                                       + std::to_string(server.quotas().maxTemplateUploads) + ")." };
+            if (TStandInStore::Int(mine[1]) + archive.size() > server.quotas().maxTemplateBytes)
+                throw TCloudRefusal { personalcloud::KCodeRefused, "Your templates take as much room as an account may ("
+                                                                       + std::to_string(server.quotas().maxTemplateBytes >> 20) + " MiB)." };
+            s.Exec("INSERT INTO template_uploads (name, owner, bytes, add_time) VALUES (?, ?, ?, ?)",
+                   { stored, owner, std::int64_t(archive.size()), QDateTime::currentMSecsSinceEpoch() });
+            counted = true;
+        });
+        zip->keepAs(folder + QLatin1Char('/') + QString::fromStdString(files[0]));
+        WriteFile(folder + QLatin1Char('/') + QString::fromStdString(files[1]), fields);
+        StandInReply reply = Listed(r, s, server, archive, owner, stored, files);
+        qint64 bytes = 0;
+        for (const std::string& name : files)
+            bytes += standinquota::FileBytes(folder + QLatin1Char('/') + QString::fromStdString(name));
+        s.Transaction([&] { s.Exec("UPDATE template_uploads SET bytes = ? WHERE name = ?", { std::int64_t(bytes), stored }); });
+        return reply;
     } catch (const TCloudRefusal& refusal) {
-        for (const QString& path : kept)
-            QFile::remove(path);
+        removeAll();
         StandInReply refused = StandInServer::envelope(nullptr, refusal.code, refusal.message);
         refused.status = refusal.status;
         return refused;
     } catch (...) {
         // Nothing of an upload that failed stays behind.
-        for (const QString& path : kept)
-            QFile::remove(path);
+        removeAll();
         throw;
     }
 }
 
 // The project of a kept template upload ("data.wf") joins the list of its kind.
 StandInReply Listed(const StandInRequest& r, TStandInStore& s, StandInServer& server, const QByteArray& archive,
-                    std::int64_t owner, const std::string& stored)
+                    std::int64_t owner, const std::string& stored, std::vector<std::string>& files)
 {
     QByteArray project;
     bool listed = true;
@@ -295,8 +340,11 @@ StandInReply Listed(const StandInRequest& r, TStandInStore& s, StandInServer& se
         t.content = t.category;
         t.owner = owner;
         t.file = Keep(server, t.kind == "page" ? ".wz" : ".wf", project);
+        files.push_back(t.file);
         const QByteArray picture = FirstPagePicture(archive);
         t.thumb = picture.isEmpty() ? std::string() : Keep(server, ".png", picture);
+        if (!t.thumb.empty())
+            files.push_back(t.thumb);
         s.Transaction([&] {
             if (t.owner) {
                 auto user = s.QueryOne("SELECT name, email FROM users WHERE id = ?", { t.owner });
@@ -389,6 +437,7 @@ void Register(StandInServer& server, TAccountService& accounts)
     TStandInStore* db = &accounts.Store();
     TAccountService* service = &accounts;
     CreateTables(*db);
+    CreateUploadTable(*db, server);
     // The seed the build writes beside the stand-in, or one put into its data folder.
     for (const QString& folder : { server.dataFolder() + QStringLiteral("/seed/templates"),
                                    GetExeFolder() + QStringLiteral("/seed/templates") })

@@ -1,10 +1,12 @@
 // File downloads, multipart uploads and error reports of the stand-in (template uploads
 // are the template service's, TemplateRoutes.cpp).
-// Files are served from, and uploads kept in, the folder "transfer" of the data folder;
-// error reports as JSON files in the folder "feedback".
+// Files are served from, and uploads kept in, the folder "transfer" of the data folder
+// (for a day, and within a bound of files and bytes); error reports as JSON files in the
+// folder "feedback".
 #include "AccountService.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
+#include "StandInQuotas.h"
 #include "StandInServer.h"
 #include "StandInDisk.h"
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -77,14 +80,28 @@ StandInReply KeepUpload(const StandInRequest& r, StandInServer& server, standinb
         return StandInServer::failure(429, "Too many uploads. Please wait a few minutes.");
     if (r.files.empty())
         return StandInServer::envelope(nullptr, 1001, "No file received.");
+    // What is kept is checked against the bounds and kept under one lock: uploads at once
+    // do not each find room for themselves in the same room.
+    static std::mutex keeping;
+    const std::lock_guard<std::mutex> lock(keeping);
+    const QString folder = TransferFolder(server);
+    standinquota::Expire(folder, server.quotas().transferAgeSecs, server.quotas().maxTransferFiles, server.quotas().maxTransferBytes);
+    qint64 bytes = 0;
+    for (const StandInFile& f : r.files)
+        bytes += qint64(f.size());
+    const QFileInfoList held = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& f : held)
+        bytes += f.size();
+    if (held.size() + qsizetype(r.files.size()) > server.quotas().maxTransferFiles || bytes > server.quotas().maxTransferBytes)
+        return StandInServer::envelope(nullptr, 1002, "The service holds as many transfers as it keeps. Please try again later.");
     auto files = nlohmann::ordered_json::array();
     QStringList kept;
     try {
         for (const StandInFile& f : r.files) {
             const std::string stored = personalcloud::RandomName() + "-" + SafeFileName(f.filename);
-            kept << TransferFolder(server) + QLatin1Char('/') + QString::fromStdString(stored);
-            WriteFile(kept.back(), f.content);
-            files.push_back({ { "field", f.field }, { "filename", f.filename }, { "size", f.content.size() },
+            kept << folder + QLatin1Char('/') + QString::fromStdString(stored);
+            f.keepAs(kept.back());
+            files.push_back({ { "field", f.field }, { "filename", f.filename }, { "size", f.size() },
                               { "name", stored } });
         }
     } catch (...) {

@@ -4,7 +4,11 @@
 // Prints "wirefold-services listening on 127.0.0.1:<port>" once it accepts requests and
 // runs until SIGINT or SIGTERM.
 #include "AccountService.h"
+#include "StandInQuotas.h"
 #include "StandInServer.h"
+#include "StandInStore.h"
+#include "StandInWork.h"
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -87,8 +91,21 @@ int main(int argc, char** argv)
         data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/wirefold-services");
     QDir().mkpath(data);
     CloseToOthers(data);
-    // Archives being unpacked when an earlier run ended are no one's now.
-    QDir(data + QStringLiteral("/unpack")).removeRecursively();
+    // What runs that ended left in their work folders is no one's now; the folders of runs
+    // beside this one, on the same data folder, are theirs and stay.
+    standinwork::ClearAbandonedRuns(data);
+    // This run's own, held from now until it ends.
+    standinwork::RunFolder(data);
+    // Where runs of older versions unpacked archives: what is older than any request is
+    // no one's.
+    const QDateTime abandoned = QDateTime::currentDateTimeUtc().addSecs(-TStandInQuotas().sweepMarginSecs);
+    for (const QFileInfo& f : QDir(data + QStringLiteral("/unpack")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (f.lastModified().toUTC() < abandoned) {
+            if (f.isDir())
+                QDir(f.filePath()).removeRecursively();
+            else
+                QFile::remove(f.filePath());
+        }
 
     // Block the stop signals in every thread; the main thread waits for them below.
     sigset_t stopSignals;
@@ -99,6 +116,14 @@ int main(int argc, char** argv)
 
     StandInServer server(data);
     AddStandardRoutes(server);
+    // Kept files that no record names: what a run that was killed kept and never recorded.
+    try {
+        if (const int swept = standinquota::SweepKeptFiles(server, server.accounts()->Store()))
+            std::fprintf(stderr, "wirefold-services: removed %d kept files that no record names\n", swept);
+    } catch (const EStandInBusy& e) {
+        // Another run holds the store: the next start sweeps.
+        std::fprintf(stderr, "wirefold-services: kept files not swept, the store is busy: %s\n", e.what());
+    }
     server.accounts()->SetSessionLifetime(std::int64_t(sessionDays) * 24 * 3600);
     server.setControlEnabled(control);
     const int bound = server.start(port);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Two runs of the editor at once (as scripts/run.sh starts its stand-in): the second gets a
-# stand-in of its own on its own port and log, and neither empties nor stops the other's.
+# stand-in of its own on its own port, log and work folder, and neither empties nor stops
+# the other's; a start clears only the work folders of stand-ins that are gone.
 #   run-sh-test.sh <wirefold-services binary>
 set -uo pipefail
 BIN="$1"
@@ -63,9 +64,20 @@ grep -q "listening on 127.0.0.1:$PORT2" "$LOG2" || fail "the second log lacks it
 kill -0 "$PID1" 2>/dev/null || fail "the first stand-in died"
 answers "$PORT1" || fail "the first stand-in does not answer"
 answers "$PORT2" || fail "the second stand-in does not answer"
+# Each stand-in works in a folder of its own.
+work_of() { compgen -G "$DATA/work/$1-*/" | head -1; }
+WORK1="$(work_of "$PID1")"
+WORK2="$(work_of "$PID2")"
+[ -n "$WORK1" ] && [ -n "$WORK2" ] || fail "the stand-ins have no work folders of their own: $(ls "$DATA/work" 2>&1)"
+[ "$(stat -c %a "$WORK1" 2>/dev/null)" = 700 ] || fail "the first work folder is open to others"
+
+# The second stand-in dies without a word (as on a crash): its work folder stays behind
+# until a start clears it; the first one's is left alone.
+kill -9 "$PID2"
+end_run second
+[ -d "$WORK2" ] || fail "the dead stand-in's work folder went before any start"
 
 # The second run ends: only its own stand-in goes.
-end_run second
 kill -0 "$PID2" 2>/dev/null && fail "the second stand-in outlived its run"
 kill -0 "$PID1" 2>/dev/null || fail "ending the second run stopped the first stand-in"
 answers "$PORT1" || fail "the first stand-in stopped answering"
@@ -77,13 +89,16 @@ wait_for "$WORK/third.info" || fail "the third stand-in did not start"
 read -r PID3 PORT3 LOG3 <"$WORK/third.info"
 [ "$LOG3" = "$LOG2" ] || fail "the third run writes $LOG3, not the free $LOG2"
 grep -q "123456" "$LOG1" || fail "the first log was emptied by the third run"
+[ -d "$WORK2" ] && fail "the third start left the dead stand-in's work folder"
+[ -d "$WORK1" ] || fail "the third start removed the living first stand-in's work folder"
 end_run third
 end_run first
 kill -0 "$PID1" 2>/dev/null && fail "the first stand-in outlived its run"
+[ -d "$WORK1" ] && fail "the first stand-in left its work folder when it ended"
 
 rm -rf "$WORK"
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
 fi
-echo "run.sh stand-ins: two runs at once keep their own stand-in and log"
+echo "run.sh stand-ins: two runs at once keep their own stand-in, log and work folder"

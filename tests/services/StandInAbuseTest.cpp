@@ -4,6 +4,7 @@
 #include "AccountService.h"
 #include "StandInServer.h"
 #include "Tavren/Tavren.ZipRaw.h"
+#include "support/ProcessStatus.h"
 #include "support/RawConnection.h"
 #include "support/RawZip.h"
 #include "support/SignedForm.h"
@@ -19,10 +20,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -38,17 +41,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-// One line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM").
-long StatusKiB(qint64 pid, const char* field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    const std::string wanted = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(wanted, 0) == 0)
-            return std::atol(line.c_str() + wanted.size());
-    return 0;
-}
+using testsupport::StatusKiB;
 
 qint64 FolderBytes(const QString& folder)
 {
@@ -639,7 +632,14 @@ TEST_F(StandInAbuse, LibraryArchivesAreInflatedOntoDiskNotIntoMemory)
         { "an upload whose component lacks its sheet", [&] { return upload(archive(withC1, {})); }, false, "is missing" },
         { "a patch whose last picture is damaged", [&] { return patch(damaged.toStdString()); }, false, "not a readable archive" },
     };
-    const QString unpack = FData.path() + QStringLiteral("/unpack");
+    // Unpacked in the process's own work folder, the only run on the data folder here.
+    const QDir work(FData.path() + QStringLiteral("/work"));
+    const auto unpacked = [&] {
+        QStringList left;
+        for (const QString& run : work.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            left += QDir(work.filePath(run)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        return left;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // The peak starts again from what the process holds now.
@@ -664,8 +664,7 @@ TEST_F(StandInAbuse, LibraryArchivesAreInflatedOntoDiskNotIntoMemory)
         } else {
             EXPECT_LT(grown, 64 << 10) << "nothing of a refused archive is kept";
         }
-        EXPECT_TRUE(QDir(unpack).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty())
-            << "unpacked files outlived their request";
+        EXPECT_TRUE(unpacked().isEmpty()) << "unpacked files outlived their request: " << unpacked().join(u' ').toStdString();
     }
 }
 
@@ -877,5 +876,185 @@ TEST_F(StandInAbuse, APushAddsRowsOnlyForWhatItChanged)
     for (const Json& e : compared.body["pull"]["index"]["updated"])
         pulled.insert(e.value("name", std::string()));
     EXPECT_EQ(pulled, (std::set<std::string> { "WFX/p0.wfx", "WFX/p1.wfx", "WFX/p2.wfx" }));
+}
+
+// The largest anonymous memory (what the process cannot give back to files) it held while
+// work ran, sampled from outside as the work goes on.
+long PeakAnonymousKiB(qint64 pid, const std::function<void()>& work)
+{
+    std::atomic<bool> done { false };
+    std::atomic<long> peak { StatusKiB(pid, "RssAnon") };
+    std::thread sampler([&] {
+        while (!done) {
+            peak = std::max(peak.load(), StatusKiB(pid, "RssAnon"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    work();
+    done = true;
+    sampler.join();
+    return std::max(peak.load(), StatusKiB(pid, "RssAnon"));
+}
+
+// Large pushes at once are spooled to files as they arrive and merged from there into the
+// revision's file: the process's own memory does not grow with them (192 MiB of archives
+// here), nor with the size of the project a small push goes into. Bob is served meanwhile.
+TEST_F(StandInAbuse, LargePushesAreSpooledNotHeldInMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
+#endif
+    const QByteArray noise = testsupport::Incompressible(32 << 20, 7);
+    const QByteArray large = testsupport::RawZip({ testsupport::StoredEntry("Main.wfk", KSmallIndex), testsupport::StoredEntry("WFX/big.bin", noise) });
+    const struct {
+        const char* name;
+        std::function<std::vector<TReply>()> send;
+        long maxGrowthKiB;
+    } cases[] = {
+        { "four personal and two team pushes of 32 MiB at once",
+          [&] {
+              std::vector<std::future<TReply>> sent;
+              for (int i = 0; i < 4; ++i)
+                  sent.push_back(std::async(std::launch::async, [&, i] { return PersonalPush(FAnn, "L-large-" + std::to_string(i), large); }));
+              for (int i = 0; i < 2; ++i)
+                  sent.push_back(std::async(std::launch::async, [&] { return TeamPush(FAnn, large); }));
+              EXPECT_TRUE(BobIsServed());
+              std::vector<TReply> replies;
+              for (auto& f : sent)
+                  replies.push_back(f.get());
+              return replies;
+          },
+          64 << 10 },
+        { "a small push into a project of 32 MiB",
+          [&] { return std::vector<TReply> { PersonalPush(FAnn, "L-large-0", ProjectZip(KSmallIndex, { { QStringLiteral("WFX/p2.wfx"), "two" } })) }; },
+          16 << 10 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = StatusKiB(Pid(), "RssAnon");
+        std::vector<TReply> replies;
+        const long peak = PeakAnonymousKiB(Pid(), [&] { replies = c.send(); });
+        for (const TReply& r : replies) {
+            EXPECT_EQ(r.status, 200) << r.text.substr(0, 300);
+            EXPECT_EQ(r.body.value("code", -1), 0) << r.text.substr(0, 300);
+        }
+        EXPECT_LT(peak - before, c.maxGrowthKiB) << "the stand-in held what was pushed in its own memory";
+        ASSERT_TRUE(Alive());
+    }
+    // What was pushed is kept whole.
+    const TReply list = Get("/v6/sync/list?Token=" + FAnn);
+    ASSERT_EQ(list.body["projects"].size(), 4u) << list.text.substr(0, 300);
+    const TReply download = Get("/v6/sync/download?Token=" + FAnn + "&ID=" + list.body["projects"][0].value("ID", std::string()));
+    const std::string url = download.body.value("URL", std::string());
+    const TLength kept = GetLength(url.substr(url.find("/files/")));
+    EXPECT_GT(kept.bytes, size_t(32) << 20);
+}
+
+// Another run on the same data folder holding a long transaction leaves this run's
+// requests waiting; past the wait they are answered "busy, try again", an envelope the
+// editor shows, never a 500 (seventeen at once, as a team's editors ask), and once the
+// store is free they are served again.
+TEST_F(StandInAbuse, AStoreHeldByAnotherRunAnswersBusyNotAnError)
+{
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((FData.path() + QStringLiteral("/standin.db")).toUtf8().constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::vector<std::future<TReply>> lists;
+    for (int i = 0; i < 17; ++i)
+        lists.push_back(std::async(std::launch::async, [&] { return Get("/v6/sync/list?Token=" + FBob); }));
+    for (auto& list : lists) {
+        const TReply r = list.get();
+        EXPECT_EQ(r.status, 200) << r.text;
+        EXPECT_EQ(r.body.value("code", -1), KCodeBusy) << r.text;
+        EXPECT_EQ(r.body.value("message", std::string()), KBusyMessage) << r.text;
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(BobIsServed());
+}
+
+// A start removes what no record names and no living run may be writing: revision files
+// that a run killed between keeping them and recording them left (and the leftovers of
+// writes cut short), once they are older than a margin; temporary files and transfers past
+// their age; the work folders of runs that ended. What records name, what is younger than
+// the margin, what is no kept file of a family, and the work folder of a run living beside
+// it stay.
+TEST_F(StandInAbuse, AStartSweepsWhatNoRecordNamesAndLeavesOtherRunsAlone)
+{
+    const TReply personal = PersonalPush(FAnn, "L-sweep", ProjectZip(KSmallIndex, { { QStringLiteral("WFX/p1.wfx"), "one" } }));
+    ASSERT_EQ(personal.body.value("code", -1), 0) << personal.text;
+    const TReply team = TeamPush(FAnn, ProjectZip(KSmallIndex));
+    ASSERT_EQ(team.body.value("code", -1), 0) << team.text;
+    const QStringList keptCloud = QDir(FData.path() + QStringLiteral("/cloud")).entryList(QDir::Files);
+    const QStringList keptTeam = QDir(FData.path() + QStringLiteral("/team")).entryList(QDir::Files);
+    ASSERT_EQ(keptCloud.size(), 1);
+    ASSERT_EQ(keptTeam.size(), 2);
+
+    // A run beside this one, living on after this one stops and starts again.
+    QProcess beside;
+    beside.setProgram(FProcess.program());
+    beside.setArguments(FProcess.arguments());
+    beside.setStandardErrorFile(FLogs.file(QStringLiteral("beside.log")));
+    beside.start();
+    ASSERT_TRUE(beside.waitForStarted(30000));
+    std::string line;
+    while (line.find('\n') == std::string::npos && beside.waitForReadyRead(30000))
+        line += beside.readAllStandardOutput().toStdString();
+    ASSERT_NE(line.find("listening"), std::string::npos) << line;
+    const QDir work(FData.path() + QStringLiteral("/work"));
+    ASSERT_EQ(work.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2) << "each run has a work folder of its own";
+    const QString besidePrefix = QString::number(beside.processId()) + QLatin1Char('-');
+    QString besideFolder;
+    for (const QString& name : work.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (name.startsWith(besidePrefix))
+            besideFolder = work.filePath(name);
+    ASSERT_FALSE(besideFolder.isEmpty());
+
+    TearDown();
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-2 * 3600);
+    const auto plant = [&](const QString& name, const QDateTime& at) {
+        const QString path = FData.path() + QLatin1Char('/') + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("planted");
+        f.close();
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+        EXPECT_TRUE(f.setFileTime(at, QFileDevice::FileModificationTime));
+        return path;
+    };
+    const QString id(24, QLatin1Char('a')), random(32, QLatin1Char('b'));
+    const QStringList gone = {
+        plant(QStringLiteral("cloud/%1-r2-%2.zip").arg(id, random), old),
+        plant(QStringLiteral("cloud/%1-r3-%2.zip.Xy12Ab").arg(id, random), old),
+        plant(QStringLiteral("team/%1-i2-%2.zip").arg(id, random), old),
+        plant(QStringLiteral("team/%1-r2-%2.zip").arg(id, random), old),
+        plant(QStringLiteral("cloud/%1~pull-%2.zip").arg(id, random), old),
+        plant(QStringLiteral("transfer/%1-old.bin").arg(random), old.addDays(-1)),
+        plant(QStringLiteral("work/1-deadbeef/part-x"), old),
+        plant(QStringLiteral("work/1-deadbeef.lock"), old),
+    };
+    const QStringList stay = {
+        plant(QStringLiteral("cloud/%1-r4-%2.zip").arg(id, random), QDateTime::currentDateTimeUtc()),
+        plant(QStringLiteral("cloud/icon-%1.zip").arg(random), old),
+        plant(QStringLiteral("transfer/%1-new.bin").arg(random), QDateTime::currentDateTimeUtc()),
+        plant(QFileInfo(besideFolder).fileName().prepend(QStringLiteral("work/")) + QStringLiteral("/part-y"), old),
+    };
+    Start();
+
+    for (const QString& path : gone)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(FData.path() + QStringLiteral("/work/1-deadbeef")));
+    for (const QString& path : stay)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& name : keptCloud)
+        EXPECT_TRUE(QFileInfo::exists(FData.path() + QStringLiteral("/cloud/") + name)) << name.toStdString();
+    for (const QString& name : keptTeam)
+        EXPECT_TRUE(QFileInfo::exists(FData.path() + QStringLiteral("/team/") + name)) << name.toStdString();
+    EXPECT_EQ(Get("/v6/sync/revisions2?Token=" + FAnn + "&ID=" + personal.body.value("ID", std::string())).body["revisions"].size(), 1u);
+    EXPECT_TRUE(BobIsServed());
+    beside.terminate();
+    EXPECT_TRUE(beside.waitForFinished(30000));
+    EXPECT_FALSE(QFileInfo::exists(besideFolder)) << "a run that ends removes its own work folder";
 }
 } // namespace

@@ -1,11 +1,18 @@
 // The stand-in against bad and heavy clients over loopback: texts that are no UTF-8,
 // bodies cut short, idle and trickling connections, large uploads.
 #include "AccountService.h"
+#include "HandOffRoutes.h"
+#include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
 #include "StandInServer.h"
+#include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "support/RawConnection.h"
+#include "support/RawZip.h"
+#include "support/SignedForm.h"
+#include "support/TeamIndex.h"
 #include "support/TestSupport.h"
+#include "support/ZipEntries.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,18 +26,26 @@
 #include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
 #include <poll.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -46,6 +61,19 @@ nlohmann::json BodyOf(const std::string& response)
 {
     const size_t start = response.find("\r\n\r\n");
     return nlohmann::json::parse(start == std::string::npos ? std::string() : response.substr(start + 4), nullptr, false);
+}
+
+// Polls until the condition holds, for at most a minute: a wait for a state, never a measure
+// of speed.
+bool BoundsEventually(const std::function<bool()>& holds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!holds()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // What the process holds, after handing freed memory back to the system.
@@ -69,6 +97,21 @@ protected:
         ASSERT_GT(FServer.start(0), 0);
     }
     void TearDown() override { FServer.stop(); }
+    // Starts with these bounds; Ann ("secret-1") owns the team Acme. Her ID and a session.
+    std::pair<std::int64_t, std::string> StartAsTeamOwner(const TStandInQuotas& quotas)
+    {
+        FServer.setQuotas(quotas);
+        Start(false);
+        TAccountService& accounts = *FServer.accounts();
+        accounts.SetPasswordRounds(1000);
+        const std::int64_t ann = accounts.AddUser("ann@example.com", "secret-1", "Ann");
+        TStandInStore& s = accounts.Store();
+        s.Transaction([&] {
+            s.Exec("INSERT INTO teams (name) VALUES ('Acme')");
+            s.Exec("UPDATE users SET team_id = ?, team_role = 'owner' WHERE id = ?", { s.LastInsertId(), ann });
+        });
+        return { ann, accounts.NewSession(ann) };
+    }
 
     testsupport::TempFolder FData;
     StandInServer FServer { FData.path() };
@@ -705,7 +748,7 @@ TEST_F(StandInBounds, AStyleUploadKeepsItsFilesBetweenTwoHoldsOfTheStoresLock)
     ASSERT_TRUE(ended);
     EXPECT_EQ(nlohmann::json::parse(ended->body, nullptr, false).value("code", -1), TAccountService::KCodeNotSignedIn) << ended->body;
     EXPECT_EQ(styles.entryList(QDir::Files).size(), 2) << "nothing of the refused upload is kept";
-    EXPECT_TRUE(QDir(FData.path() + QStringLiteral("/unpack")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(FServer.workFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A team takes members up to its bound, whether a manager creates them or they join by the
@@ -774,4 +817,389 @@ TEST_F(StandInBounds, ATeamTakesMembersUpToItsBound)
     }
 }
 
+// What the bodies of all requests hold at once stays within two bounds, in memory and
+// spooled to files: a body that would go beyond is read to its end, kept nowhere and
+// answered "busy, try again" as an envelope the editor's client shows; once the body that
+// holds the room is done, the other is taken.
+TEST_F(StandInBounds, BodiesHeldAtOnceStayWithinTheirBoundsAndTheRestAreAskedToTryAgain)
+{
+    FServer.setHeldLimits(size_t(4) << 20, size_t(8) << 20);
+    // The held request waits while the other is answered: a deadline a loaded machine meets.
+    FServer.setRequestDeadline(std::chrono::minutes(2));
+    Start(false);
+    const auto multipart = [](size_t size, char fill) {
+        return "--held\r\nContent-Disposition: form-data; name=\"file\"; filename=\"f.bin\"\r\n"
+               "Content-Type: application/octet-stream\r\n\r\n" + std::string(size, fill) + "\r\n--held--\r\n";
+    };
+    const auto form = [](size_t size, char fill) { return "text=" + std::string(size, fill); };
+    const struct {
+        const char* name;
+        std::string path, contentType, holding, refused;
+        QString kept;   // where the route keeps what it takes
+    } cases[] = {
+        { "large parts, spooled", "/v6/transfer/upload", "multipart/form-data; boundary=held", multipart(6 << 20, 'a'),
+          multipart(4 << 20, 'b'), FData.path() + QStringLiteral("/transfer") },
+        { "forms, in memory", "/v6/feedback/error", "application/x-www-form-urlencoded", form(3 << 20, 'c'), form(2 << 20, 'd'),
+          FData.path() + QStringLiteral("/feedback") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype keptBefore = QDir(c.kept).entryList(QDir::Files).size();
+        RawConnection holding(FServer.port());
+        ASSERT_TRUE(holding.connected());
+        const size_t sent = c.holding.size() - (size_t(256) << 10);
+        ASSERT_TRUE(holding.send("POST " + c.path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Type: "
+                                 + c.contentType + "\r\nContent-Length: " + std::to_string(c.holding.size()) + "\r\n\r\n"
+                                 + c.holding.substr(0, sent)));
+        ASSERT_TRUE(BoundsEventually([&] { return FServer.heldBytes() + (size_t(64) << 10) >= sent; })) << FServer.heldBytes();
+
+        httplib::Client client("127.0.0.1", FServer.port());
+        const auto refused = client.Post(c.path, c.refused, c.contentType);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 200);
+        const TServiceReply read = ReadServiceReply(QString::fromStdString(refused->body));
+        EXPECT_FALSE(read.Succeeded);
+        EXPECT_EQ(read.Code, KCodeBusy) << refused->body;
+        EXPECT_EQ(read.Message.toStdString(), KBusyMessage) << "the editor shows the service's own words";
+        EXPECT_EQ(QDir(c.kept).entryList(QDir::Files).size(), keptBefore) << "nothing of the refused body is kept";
+
+        ASSERT_TRUE(holding.send(c.holding.substr(sent)));
+        const std::string answer = holding.receiveAll();
+        EXPECT_EQ(StatusOf(answer), 200) << answer.substr(0, 300);
+        EXPECT_EQ(BodyOf(answer).value("code", -1), 0) << answer.substr(0, 300);
+        ASSERT_TRUE(BoundsEventually([&] { return FServer.heldBytes() == 0; })) << FServer.heldBytes();
+        const auto again = client.Post(c.path, c.refused, c.contentType);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(nlohmann::json::parse(again->body, nullptr, false).value("code", -1), 0) << again->body.substr(0, 300);
+        EXPECT_EQ(QDir(c.kept).entryList(QDir::Files).size(), keptBefore + 2);
+    }
+    EXPECT_TRUE(BoundsEventually([&] { return QDir(FServer.workFolder()).entryList({ QStringLiteral("part-*") }, QDir::Files).isEmpty(); }))
+        << "spooled parts outlived their requests";
+}
+
+// Each kind of thing the stand-in keeps stays within its bound (small ones here): uploads
+// that would go beyond are refused with a reason, or the oldest go, and what an upload
+// kept is counted whether or not it was listed.
+TEST_F(StandInBounds, EachKindKeptStaysWithinItsBound)
+{
+    TStandInQuotas quotas;
+    quotas.maxTemplateUploads = 3;
+    quotas.maxTemplateBytes = qint64(1) << 20;
+    quotas.maxTransferFiles = 3;
+    quotas.maxRevisions = 3;
+    quotas.maxTeamProjects = 2;
+    quotas.maxStyleLibraries = 1;
+    quotas.maxDesignFiles = 2;
+    quotas.maxDesignBytes = qint64(1) << 20;
+    quotas.maxHandOffVersions = 2;
+    quotas.maxTemporariesPerOwner = 2;
+    quotas.maxIconsPerAccount = 2;
+    const auto [ann, token] = StartAsTeamOwner(quotas);
+    TAccountService& accounts = *FServer.accounts();
+    TStandInStore& s = accounts.Store();
+    httplib::Client client("127.0.0.1", FServer.port());
+    using Json = nlohmann::json;
+    const auto parse = [](const httplib::Result& res) { return res ? Json::parse(res->body, nullptr, false) : Json(); };
+    const auto post = [&](const std::string& path, const httplib::MultipartFormDataItems& items) {
+        return parse(client.Post("/v6" + path + "?Token=" + token, items));
+    };
+    const auto files = [&](const char* folder, const QString& pattern = QStringLiteral("*")) {
+        return QDir(FData.path() + QLatin1Char('/') + QLatin1String(folder)).entryList({ pattern }, QDir::Files).size();
+    };
+    const auto refusedFor = [](const Json& reply, const char* reason) {
+        return reply.value("code", 0) != 0 && reply.value("message", std::string()).find(reason) != std::string::npos;
+    };
+    const auto count = [&](const std::string& sql) {
+        std::int64_t n = 0;
+        s.Transaction([&] { n = TStandInStore::Int((*s.QueryOne(sql))[0]); });
+        return n;
+    };
+
+    const struct {
+        const char* kind;
+        std::function<void()> check;
+    } kinds[] = {
+        { "template uploads, listed or not",
+          [&] {
+              const auto upload = [&](const QByteArray& zip) { return post("/template/upload", { { "file", zip.toStdString(), "t.zip", "application/zip" } }); };
+              EXPECT_TRUE(refusedFor(upload(testsupport::RawZip({ testsupport::StoredEntry("a.bin", QByteArray(2 << 20, 'x')) })),
+                                     "as much room"));
+              for (int i = 0; i < 3; ++i)
+                  EXPECT_EQ(upload(MakeZipArchive({ { QStringLiteral("notes.txt"), "not a project" } })).value("code", -1), 0) << i;
+              EXPECT_TRUE(refusedFor(upload(MakeZipArchive({ { QStringLiteral("data.wf"), "project" } })), "as many templates"));
+              EXPECT_EQ(files("templates"), 6) << "each upload's archive and fields, none of the refused ones";
+              EXPECT_EQ(count("SELECT COUNT(*) FROM template_uploads"), 3);
+          } },
+        { "anonymous transfers, with an age",
+          [&] {
+              QDir().mkpath(FData.path() + QStringLiteral("/transfer"));
+              QFile stale(FData.path() + QStringLiteral("/transfer/stale-file.bin"));
+              ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+              stale.write("old");
+              stale.close();
+              ASSERT_TRUE(stale.open(QIODevice::ReadWrite));
+              ASSERT_TRUE(stale.setFileTime(QDateTime::currentDateTimeUtc().addDays(-2), QFileDevice::FileModificationTime));
+              stale.close();
+              const auto upload = [&] {
+                  return parse(client.Post("/v6/transfer/upload", httplib::MultipartFormDataItems { { "file", "bytes", "a.txt", "text/plain" } }));
+              };
+              for (int i = 0; i < 3; ++i)
+                  EXPECT_EQ(upload().value("code", -1), 0) << i;
+              EXPECT_FALSE(stale.exists()) << "a transfer older than a day is gone";
+              EXPECT_TRUE(refusedFor(upload(), "as many transfers"));
+              EXPECT_EQ(files("transfer"), 3);
+          } },
+        { "team projects and their revisions",
+          [&] {
+              const auto push = [&](const std::string& page) {
+                  return post("/coprojectsync/push",
+                              { { "file", testsupport::ZipOf({ { "Main.wfk", testsupport::TeamMain({ { "p1", 0 } }, 0, "") }, { "WFX/p1.wfx", page } })
+                                              .toStdString(),
+                                  "p.wft", "application/zip" } });
+              };
+              const Json first = push("one");
+              ASSERT_EQ(first.value("code", -1), 0) << first.dump();
+              const std::string id = first["payload"].value("projectID", std::string());
+              for (int base = 1; base <= 4; ++base) {
+                  const Json diff = { { "page", { { "local", { { "add", Json::array() }, { "update", Json::array() }, { "remove", Json::array() } } },
+                                                  { "remote", { { "add", Json::array() }, { "update", { "p1" } }, { "remove", Json::array() } } } } },
+                                      { "master", { { "local", Json::object() }, { "remote", Json::object() } } } };
+                  const QByteArray patch = testsupport::ZipOf({ { "Main.wfk", testsupport::TeamMain({ { "p1", base, true } }, base, id) },
+                                                               { "WFX/p1.wfx", "page " + std::to_string(base) } });
+                  const Json merged = post("/coprojectsync/merge", { { "id", id, "", "" }, { "baseVersion", std::to_string(base), "", "" },
+                                                                      { "diff", diff.dump(), "diff.json", "application/json" },
+                                                                      { "file", patch.toStdString(), "patch.zip", "application/zip" } });
+                  ASSERT_EQ(merged.value("code", -1), 0) << merged.dump();
+              }
+              EXPECT_EQ(count("SELECT COUNT(*) FROM team_revisions"), 3);
+              EXPECT_EQ(count("SELECT MIN(rev) FROM team_revisions"), 3) << "the oldest went";
+              EXPECT_EQ(files("team"), 6) << "three archives and three indexes, those of the revisions gone removed";
+              EXPECT_EQ(push("two").value("code", -1), 0);
+              EXPECT_TRUE(refusedFor(push("three"), "as many projects"));
+              EXPECT_EQ(count("SELECT COUNT(*) FROM projects"), 2);
+          } },
+        { "style libraries",
+          [&] {
+              const QByteArray archive = MakeZipArchive({ { QStringLiteral("index.xml"), "<lib id=\"s1\" name=\"Styles\"><style id=\"st0\" name=\"S\"/></lib>" },
+                                                          { QStringLiteral("st0.xml"), "<style/>" } });
+              EXPECT_EQ(post("/style/upload", { { "file", archive.toStdString(), "s.zip", "application/zip" } }).value("code", -1), 0);
+              EXPECT_TRUE(refusedFor(post("/style/upload", { { "file", archive.toStdString(), "s.zip", "application/zip" } }),
+                                     "as many style libraries"));
+              EXPECT_EQ(count("SELECT COUNT(*) FROM style_libs"), 1);
+          } },
+        { "design uploads",
+          [&] {
+              const Json signIn = parse(client.Post("/design/v1/user/signin", httplib::Params { { "email", "ann@example.com" }, { "password", "secret-1" } }));
+              const std::string bearer = "Bearer " + signIn["payload"].value("token", std::string());
+              const auto upload = [&](const std::string& bytes) {
+                  return parse(client.Post("/design/v1/uploadFiles", httplib::Headers { { "Authorization", bearer } },
+                                           httplib::MultipartFormDataItems { { "file", bytes, "shot.png", "image/png" } }));
+              };
+              EXPECT_TRUE(refusedFor(upload(std::string(2 << 20, 'p')), "as much room"));
+              EXPECT_EQ(upload("\x89PNG one").value("code", -1), 0);
+              EXPECT_EQ(upload("\x89PNG two").value("code", -1), 0);
+              EXPECT_TRUE(refusedFor(upload("\x89PNG three"), "as many files"));
+              EXPECT_EQ(count("SELECT COUNT(*) FROM design_files"), 2);
+          } },
+        { "hand-off versions",
+          [&] {
+              const httplib::Headers app { { "X-WIREFOLD-APP", "vexo-for-wirefold|3.6.2.1|linux" } };
+              const Json signIn = parse(client.Post("/vexo/api/user/signin", app, httplib::Params { { "email", "ann@example.com" }, { "password", "secret-1" } }));
+              httplib::Headers headers = app;
+              headers.emplace("Authorization", "Bearer " + signIn["payload"].value("token", std::string()));
+              const std::string appId = handoff::AddApp(accounts, handoff::AddTeam(accounts, ann, "Team"), "", "Shop", false);
+              const auto upload = [&](const std::string& path) {
+                  return parse(client.Post("/vexo/api/wirefold/prototype/" + path, headers,
+                                           httplib::MultipartFormDataItems { { "file", "prototype " + path, "Shop.wf", "application/octet-stream" },
+                                                                             { "name", "Home", "", "" } }));
+              };
+              const Json made = upload("new-wirefold/" + appId);
+              ASSERT_EQ(made.value("code", -1), 0) << made.dump();
+              for (int i = 0; i < 3; ++i)
+                  EXPECT_EQ(upload("update-wirefold/" + appId + "/" + made["payload"].value("_id", std::string())).value("code", -1), 0);
+              EXPECT_EQ(handoff::VersionCount(accounts, appId, "Home"), 2);
+              EXPECT_EQ(files("handoff"), 2) << "the files of the versions gone went with them";
+          } },
+        { "pulled patches of one project",
+          [&] {
+              const QByteArray zip = MakeZipArchive({ { QStringLiteral("Main.wfk"), "<project><pages/></project>" }, { QStringLiteral("WFX/p1.wfx"), "one" } });
+              ASSERT_EQ(post("/sync/push", { { "patch", zip.toStdString(), "patch.zip", "application/zip" }, { "id", "L-pull", "", "" } })
+                            .value("code", -1), 0);
+              for (int i = 0; i < 3; ++i)
+                  EXPECT_EQ(parse(client.Post("/v6/sync/pull?Token=" + token,
+                                              httplib::Params { { "id", "L-pull" }, { "diff", R"({"index":{"added":[{"name":"WFX/p1.wfx"}]}})" } }))
+                                .value("code", -1), 0);
+              EXPECT_EQ(files("cloud", QStringLiteral("*~pull-*")), 2);
+          } },
+        { "publishing icons",
+          [&] {
+              for (int i = 0; i < 3; ++i)
+                  EXPECT_EQ(post("/upload/image", { { "file", "\x89PNG icon " + std::to_string(i), "icon.png", "image/png" } }).value("code", -1), 0);
+              EXPECT_EQ(files("cloud", QStringLiteral("icon-*")), 2);
+          } },
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        k.check();
+    }
+}
+
+// Registration makes accounts up to the service's bound; beyond it a new one is refused
+// with a reason, and those there sign in as before.
+TEST_F(StandInBounds, RegistrationStopsAtTheServicesBound)
+{
+    TStandInQuotas quotas;
+    quotas.maxAccounts = 2;
+    FServer.setQuotas(quotas);
+    Start(false);
+    FServer.accounts()->SetPasswordRounds(1000);
+    FServer.accounts()->AddUser("ann@example.com", "secret-1");
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto call = [&](const char* path, const QString& email) {
+        const auto res = client.Post(path, testsupport::SignedForm({ { QStringLiteral("email"), email }, { QStringLiteral("password"), QStringLiteral("secret-9") } }),
+                                     "application/x-www-form-urlencoded");
+        return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    };
+    EXPECT_EQ(call("/v6/user/register", QStringLiteral("bob@example.com")).value("code", -1), 0);
+    const nlohmann::json refused = call("/v6/user/register", QStringLiteral("cid@example.com"));
+    EXPECT_NE(refused.value("code", 0), 0);
+    EXPECT_NE(refused.value("message", std::string()).find("No more can be registered"), std::string::npos) << refused.dump();
+    EXPECT_EQ(FServer.accounts()->CountRows("users"), 2);
+    EXPECT_EQ(call("/v6/user/login", QStringLiteral("bob@example.com")).value("code", -1), 0);
+}
+
+// A project, personal or team, keeps an archive up to its bound, and of its revisions only
+// as many bytes as its bound: the oldest go first, the newest always stays.
+TEST_F(StandInBounds, AProjectKeepsItsArchiveAndRevisionsWithinTheirSize)
+{
+    TStandInQuotas quotas;
+    quotas.maxProjectBytes = qint64(3) << 20;
+    quotas.maxProjectKeptBytes = qint64(5) << 20;
+    const auto [ann, token] = StartAsTeamOwner(quotas);
+    TAccountService& accounts = *FServer.accounts();
+    TStandInStore& s = accounts.Store();
+    httplib::Client client("127.0.0.1", FServer.port());
+    client.set_read_timeout(60);
+    client.set_write_timeout(60);
+    const auto post = [&](const std::string& path, const httplib::MultipartFormDataItems& items) {
+        const auto res = client.Post("/v6" + path + "?Token=" + token, items);
+        return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    };
+    const QByteArray index = testsupport::TeamMain({ { "p1", 0 } }, 0, "").c_str();
+    const auto project = [&](qsizetype size, unsigned seed) {
+        return testsupport::RawZip({ testsupport::StoredEntry("Main.wfk", index), testsupport::StoredEntry("WFX/p1.wfx", testsupport::Incompressible(size, seed)) })
+            .toStdString();
+    };
+    const auto keptBytes = [&](const char* folder) {
+        qint64 total = 0;
+        for (const QFileInfo& f : QDir(FData.path() + QLatin1Char('/') + QLatin1String(folder)).entryInfoList(QDir::Files))
+            total += f.size();
+        return total;
+    };
+    const struct {
+        const char* kind;
+        const char* folder;
+        std::function<nlohmann::json(const std::string& archive)> push;
+    } kinds[] = {
+        { "personal", "cloud",
+          [&](const std::string& archive) {
+              return post("/sync/push", { { "patch", archive, "patch.zip", "application/zip" }, { "id", "L-sized", "", "" } });
+          } },
+        { "team", "team",
+          [&](const std::string& archive) { return post("/coprojectsync/push", { { "file", archive, "p.wft", "application/zip" } }); } },
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const nlohmann::json tooLarge = k.push(project(4 << 20, 1));
+        EXPECT_NE(tooLarge.value("code", 0), 0);
+        EXPECT_NE(tooLarge.value("message", std::string()).find("larger than"), std::string::npos) << tooLarge.dump();
+        EXPECT_EQ(keptBytes(k.folder), 0) << "nothing of a refused archive is kept";
+    }
+    // Personal revisions of 2 MiB each: at most two of them fit the 5 MiB.
+    for (unsigned i = 0; i < 4; ++i)
+        ASSERT_EQ(kinds[0].push(project(2 << 20, 10 + i)).value("code", -1), 0) << i;
+    std::int64_t revisions = 0, newest = 0;
+    s.Transaction([&] {
+        const TSqlRow row = *s.QueryOne("SELECT COUNT(*), MAX(rev) FROM cloud_revisions");
+        revisions = TStandInStore::Int(row[0]);
+        newest = TStandInStore::Int(row[1]);
+    });
+    EXPECT_EQ(revisions, 2);
+    EXPECT_EQ(newest, 4);
+    EXPECT_LE(keptBytes("cloud"), qint64(5) << 20);
+    // The newest is whole.
+    const nlohmann::json listed = nlohmann::json::parse(client.Get("/v6/sync/list?Token=" + token)->body, nullptr, false);
+    const std::string id = listed["projects"][0].value("ID", std::string());
+    const std::string url = nlohmann::json::parse(client.Get("/v6/sync/download?Token=" + token + "&ID=" + id)->body).value("URL", std::string());
+    const auto download = client.Get(url.substr(url.find("/files/")));
+    ASSERT_TRUE(download);
+    EXPECT_EQ(testsupport::UnzipAll(QByteArray::fromStdString(download->body)).at("WFX/p1.wfx"), testsupport::Incompressible(2 << 20, 13).toStdString());
+}
+
+// A run's unpacked archive is its own while it lives: another run starting on the same data
+// folder (as scripts/run.sh starts one per editor) leaves it alone, so an upload being
+// unpacked when the other starts is taken whole. The other run is started from inside this
+// run's upload, between unpacking and keeping the library's files.
+TEST_F(StandInBounds, AnotherRunStartingLeavesThisRunsUnpackedArchiveAlone)
+{
+    const QByteArray bin = qgetenv("WIREFOLD_SERVICES_BIN");
+    if (bin.isEmpty() || !QFileInfo(QString::fromLocal8Bit(bin)).isExecutable())
+        GTEST_SKIP() << "WIREFOLD_SERVICES_BIN does not name the stand-in";
+    Start(false);
+    FServer.accounts()->SetPasswordRounds(1000);
+    const std::string token = FServer.accounts()->NewSession(FServer.accounts()->AddUser("ann@example.com", "secret-1"));
+    const std::string log = FData.path().toStdString() + "/other-run.log";
+    const std::string data = FData.path().toStdString();
+    pid_t other = 0;
+    // Whether the other process has the store open: its start has cleared what it clears.
+    const auto opened = [&] {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(other));
+        for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            if (fd.symLinkTarget().endsWith(QStringLiteral("/standin.db")))
+                return true;
+        return false;
+    };
+    std::atomic<bool> armed { false };
+    std::atomic<bool> started { false };
+    personalcloud::SetClockMs([&]() -> std::int64_t {
+        if (armed.exchange(false)) {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+            const char* argv[] = { bin.constData(), "--port", "0", "--data", data.c_str(), nullptr };
+            started = posix_spawn(&other, bin.constData(), &actions, nullptr, const_cast<char* const*>(argv), environ) == 0;
+            posix_spawn_file_actions_destroy(&actions);
+            started = started && BoundsEventually(opened);
+        }
+        return QDateTime::currentMSecsSinceEpoch();
+    });
+    const QByteArray archive = MakeZipArchive({ { QStringLiteral("index.xml"), "<lib id=\"L\" name=\"Kit\"><component id=\"c1\" name=\"One\"/></lib>" },
+                                                { QStringLiteral("c1.xml"), "<sheet/>" } });
+    httplib::Client client("127.0.0.1", FServer.port());
+    client.set_read_timeout(120);
+    armed = true;
+    const auto res = client.Post("/v6/lib/upload?Token=" + token,
+                                 httplib::MultipartFormDataItems { { "file", archive.toStdString(), "lib.zip", "application/zip" } });
+    personalcloud::SetClockMs(nullptr);
+    EXPECT_TRUE(started) << "the other run was not started from inside the upload";
+    ASSERT_TRUE(res);
+    const nlohmann::json reply = nlohmann::json::parse(res->body, nullptr, false);
+    EXPECT_EQ(res->status, 200) << res->body;
+    EXPECT_EQ(reply.value("code", -1), 0) << res->body;
+    const std::string lib = reply.value("id", std::string());
+    EXPECT_TRUE(QFileInfo::exists(FData.path() + QStringLiteral("/libs/") + QString::fromStdString(lib) + QStringLiteral("/c1.xml")));
+    if (other > 0) {
+        // The other run comes up once this one's transaction is done, and serves.
+        EXPECT_TRUE(BoundsEventually([&] {
+            QFile f(QString::fromStdString(log));
+            return f.open(QIODevice::ReadOnly) && f.readAll().contains("listening on 127.0.0.1:");
+        }));
+        ::kill(other, SIGTERM);
+        int status = 0;
+        ::waitpid(other, &status, 0);
+    }
+    EXPECT_TRUE(QDir(FServer.workFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
+        << "what this run unpacked went with its request";
+}
 } // namespace

@@ -23,7 +23,7 @@
 
 namespace {
 
-int StatusOf(const std::string& AResponse)
+int ServingStatusOf(const std::string& AResponse)
 {
     return AResponse.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(AResponse.c_str() + 9) : 0;
 }
@@ -57,7 +57,7 @@ TEST(StandInServing, ARequestInTheServersFirstMomentsIsAnswered)
             gaveUp = true;
         client.join();
         ASSERT_TRUE(started) << "the port was taken meanwhile";
-        EXPECT_EQ(StatusOf(response), 200) << response;
+        EXPECT_EQ(ServingStatusOf(response), 200) << response;
         server.stop();
     }
 }
@@ -86,7 +86,7 @@ TEST(StandInServing, ARequestWithTwoDifferentLengthsIsRefused)
         conn.send(std::string("POST /v6/transfer/upload HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/octet-stream\r\n")
                   + c.lengths + "\r\nhello");
         const std::string response = conn.receiveAll();
-        EXPECT_EQ(StatusOf(response), c.status) << response;
+        EXPECT_EQ(ServingStatusOf(response), c.status) << response;
         if (c.status == 400) {
             EXPECT_NE(response.find("Connection: close"), std::string::npos) << response;
             EXPECT_NE(response.find("more than one Content-Length"), std::string::npos) << response;

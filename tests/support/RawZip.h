@@ -3,6 +3,9 @@
 // would (sizes, counts, names) and write many entries at once.
 #include <QByteArray>
 #include <QList>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <zlib.h>
 
 namespace testsupport {
@@ -50,6 +53,18 @@ inline QByteArray RawZip(const QList<TRawEntry>& AEntries)
     PutU16(out, quint16(qMin<quint64>(count, 0xFFFF))); PutU16(out, quint16(qMin<quint64>(count, 0xFFFF)));
     PutU32(out, quint32(central.size())); PutU32(out, quint32(qMin<quint64>(centralAt, 0xFFFFFFFFu))); PutU16(out, 0);
     return out;
+}
+
+// Bytes that no archive writer can shrink, the same for the same seed.
+inline QByteArray Incompressible(qsizetype ASize, unsigned ASeed)
+{
+    QByteArray bytes(ASize, Qt::Uninitialized);
+    std::mt19937 random(ASeed);
+    for (qsizetype i = 0; i + 4 <= ASize; i += 4) {
+        const std::uint32_t word = random();
+        std::memcpy(bytes.data() + i, &word, 4);
+    }
+    return bytes;
 }
 
 inline TRawEntry StoredEntry(const QByteArray& AName, const QByteArray& AData)
