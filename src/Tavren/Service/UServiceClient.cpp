@@ -346,10 +346,10 @@ void TServiceCall::HandleFailure(TRequestFailure AKind, THttpError AError)
                       .replace(QLatin1String("%d"), QString::number(MaxReplyBytes >> 20));
     else if (FRequest.FHasFailText)
         message = FRequest.FFailText;
+    else if (AKind == TRequestFailure::rfTimeout || AError == hEConnectionTimeout)
+        message = MessageTexts[msgRequestConnectTimeOut];
     else if (FRequest.FBody == TServiceBody::Upload)
         message = MessageTexts[msgConnectionNetworkError];
-    else if (AError == hEConnectionTimeout)
-        message = MessageTexts[msgRequestConnectTimeOut];
     else if (AError == hEIdException)
         message = MessageTexts[msgRequestURLNotFound];
     else

@@ -316,6 +316,35 @@ TEST_F(ServiceCallTest, TransportFailuresAndAnEmptyAddress)
     }
 }
 
+// A call the service does not answer in time says that it timed out, never that the error
+// is unknown: a request and an upload alike. A call with a failure text of its own keeps it.
+TEST_F(ServiceCallTest, ATimeOutSaysThatItTimedOut)
+{
+    const QString timedOut = MessageTexts[msgRequestConnectTimeOut];
+    ASSERT_EQ(timedOut, QStringLiteral("Connection timeout"));
+    const struct {
+        const char* what;
+        TServiceRequest request;
+        QString message;
+    } cases[] = {
+        { "a request", Api("/test/envelope").Timeouts(10000, 300), timedOut },
+        { "an upload", Api("/test/envelope").Post().Body(TServiceBody::Upload).Param("f", "v").Timeouts(10000, 300),
+          timedOut },
+        { "a call with its own text", Api("/test/envelope").Timeouts(10000, 300).FailText("Not listed."),
+          QStringLiteral("Not listed.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FServer.clearFaults();
+        FServer.injectFault(MakeFault(StandInFault::Delay, 3000));
+        TCallOutcome out;
+        ASSERT_TRUE(Finish(&FOwner, c.request, out));
+        ASSERT_EQ(out.answers.size(), 1u);
+        EXPECT_EQ(out.last().Code, KServiceNoReply);
+        EXPECT_EQ(out.last().Message, c.message);
+    }
+}
+
 TEST_F(ServiceCallTest, TheIndicatorShowsOverTheCallingFormWhileTheCallRuns)
 {
     QWidget form;
