@@ -1381,6 +1381,12 @@ void TFileDownloader::AfterTransfer()
         throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp->errorString());
     if (FIsCancel)
         return;
+    if (CheckData) {
+        QFile written(FPartPath);
+        if (!written.open(QIODevice::ReadOnly))
+            throw ETavrenError(QStringLiteral("Cannot read the file ") + FPartPath + QStringLiteral(": ") + written.errorString());
+        CheckData(written.readAll());
+    }
 
     // Renaming onto an existing file replaces it in one step, so the old file stays
     // until the new one is complete; where it cannot be replaced, it cannot be deleted.
@@ -1418,6 +1424,12 @@ QByteArray TMemoryDownload::MemoryStream() const
 {
     const auto* buffer = dynamic_cast<const QBuffer*>(DownloadStream());
     return buffer ? buffer->data() : QByteArray();
+}
+
+void TMemoryDownload::AfterTransfer()
+{
+    if (CheckData)
+        CheckData(MemoryStream());
 }
 
 TFileUploader::TFileUploader(const QString& url) : TDownloader(url)

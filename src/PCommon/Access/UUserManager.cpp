@@ -667,6 +667,8 @@ void TUserManager::RefreshUserAvatar()
     auto* download = new TFileDownloader(FCurrentUser->FAvatarURL);
     download->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     download->SetSavePath(QDir(GetTempFolder()).filePath(emailHash + QStringLiteral(".png")));
+    // Kept only when it is a picture of a picture's weight.
+    ExpectPicture(download);
     // A guard object marks the running download; it goes with the download.
     auto* guard = new QObject(this);
     FDownloader = guard;
