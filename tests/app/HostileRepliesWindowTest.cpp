@@ -6,6 +6,7 @@
 #include "CloudEditorDriver.h"
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
+#include "support/FileWrites.h"
 #include "support/ProjectFixture.h"
 #include "support/RawZip.h"
 #include "support/StallProbe.h"
@@ -21,8 +22,10 @@
 #include "online/UWireAbstractTemplate.h"
 #include "online/UWireTemplateSyncManager.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QScopeGuard>
+#include <atomic>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -95,6 +98,8 @@ protected:
     void TearDown() override
     {
         FWindow.reset();
+        if (FLibraryFolderSet)
+            UserLibManager().SetRootFolder(QString());
         SetDownloadByteLimit(0);
         HistoryProjectManager()->CleanAll();
         ReleaseAppStatusManager();
@@ -138,9 +143,18 @@ protected:
         AnswerWith("GET", "/hostile/patch", APatch.toStdString(), "application/zip");
     }
 
+    // The user's libraries in a folder of the test's own, for the tests that use them;
+    // the window loads the signed-in user's group from it.
+    void UseLibraryFolder()
+    {
+        UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
+        FLibraryFolderSet = true;
+    }
+
     testsupport::TempFolder FFiles;
     QString FFile;
     std::unique_ptr<TFrm_Main> FWindow;
+    bool FLibraryFolderSet = false;
 };
 
 // A pull whose patch would leave the project unopenable, or that is no patch at all, is
@@ -344,6 +358,124 @@ TEST_F(HostileRepliesWindowTest, ATemplateListWithEndlessNamesKeepsTheWindowRunn
         EXPECT_LE(t.FID.size(), 128) << "an endless ID names no file";
     }
     EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
+}
+
+// A public library's picture is kept only when it is a picture of a picture's weight: in
+// the public library browser, opened from the panel, the row of a library whose
+// "thumbnail" is a 64 MB download, or a page, keeps the built-in picture and nothing is
+// kept for it, while a real picture shows in its row.
+TEST_F(HostileRepliesWindowTest, APublicLibrarysPictureIsKeptOnlyWhenItIsOne)
+{
+    UseLibraryFolder();
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    QByteArray png;
+    {
+        QImage picture(9, 7, QImage::Format_ARGB32);
+        picture.fill(Qt::darkCyan);
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&out, "PNG"));
+    }
+    // Zeros the size of many pictures, without taking the room on the disk.
+    const QString heavy = FFiles.file(QStringLiteral("heavy.png"));
+    {
+        QFile file(heavy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(64) << 20));
+    }
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    FServer->addRoute("GET", "/hostile/thumb", { [png, heavy, asked](const StandInRequest& r, StandInServer&) {
+        ++*asked;
+        const std::string which = r.queryValue("n");
+        if (which == "heavy")
+            return StandInServer::fileReply(heavy, "image/png");
+        StandInReply reply;
+        reply.contentType = which == "page" ? "text/html" : "image/png";
+        reply.body = which == "page" ? "<html><body>Not here</body></html>" : png.toStdString();
+        return reply;
+    } });
+    const std::string thumb = FServer->baseUrl().toStdString() + "/hostile/thumb?n=";
+    const std::vector<std::pair<std::string, std::string>> served { { "Good-1", "good" }, { "Heavy-1", "heavy" },
+                                                                    { "Page-1", "page" } };
+    nlohmann::json libs = nlohmann::json::array();
+    for (const auto& [id, which] : served)
+        libs.push_back({ { "id", id }, { "name", "Kit " + which }, { "description", "" }, { "version", 1 },
+                         { "SharedCount", 0 }, { "thumbURL", thumb + which }, { "userID", 9 }, { "userName", "Eve" },
+                         { "userEmail", "eve@example.com" }, { "isAdded", false }, { "previewURL", "" } });
+    AnswerWith("GET", "/lib/publiclibs", nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump());
+
+    TFrame_UserLibs* panel = OpenMyLibraries(FWindow.get());
+    ASSERT_NE(panel, nullptr);
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    ASSERT_NE(group, nullptr);
+    bool shown = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* browser = qobject_cast<TFrm_PublicLibManagerDlg*>(ADialog);
+        ASSERT_NE(browser, nullptr) << ADialog->metaObject()->className();
+        shown = true;
+        const auto closeAtEnd = qScopeGuard([browser] { QTest::mouseClick(browser->Btn_Cancel, Qt::LeftButton); });
+        ASSERT_TRUE(testsupport::waitUntil([browser] { return !browser->IsBusy() && browser->Rows().size() == 3; }, 30000));
+        const auto rowOf = [browser](const QString& AName) -> TFrame_PublicLibItem* {
+            for (TFrame_PublicLibItem* row : browser->Rows())
+                if (row->Lab_Name->text() == AName)
+                    return row;
+            return nullptr;
+        };
+        TFrame_PublicLibItem* good = rowOf(QStringLiteral("Kit good"));
+        ASSERT_NE(good, nullptr);
+        // Every picture asked for and every transfer ended; the real one is shown.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return *asked == 3 && TNetworkServiceGroup::Instance().Count() == 0
+                && good->Img_Thumb->pixmap().size() == QSize(9, 7);
+        }, 30000));
+        EXPECT_TRUE(QFileInfo::exists(group->PublicThumbFile(QStringLiteral("Good-1"))));
+        const QImage builtIn = QPixmap::fromImage(LoadBitmapFromResourceKey(QStringLiteral("userlib_thumb"))).toImage();
+        ASSERT_FALSE(builtIn.isNull());
+        for (const auto& [name, id] : { std::pair { "Kit heavy", "Heavy-1" }, std::pair { "Kit page", "Page-1" } }) {
+            SCOPED_TRACE(name);
+            TFrame_PublicLibItem* row = rowOf(QLatin1String(name));
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->Img_Thumb->pixmap().toImage(), builtIn) << "the row keeps the built-in picture";
+            EXPECT_FALSE(QFileInfo::exists(group->PublicThumbFile(QLatin1String(id)))) << "nothing kept as its picture";
+        }
+    });
+    QTest::mouseClick(panel->SubscribeButton(), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    testsupport::waitUntil([] { return !qobject_cast<TFrm_PublicLibManagerDlg*>(QApplication::activeModalWidget()); }, 30000);
+}
+
+// The user's own cloud library list, of thousands, opens the library manager with the
+// first 200 libraries of it; the group index is written once for the whole list and no
+// folder is made for a library that is only listed.
+TEST_F(HostileRepliesWindowTest, AVeryLongCloudLibraryListIsBoundedAndWrittenOnce)
+{
+    UseLibraryFolder();
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    nlohmann::json libs = nlohmann::json::array();
+    for (int i = 0; i < 3000; ++i)
+        libs.push_back({ { "id", "Cloud-" + std::to_string(i) }, { "name", "Lib%20" + std::to_string(10000 + i) },
+                         { "description", "" }, { "version", 1 }, { "ownerEmail", "sam@example.com" },
+                         { "SharedCount", 0 }, { "isPublic", false } });
+    AnswerWith("GET", "/lib/list", nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump());
+    ASSERT_NE(OpenMyLibraries(FWindow.get()), nullptr);
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    ASSERT_NE(group, nullptr);
+    testsupport::FolderChanges changes(group->GetPath());
+    ASSERT_TRUE(changes.Watching());
+    int rows = 0;
+    EXPECT_TRUE(WithLibraryRow(FWindow.get(), QStringLiteral("Lib 10199"), [&](TFrame_UserLibItem* ARow) {
+        auto* dialog = qobject_cast<TFrm_UserLibManagerDlg*>(ARow->window());
+        ASSERT_NE(dialog, nullptr);
+        rows = int(dialog->Rows().size());
+    })) << "the last library within the bound is listed";
+    EXPECT_EQ(rows, 200);
+    EXPECT_EQ(group->UserLibList().size(), 200);
+    for (TWireUserLibAsset* lib : group->UserLibList())
+        EXPECT_NE(lib->Info.LibID, QStringLiteral("Cloud-200")) << "beyond the bound";
+    EXPECT_EQ(changes.Writes(QStringLiteral("index.xml")), 1) << "the group index is written once";
+    EXPECT_EQ(changes.FoldersMade(), 0) << "a library only listed has no folder";
 }
 
 } // namespace
