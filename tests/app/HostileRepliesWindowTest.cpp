@@ -21,12 +21,15 @@
 #include "cloud/personal/UPublishManager.h"
 #include "online/UWireAbstractTemplate.h"
 #include "online/UWireTemplateSyncManager.h"
+#include "online/design/View.Design.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QScopeGuard>
+#include <algorithm>
 #include <atomic>
 #include <optional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
@@ -476,6 +479,60 @@ TEST_F(HostileRepliesWindowTest, AVeryLongCloudLibraryListIsBoundedAndWrittenOnc
         EXPECT_NE(lib->Info.LibID, QStringLiteral("Cloud-200")) << "beyond the bound";
     EXPECT_EQ(changes.Writes(QStringLiteral("index.xml")), 1) << "the group index is written once";
     EXPECT_EQ(changes.FoldersMade(), 0) << "a library only listed has no folder";
+}
+
+// A design library of megabytes is read off the window's thread, with its progress shown:
+// the panel, opened from the logo menu, shows how far the reading has come while the
+// window goes on with its events, and then the library.
+TEST_F(HostileRepliesWindowTest, ALargeDesignLibraryIsReadWhileTheWindowGoesOn)
+{
+    SetServiceAddress(TServiceAddress::saDesignApiHost, FServer->baseUrl() + QStringLiteral("/design"));
+    const auto restore = qScopeGuard([] { SetServiceAddress(TServiceAddress::saDesignApiHost, QString()); });
+    GetAppOption()->GetDesign()->LastToken.clear();
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    nlohmann::json colors = nlohmann::json::array();
+    for (int section = 0; section < 80; ++section) {
+        nlohmann::json items = nlohmann::json::array();
+        for (int i = 0; i < 1000; ++i)
+            items.push_back({ { "_id", "c" + std::to_string(section) + "x" + std::to_string(i) },
+                              { "name", "Colour " + std::to_string(i) }, { "desc", "" }, { "value", "#336699" },
+                              { "libID", "big-lib" } });
+        colors.push_back({ { "_id", "s" + std::to_string(section) }, { "name", "Section " + std::to_string(section) },
+                           { "desc", "" }, { "libID", "big-lib" }, { "items", items } });
+    }
+    nlohmann::json library = { { "_id", "big-lib" }, { "name", "Big kit" }, { "updateAt", "2024-01-01T00:00:00.000Z" },
+                               { "color", colors } };
+    const std::string listBody = nlohmann::json { { "code", 0 }, { "message", "" },
+                                                  { "payload", { { { "_id", "big-lib" }, { "name", "Big kit" },
+                                                                   { "updateAt", "2024-01-01T00:00:00.000Z" } } } } }
+                                     .dump();
+    const std::string libraryBody = nlohmann::json { { "code", 0 }, { "message", "" }, { "payload", library } }.dump();
+    FServer->addRoute("GET", "/design/v1/lib/*", { [listBody, libraryBody](const StandInRequest& r, StandInServer&) {
+        StandInReply reply;
+        reply.body = r.path.size() >= 7 && r.path.compare(r.path.size() - 7, 7, "libList") == 0 ? listBody : libraryBody;
+        return reply;
+    } });
+    ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_MyDesignSystem")));
+    auto* panel = FWindow->findChild<TFrameDesign*>();
+    ASSERT_NE(panel, nullptr);
+    // What the mask shows, as seen from the window's own event loop: it fires only while
+    // that loop turns.
+    std::set<int> seen;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (panel->IsMasked() && panel->MaskIndicator()->maximum() == 100)
+            seen.insert(panel->MaskIndicator()->value());
+    });
+    watch.start();
+    ASSERT_TRUE(testsupport::waitUntil([panel] { return panel->CurrentLib() && !panel->IsMasked(); }, 60000));
+    watch.stop();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int APercent) { return APercent > 0 && APercent < 100; }))
+        << "the window ran its events while the library was read, and showed how far it had come";
+    EXPECT_EQ(panel->CurrentLib()->Name(), QStringLiteral("Big kit"));
+    EXPECT_EQ(panel->CurrentLib()->GetEntity(TEntityType::rtColor)->Sections().size(), 80u);
+    EXPECT_EQ(panel->MaskIndicator()->maximum(), 0) << "the indicator goes round again for what comes next";
 }
 
 } // namespace

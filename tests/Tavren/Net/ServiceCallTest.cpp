@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -342,6 +343,40 @@ TEST_F(ServiceCallTest, ATimeOutSaysThatItTimedOut)
         ASSERT_EQ(out.answers.size(), 1u);
         EXPECT_EQ(out.last().Code, KServiceNoReply);
         EXPECT_EQ(out.last().Message, c.message);
+    }
+}
+
+// The preparation of a reply runs on the request's thread, before the answer, which finds
+// what it made; one that throws makes the answer a failure with the call's own text.
+TEST_F(ServiceCallTest, APreparationRunsOffTheWindowsThreadBeforeTheAnswer)
+{
+    for (const bool throws : { false, true }) {
+        SCOPED_TRACE(throws ? "throws" : "prepares");
+        auto offMain = std::make_shared<std::atomic<int>>(-1);
+        auto made = std::make_shared<QString>();
+        QString found;
+        TCallOutcome out;
+        TServiceClient::Send(&FOwner,
+                             Api("/test/echo").FailText("Not read.").Prepare([offMain, made, throws](const TServiceResult& AResult) {
+                                 *offMain = OnMainThread() ? 0 : 1;
+                                 if (throws)
+                                     throw std::runtime_error("no records in it");
+                                 *made = JsonMemberString(AResult.Payload, "method");
+                             }),
+                             [&](const TServiceResult& AResult) {
+                                 found = *made;
+                                 Recorder(out)(AResult);
+                             });
+        ASSERT_TRUE(waitUntil([&] { return out.done() && !CallOf(&FOwner); }));
+        EXPECT_EQ(*offMain, 1);
+        ASSERT_EQ(out.answers.size(), 1u);
+        if (throws) {
+            EXPECT_EQ(out.last().Code, KServiceUnreadable);
+            EXPECT_EQ(out.last().Message, QStringLiteral("Not read."));
+        } else {
+            EXPECT_TRUE(out.last().Succeeded());
+            EXPECT_EQ(found, QStringLiteral("GET"));
+        }
     }
 }
 
