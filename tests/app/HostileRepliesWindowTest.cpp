@@ -12,6 +12,7 @@
 #include "support/StallProbe.h"
 
 #include "Libs/KvComs/UAppStatus.h"
+#include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -533,6 +534,48 @@ TEST_F(HostileRepliesWindowTest, ALargeDesignLibraryIsReadWhileTheWindowGoesOn)
     EXPECT_EQ(panel->CurrentLib()->Name(), QStringLiteral("Big kit"));
     EXPECT_EQ(panel->CurrentLib()->GetEntity(TEntityType::rtColor)->Sections().size(), 80u);
     EXPECT_EQ(panel->MaskIndicator()->maximum(), 0) << "the indicator goes round again for what comes next";
+}
+
+// A pulled patch of 20,000 pages is checked and merged off the window's thread: while it
+// is read, the window runs its events and its wait window over the progress dialog shows
+// how far the reading has come; then the project holds the pages and the dialog says so.
+TEST_F(HostileRepliesWindowTest, APullOfManyPagesIsMergedWhileTheWindowGoesOn)
+{
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray page = FixtureEntry(KHome);
+    ASSERT_FALSE(page.isEmpty());
+    TZipArchive zip;
+    zip.Write(KHome, page, 0);
+    QString last;
+    for (int i = 0; i < 20000; ++i) {
+        last = QStringLiteral("WFX/B%1-0000-4000-8000-000000000001.wfx").arg(i, 7, 10, QLatin1Char('0'));
+        zip.Write(last, page, 0);
+    }
+    Serve(PullStateReply(0), zip.Commit());
+
+    // What the wait window shows, as seen from the window's own event loop: it fires only
+    // while that loop turns.
+    std::set<QString> seen;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* wait = qobject_cast<TFullScreenAlertWindow*>(w);
+                wait && wait->isVisible() && wait->InfoTitle()->text() == MessageTexts[msgCloudPulling])
+                seen.insert(wait->PromptDetail()->text());
+    });
+    watch.start();
+    const std::shared_ptr<TDialogRun> run = Sync(FWindow.get(), "BtnDownload");
+    watch.stop();
+    EXPECT_TRUE(run->finish) << run->error.toStdString();
+    EXPECT_TRUE(run->completion.startsWith(MessageTexts[msgCloudDownloadFinish])) << run->completion.toStdString();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const QString& ADetail) {
+        const int percent = QString(ADetail).remove(QLatin1Char('%')).toInt();
+        return ADetail.endsWith(QLatin1Char('%')) && percent > 0 && percent < 100;
+    })) << "the window ran its events while the patch was read, and showed how far it had come";
+    EXPECT_EQ(Entry(FFile, last), page) << "the project holds the pulled pages";
+    ASSERT_TRUE(FWindow->Parts().ProjectManager && FWindow->Parts().ProjectManager->GetDocument());
 }
 
 } // namespace
