@@ -17,6 +17,13 @@
 #include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.TransferLimits.h"
+#include "cloud/personal/FormShareOptions.h"
+#include "cloud/View.Welcome.h"
+#include "Tavren/LogCapture.h"
+#include "support/ToastSupport.h"
+#include "app/FrameStartup.h"
+#include "app/UAccountFlows.h"
+#include "libraries/icons/UWireReviewMessageIcon.h"
 #include "cloud/personal/UCloudStateManager.h"
 #include "cloud/personal/UCloudUtils.h"
 #include "cloud/personal/UPublishManager.h"
@@ -25,6 +32,8 @@
 #include "online/design/View.Design.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QTabBar>
 #include <QDir>
 #include <QScopeGuard>
 #include <algorithm>
@@ -111,7 +120,8 @@ protected:
         AccountTest::TearDown();
     }
 
-    void StartEditor()
+    // The window on its start page.
+    void StartWindow()
     {
         FWindow = std::make_unique<TFrm_Main>();
         FWindow->Initialize();
@@ -120,6 +130,11 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
         FWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    }
+    void StartEditor()
+    {
+        StartWindow();
+        ASSERT_FALSE(HasFatalFailure());
         FWindow->OpenProjectFromFile(FFile, true);
         ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
         ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
@@ -576,6 +591,121 @@ TEST_F(HostileRepliesWindowTest, APullOfManyPagesIsMergedWhileTheWindowGoesOn)
     })) << "the window ran its events while the patch was read, and showed how far it had come";
     EXPECT_EQ(Entry(FFile, last), page) << "the project holds the pulled pages";
     ASSERT_TRUE(FWindow->Parts().ProjectManager && FWindow->Parts().ProjectManager->GetDocument());
+}
+
+// A share link reset whose reply brings no link says that the reset failed, and the share
+// dialog keeps the link and view code it showed: of a personal project and of a team
+// project alike.
+TEST_F(HostileRepliesWindowTest, AShareLinkResetWithoutALinkSaysItFailed)
+{
+    AnswerWith("POST", "/sync/resetshareinfo", R"({"code":0,"message":"","payload":{"Key":"NEW1"}})");
+    AnswerWith("POST", "/coprojectsync/resetshareinfo", R"({"code":0,"message":""})");
+    StartWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool team : { false, true }) {
+        SCOPED_TRACE(team ? "a team project" : "a personal project");
+        TFrm_ReleaseAlert alert(nullptr, nullptr);
+        TPublishProjectParam published(QStringLiteral("P-1"), QStringLiteral("AB12"), QStringLiteral("http://u"),
+                                       QStringLiteral("http://share/1"), QString(), TWirePlatform::WtMobile);
+        published.IsTeamProject = team;
+        alert.Apply(published, {});
+        alert.show();
+        testsupport::ClearToasts();
+        QTest::mouseClick(alert.Btn_ResetUrl, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([] { return !testsupport::ShownToasts().isEmpty(); }, 20000));
+        EXPECT_EQ(testsupport::ShownToasts().last().Text, MessageTexts[msgCloudResetLinkFailed]);
+        EXPECT_EQ(alert.ShareURL(), QStringLiteral("http://share/1"));
+        EXPECT_EQ(alert.Edt_Key->text(), QStringLiteral("AB12"));
+        QTest::mouseClick(alert.Btn_Close, Qt::LeftButton);
+    }
+}
+
+// The team owner's invitation: a reply without a link says that the link could not be
+// had, and the invitation dialog offers nothing to copy, so no empty text is copied and
+// called a link.
+TEST_F(HostileRepliesWindowTest, AnInvitationReplyWithoutALinkCopiesNothing)
+{
+    ASSERT_TRUE(RegisterTeamOwner(QStringLiteral("owner@example.com"), QStringLiteral("owner-pw1"), QStringLiteral("Acme")));
+    AnswerWith("GET", "/team/invitationlink", R"({"code":0,"message":"","payload":""})");
+    StartWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    QGuiApplication::clipboard()->setText(QStringLiteral("what was copied before"));
+    TFrameStartup* page = FWindow->Parts().StartPage;
+    ASSERT_TRUE(page);
+    QTabBar* tabs = page->ProjectTypeTabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    auto* manage = page->findChild<QPushButton*>(QStringLiteral("Btn_TeamManager"));
+    ASSERT_TRUE(manage && manage->isVisible());
+    bool invited = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* dialog = qobject_cast<TFrm_EnterpriseMemberManager*>(ADialog);
+        ASSERT_NE(dialog, nullptr) << ADialog->metaObject()->className();
+        const auto closeAtEnd = qScopeGuard([dialog] { QTest::mouseClick(dialog->ButtonCancel(), Qt::LeftButton); });
+        ASSERT_TRUE(testsupport::waitUntil([dialog] { return !dialog->IsBusy() && dialog->Lst_Members->count() > 0; }, 20000));
+        testsupport::OnModal([&](QDialog* AInvite) {
+            auto* invite = qobject_cast<TFormInviteMember*>(AInvite);
+            ASSERT_NE(invite, nullptr) << AInvite->metaObject()->className();
+            invited = true;
+            const auto closeInvite = qScopeGuard([invite] { QTest::mouseClick(invite->ButtonCancel(), Qt::LeftButton); });
+            ASSERT_TRUE(testsupport::waitUntil([] { return !testsupport::ShownToasts().isEmpty(); }, 20000));
+            EXPECT_EQ(testsupport::ShownToasts().last().Text, MessageTexts[msgEnterpriseMemberGetInviteLinkFailedHint]);
+            EXPECT_TRUE(invite->Edt_URL->text().isEmpty());
+            EXPECT_FALSE(invite->Btn_Copy->isEnabled()) << "nothing to copy";
+            QTest::mouseClick(invite->Btn_Copy, Qt::LeftButton);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("what was copied before"));
+        });
+        testsupport::ClearToasts();
+        QTest::mouseClick(dialog->Btn_Invite, Qt::LeftButton);
+    });
+    QTest::mouseClick(manage, Qt::LeftButton);
+    EXPECT_TRUE(invited);
+}
+
+// A sign-out the service refuses is logged and told: the user, signed out here from the
+// user information that the avatar opens, reads that the service did not end the session,
+// and why.
+TEST_F(HostileRepliesWindowTest, ASignOutTheServiceRefusesIsLoggedAndTold)
+{
+    // The user information and sign-in dialogs of the program itself.
+    FreeUserManager();
+    RegisterAccountDisplays();
+    ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
+    // Signed, as the service's account replies are.
+    FServer->addRoute("POST", "/user/logout", { [](const StandInRequest&, StandInServer&) {
+        return StandInServer::envelope(nullptr, 1003, "The session could not be ended.");
+    }, false, true });
+    StartWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    TLogCapture log;
+    testsupport::ClearToasts();
+    const QString told = FillPercent(MessageTexts[msgUserLogoutNotEnded], { QStringLiteral("The session could not be ended.") });
+    bool signedOut = false, toldOverSignIn = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* info = qobject_cast<TFormUserInfo1*>(ADialog);
+        ASSERT_NE(info, nullptr) << ADialog->metaObject()->className();
+        // Signed out, the program asks for a sign-in: the user reads the notice there, and
+        // then leaves, which closes the window.
+        testsupport::OnModal([&](QDialog* ALogin) {
+            signedOut = UserManager()->CurrentUser() == nullptr;
+            toldOverSignIn = testsupport::waitUntil([&] {
+                for (const testsupport::TToastSeen& toast : testsupport::ShownToasts())
+                    if (toast.Text == told)
+                        return true;
+                return false;
+            }, 20000);
+            testsupport::OnModal([](QDialog* AAlert) {
+                QTest::mouseClick(AAlert->findChild<QAbstractButton*>(QStringLiteral("BtnYes")), Qt::LeftButton);
+            });
+            QTest::keyClick(ALogin, Qt::Key_Escape);
+        });
+        QTest::mouseClick(info->LogoutButton(), Qt::LeftButton);
+    });
+    TWireReviewMessageIcon* avatar = FWindow->Account()->UserAvatarButton();
+    QTest::mouseClick(avatar, Qt::LeftButton, Qt::NoModifier, avatar->rect().center());
+    EXPECT_TRUE(signedOut);
+    EXPECT_TRUE(toldOverSignIn) << "the user is told";
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("did not end the session (The session could not be ended.)")).size(), 1)
+        << "and it is logged";
 }
 
 } // namespace
