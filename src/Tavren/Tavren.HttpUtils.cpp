@@ -582,12 +582,11 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
     if (verb == TVerb::Head)
         return QString();
     // Qt does not always report a connection closed before the announced length as an
-    // error: a cut-off body must not pass for the whole one. A compressed body is
-    // unpacked by Qt, so its length is not the announced one.
+    // error: a cut-off body must not pass for the whole one. Bodies come as they are
+    // (an encoded one was refused), so the announced length is the one received.
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 received = target ? written : FResponseBytes.size();
-    if (declared.isValid() && reply->rawHeader("Content-Encoding").isEmpty() && received != declared.toLongLong())
-        throw ETavrenError(QStringLiteral("The reply ended after %1 of %2 bytes: ").arg(received).arg(declared.toLongLong())
+    if (declared.isValid() && written != declared.toLongLong())
+        throw ETavrenError(QStringLiteral("The reply ended after %1 of %2 bytes: ").arg(written).arg(declared.toLongLong())
                            + FURL);
     if (target)
         return QString();
