@@ -391,6 +391,9 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
         request.setRawHeader(h.first.toUtf8(), h.second.toUtf8());
     request.setRawHeader("User-Agent", UserAgent.isEmpty() ? QByteArray(KDesktopUserAgent) : UserAgent.toUtf8());
     request.setRawHeader("Accept-Charset", "utf-8");
+    // Bodies come as they are: an encoding unpacked on the way could inflate far beyond
+    // every bound (and Qt's own check of that stalls the reply until its deadline).
+    request.setRawHeader("Accept-Encoding", "identity");
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          HandleRedirect ? QNetworkRequest::NoLessSafeRedirectPolicy : QNetworkRequest::ManualRedirectPolicy);
     // One exchange per connection set-up: the manager lives only for this call.
@@ -435,10 +438,10 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
     case TVerb::Put: reply = nam.put(request, payload); break;
     }
     std::unique_ptr<QNetworkReply> replyGuard(reply);
-    // A download into a file holds only a little of it at a time: without a bound the
-    // network reads ahead of the disk into memory, a large download nearly whole.
-    if (target)
-        reply->setReadBufferSize(qint64(1) << 20);
+    // The reply is read as it comes, through a bounded buffer: without one the network
+    // reads ahead into memory, and a body without a length was held whole before its
+    // bound could stop it.
+    reply->setReadBufferSize(qint64(1) << 20);
 
     QEventLoop loop;
     QTimer connectTimer, readTimer, pollTimer;
@@ -509,36 +512,37 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
         if (FWorkMode == wmWrite)
             DoReceiveData(Percent(sent, total));
     });
-    bool tooLarge = false;
-    if (MaxReceiveBytes > 0)
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
-            const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (announced.isValid() && announced.toLongLong() > MaxReceiveBytes) {
-                tooLarge = true;
-                reply->abort();
-            }
-        });
-    if (!target && MaxReceiveBytes > 0)
-        QObject::connect(reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-            if (received > MaxReceiveBytes && !tooLarge) {
-                tooLarge = true;
-                reply->abort();
-            }
-        });
-    if (target) {
-        QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-            const QByteArray chunk = reply->readAll();
-            written += chunk.size();
-            if (MaxReceiveBytes > 0 && written > MaxReceiveBytes) {
-                tooLarge = true;
-                reply->abort();
-                return;
-            }
-            if (target->write(chunk) != chunk.size()) {
-                reply->abort();
-            }
-        });
-    }
+    bool tooLarge = false, encoded = false;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (MaxReceiveBytes > 0 && announced.isValid() && announced.toLongLong() > MaxReceiveBytes) {
+            tooLarge = true;
+            reply->abort();
+        }
+        // Only the bytes as they are were asked for.
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed();
+        if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
+            encoded = true;
+            reply->abort();
+        }
+    });
+    const auto receive = [&](const QByteArray& chunk) {
+        written += chunk.size();
+        if (MaxReceiveBytes > 0 && written > MaxReceiveBytes) {
+            tooLarge = true;
+            reply->abort();
+            return false;
+        }
+        if (!target) {
+            FResponseBytes.append(chunk);
+            return true;
+        }
+        return target->write(chunk) == chunk.size();
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        if (!tooLarge && !encoded && !receive(reply->readAll()))
+            reply->abort();
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     connectTimer.start(std::max(1, ConnectTimeout));
     pollTimer.start(20);
@@ -552,6 +556,10 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
         throw ETavrenError(QStringLiteral("The request was cancelled: ") + FURL);
     if (tooLarge)
         throw ETransferTooLarge(MaxReceiveBytes);
+    if (encoded)
+        throw ETavrenError(QStringLiteral("The reply came encoded as \"%1\", which was not asked for: ")
+                               .arg(QString::fromLatin1(reply->rawHeader("Content-Encoding").left(40)))
+                           + FURL);
     if (connectTimedOut)
         throw ETransferTimeout(QStringLiteral("No connection within %1 ms: ").arg(ConnectTimeout) + FURL);
     if (readTimedOut)
@@ -563,26 +571,22 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
         throw ENetworkServerError(status.toInt());
     if (reply->error() != QNetworkReply::NoError)
         throw ETavrenError(reply->errorString());
-    if (target) {
-        const QByteArray rest = reply->readAll();
-        written += rest.size();
-        if (target->write(rest) != rest.size())
-            throw ETavrenError(QStringLiteral("Cannot write the downloaded data."));
+    if (!receive(reply->readAll())) {
+        if (tooLarge)
+            throw ETransferTooLarge(MaxReceiveBytes);
+        throw ETavrenError(QStringLiteral("Cannot write the downloaded data."));
     }
 
     for (const auto& h : reply->rawHeaderPairs())
         FResponseHeaders.Add(QString::fromUtf8(h.first), QString::fromUtf8(h.second));
     if (verb == TVerb::Head)
         return QString();
-    if (!target)
-        FResponseBytes = reply->readAll();
     // Qt does not always report a connection closed before the announced length as an
-    // error: a cut-off body must not pass for the whole one. A compressed body is
-    // unpacked by Qt, so its length is not the announced one.
+    // error: a cut-off body must not pass for the whole one. Bodies come as they are
+    // (an encoded one was refused), so the announced length is the one received.
     const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 received = target ? written : FResponseBytes.size();
-    if (declared.isValid() && reply->rawHeader("Content-Encoding").isEmpty() && received != declared.toLongLong())
-        throw ETavrenError(QStringLiteral("The reply ended after %1 of %2 bytes: ").arg(received).arg(declared.toLongLong())
+    if (declared.isValid() && written != declared.toLongLong())
+        throw ETavrenError(QStringLiteral("The reply ended after %1 of %2 bytes: ").arg(written).arg(declared.toLongLong())
                            + FURL);
     if (target)
         return QString();
@@ -1118,7 +1122,8 @@ void THttpRequest::Execute()
     } catch (...) {
         NoteFailure(HandledExceptionMessage());
         FreeClientRequest();
-        DispatchError(hEUnKnown);
+        // A time-out says so: the caller tells the user that the service did not answer.
+        DispatchError(FFailureKind == TRequestFailure::rfTimeout ? hEConnectionTimeout : hEUnKnown);
         failed = true;
     }
     FIsWorking = false;
@@ -1375,6 +1380,12 @@ void TFileDownloader::AfterTransfer()
         throw ETavrenError(QStringLiteral("Cannot write the file ") + FSavePath + QStringLiteral(": ") + temp->errorString());
     if (FIsCancel)
         return;
+    if (CheckData) {
+        QFile written(FPartPath);
+        if (!written.open(QIODevice::ReadOnly))
+            throw ETavrenError(QStringLiteral("Cannot read the file ") + FPartPath + QStringLiteral(": ") + written.errorString());
+        CheckData(written.readAll());
+    }
 
     // Renaming onto an existing file replaces it in one step, so the old file stays
     // until the new one is complete; where it cannot be replaced, it cannot be deleted.
@@ -1412,6 +1423,12 @@ QByteArray TMemoryDownload::MemoryStream() const
 {
     const auto* buffer = dynamic_cast<const QBuffer*>(DownloadStream());
     return buffer ? buffer->data() : QByteArray();
+}
+
+void TMemoryDownload::AfterTransfer()
+{
+    if (CheckData)
+        CheckData(MemoryStream());
 }
 
 TFileUploader::TFileUploader(const QString& url) : TDownloader(url)

@@ -485,6 +485,10 @@ public:
     // The most a reply may bring (0: no bound); a larger one fails as rfTooLarge.
     qint64 MaxBytes() const { return FMaxBytes; }
     void SetMaxBytes(qint64 value) { FMaxBytes = value; }
+    // Runs on the request's thread with the whole data of a download into memory or into
+    // a file, before the file takes its name and before completion is delivered; a throw
+    // fails the download. It gets the data whole: for small downloads, with a bound set.
+    std::function<void(const QByteArray& AData)> CheckData;
 
     void DispatchComplete();
     void DispatchFailed();
@@ -559,6 +563,9 @@ public:
     explicit TMemoryDownload(const QString& url = QString());
     // The received data; valid until the request is freed.
     QByteArray MemoryStream() const;
+
+protected:
+    void AfterTransfer() override;
 };
 
 // Sends the form fields (text fields and files) as a multipart body; progress follows

@@ -12,6 +12,12 @@ inline constexpr qint64 MaxReplyBytes = qint64(8) << 20;
 qint64 DownloadByteLimit();
 void SetDownloadByteLimit(qint64 ABytes);
 
+// A picture downloaded to be shown (a thumbnail, an avatar, a notice's picture) brings
+// at most this, and is read as a picture of at most this many pixels and this long a side.
+inline constexpr qint64 MaxPictureBytes = qint64(4) << 20;
+inline constexpr qint64 MaxPicturePixels = qint64(4096) * 4096;
+inline constexpr int MaxPictureSide = 8192;
+
 // A download that has brought less than this per second on average, once its read
 // time-out has passed, is given up: a reply that trickles never ends otherwise.
 inline constexpr qint64 MinDownloadBytesPerSecond = 1024;

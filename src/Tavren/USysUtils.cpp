@@ -535,10 +535,10 @@ QWidget* GetActiveOrMainForm()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
+    // A modal form that is closing (already hidden) goes with what is shown over it, and
+    // with no form active a notice still shows, over the main form.
     QWidget* active = QApplication::activeWindow();
-    if (!active)
-        return nullptr;
-    if (active->isModal())
+    if (active && active->isModal() && active->isVisible())
         return active;
     return MainWindowOrNone();
 }

@@ -586,6 +586,8 @@ void TFrameStartup::DownloadBlogPicture()
     auto* download = new TFileDownloader(FBlogImageURL);
     download->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     download->SetSavePath(BlogPictureFileName());
+    // Kept only when it is a picture of a picture's weight.
+    ExpectPicture(download);
     download->AddFreeNotifySelf(FBlogRequestOwner);
     QPointer<TFrameStartup> self(this);
     download->OnCompleteProc = [self] {

@@ -1,9 +1,7 @@
 #include "online/UWireTemplateSyncManager.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPointer>
 #include <QSaveFile>
 #include <QUrl>
@@ -104,22 +102,6 @@ TAbstractTemplate TTemplateSyncManager::TemplateFromJson(TWireTemplateType AType
 }
 
 namespace {
-
-// Why the bytes are no thumbnail to keep: a PNG or JPEG picture of a modest size.
-QString PictureProblem(const QByteArray& AData)
-{
-    constexpr int KMaxSide = 4096;
-    QBuffer buffer;
-    buffer.setData(AData);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    if (!reader.canRead())
-        return QStringLiteral("not a picture");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > KMaxSide || size.height() > KMaxSide)
-        return QStringLiteral("a picture of an unusable size");
-    return QString();
-}
 
 } // namespace
 
@@ -229,8 +211,8 @@ void TTemplateSyncManager::DownloadPage(QObject* AComponent, const TAbstractTemp
 void TTemplateSyncManager::DownloadThumb(QObject* AComponent, const TAbstractTemplate& ATemplate,
                                          TProcessProc AProcessProc, TResultProc AResultProc)
 {
-    DoDownloadURL(AComponent, ATemplate.FThumbURL, ATemplate.LocalThumbPath(), PictureProblem, std::move(AProcessProc),
-                  std::move(AResultProc));
+    DoDownloadURL(AComponent, ATemplate.FThumbURL, ATemplate.LocalThumbPath(), TDownloadKind::Picture, {},
+                  std::move(AProcessProc), std::move(AResultProc));
 }
 
 void TTemplateSyncManager::DoDownload(QObject* AComponent, TWireAddress AEndpoint, const QString& AFailText,
@@ -258,15 +240,15 @@ void TTemplateSyncManager::DoDownload(QObject* AComponent, TWireAddress AEndpoin
                     return;
                 // Templates of every kind are project archives: one that does not open is not kept.
                 DoDownloadURL(
-                    owner, url, target, [](const QByteArray& AData) { return ProjectArchiveProblem(AData); },
+                    owner, url, target, TDownloadKind::Data, [](const QByteArray& AData) { return ProjectArchiveProblem(AData); },
                     AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
             },
             [answer, AFailText](const QString& AMessage, int ACode) { answer(Failure(ACode, AMessage, AFailText)); }));
 }
 
 void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget,
-                                         std::function<QString(const QByteArray&)> ACheck, TProcessProc AProcessProc,
-                                         TResultProc AResultProc)
+                                         TDownloadKind AKind, std::function<QString(const QByteArray&)> ACheck,
+                                         TProcessProc AProcessProc, TResultProc AResultProc)
 {
     if (AURL.isEmpty())
         return;
@@ -301,7 +283,8 @@ void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AUR
         [AProcessProc](int APercent) {
             if (AProcessProc)
                 AProcessProc(APercent);
-        });
+        },
+        AKind);
 }
 
 void TTemplateSyncManager::Upload(QObject* AComponent, const QString& AZipPath, const TTemplateUploadOptions& AOptions,

@@ -5,6 +5,7 @@
 // its owner (freeing the owner abandons it) and answers exactly once on the main thread,
 // except a thumbnail download without an address, which starts nothing and answers never.
 #include "PCommon/Pages/UWireProjectFragment.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.JsonMembers.h"
 #include "online/UWireAbstractTemplate.h"
@@ -52,8 +53,9 @@ private:
     static void DoGetCategory(QObject* AComponent, TTemplateCategory AKind, TCategoryProc ACallBackProc);
     static void DoDownload(QObject* AComponent, TWireAddress AEndpoint, const QString& AFailText,
                            const TAbstractTemplate& ATemplate, TProcessProc AProcessProc, TResultProc AResultProc);
-    // Keeps the download at ATarget once ACheck finds no problem with it (an empty text).
-    static void DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget,
+    // Keeps the download, of the kind it claims to be, at ATarget once ACheck (when given)
+    // finds no problem with it (an empty text).
+    static void DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget, TDownloadKind AKind,
                               std::function<QString(const QByteArray&)> ACheck, TProcessProc AProcessProc,
                               TResultProc AResultProc);
 };

@@ -6,24 +6,40 @@
 #include "CloudEditorDriver.h"
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
+#include "support/FileWrites.h"
 #include "support/ProjectFixture.h"
 #include "support/RawZip.h"
 #include "support/StallProbe.h"
 
 #include "Libs/KvComs/UAppStatus.h"
+#include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.TransferLimits.h"
+#include "cloud/personal/FormShareOptions.h"
+#include "cloud/View.Welcome.h"
+#include "Tavren/LogCapture.h"
+#include "support/ToastSupport.h"
+#include "app/FrameStartup.h"
+#include "app/UAccountFlows.h"
+#include "libraries/icons/UWireReviewMessageIcon.h"
 #include "cloud/personal/UCloudStateManager.h"
 #include "cloud/personal/UCloudUtils.h"
 #include "cloud/personal/UPublishManager.h"
 #include "online/UWireAbstractTemplate.h"
 #include "online/UWireTemplateSyncManager.h"
+#include "online/design/View.Design.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QTabBar>
 #include <QDir>
 #include <QScopeGuard>
+#include <algorithm>
+#include <atomic>
 #include <optional>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
 
@@ -95,6 +111,8 @@ protected:
     void TearDown() override
     {
         FWindow.reset();
+        if (FLibraryFolderSet)
+            UserLibManager().SetRootFolder(QString());
         SetDownloadByteLimit(0);
         HistoryProjectManager()->CleanAll();
         ReleaseAppStatusManager();
@@ -102,7 +120,8 @@ protected:
         AccountTest::TearDown();
     }
 
-    void StartEditor()
+    // The window on its start page.
+    void StartWindow()
     {
         FWindow = std::make_unique<TFrm_Main>();
         FWindow->Initialize();
@@ -111,6 +130,11 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([] { return IsFirstShowDone(); }, 20000));
         FWindow->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(FWindow.get()));
+    }
+    void StartEditor()
+    {
+        StartWindow();
+        ASSERT_FALSE(HasFatalFailure());
         FWindow->OpenProjectFromFile(FFile, true);
         ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
         ASSERT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 20000));
@@ -138,9 +162,18 @@ protected:
         AnswerWith("GET", "/hostile/patch", APatch.toStdString(), "application/zip");
     }
 
+    // The user's libraries in a folder of the test's own, for the tests that use them;
+    // the window loads the signed-in user's group from it.
+    void UseLibraryFolder()
+    {
+        UserLibManager().SetRootFolder(FFiles.file(QStringLiteral("user_libs")));
+        FLibraryFolderSet = true;
+    }
+
     testsupport::TempFolder FFiles;
     QString FFile;
     std::unique_ptr<TFrm_Main> FWindow;
+    bool FLibraryFolderSet = false;
 };
 
 // A pull whose patch would leave the project unopenable, or that is no patch at all, is
@@ -344,6 +377,335 @@ TEST_F(HostileRepliesWindowTest, ATemplateListWithEndlessNamesKeepsTheWindowRunn
         EXPECT_LE(t.FID.size(), 128) << "an endless ID names no file";
     }
     EXPECT_LT(probe.LongestMs(), testsupport::KMaxWindowStallMs);
+}
+
+// A public library's picture is kept only when it is a picture of a picture's weight: in
+// the public library browser, opened from the panel, the row of a library whose
+// "thumbnail" is a 64 MB download, or a page, keeps the built-in picture and nothing is
+// kept for it, while a real picture shows in its row.
+TEST_F(HostileRepliesWindowTest, APublicLibrarysPictureIsKeptOnlyWhenItIsOne)
+{
+    UseLibraryFolder();
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    QByteArray png;
+    {
+        QImage picture(9, 7, QImage::Format_ARGB32);
+        picture.fill(Qt::darkCyan);
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&out, "PNG"));
+    }
+    // Zeros the size of many pictures, without taking the room on the disk.
+    const QString heavy = FFiles.file(QStringLiteral("heavy.png"));
+    {
+        QFile file(heavy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(64) << 20));
+    }
+    auto asked = std::make_shared<std::atomic<int>>(0);
+    FServer->addRoute("GET", "/hostile/thumb", { [png, heavy, asked](const StandInRequest& r, StandInServer&) {
+        ++*asked;
+        const std::string which = r.queryValue("n");
+        if (which == "heavy")
+            return StandInServer::fileReply(heavy, "image/png");
+        StandInReply reply;
+        reply.contentType = which == "page" ? "text/html" : "image/png";
+        reply.body = which == "page" ? "<html><body>Not here</body></html>" : png.toStdString();
+        return reply;
+    } });
+    const std::string thumb = FServer->baseUrl().toStdString() + "/hostile/thumb?n=";
+    const std::vector<std::pair<std::string, std::string>> served { { "Good-1", "good" }, { "Heavy-1", "heavy" },
+                                                                    { "Page-1", "page" } };
+    nlohmann::json libs = nlohmann::json::array();
+    for (const auto& [id, which] : served)
+        libs.push_back({ { "id", id }, { "name", "Kit " + which }, { "description", "" }, { "version", 1 },
+                         { "SharedCount", 0 }, { "thumbURL", thumb + which }, { "userID", 9 }, { "userName", "Eve" },
+                         { "userEmail", "eve@example.com" }, { "isAdded", false }, { "previewURL", "" } });
+    AnswerWith("GET", "/lib/publiclibs", nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump());
+
+    TFrame_UserLibs* panel = OpenMyLibraries(FWindow.get());
+    ASSERT_NE(panel, nullptr);
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    ASSERT_NE(group, nullptr);
+    bool shown = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* browser = qobject_cast<TFrm_PublicLibManagerDlg*>(ADialog);
+        ASSERT_NE(browser, nullptr) << ADialog->metaObject()->className();
+        shown = true;
+        const auto closeAtEnd = qScopeGuard([browser] { QTest::mouseClick(browser->Btn_Cancel, Qt::LeftButton); });
+        ASSERT_TRUE(testsupport::waitUntil([browser] { return !browser->IsBusy() && browser->Rows().size() == 3; }, 30000));
+        const auto rowOf = [browser](const QString& AName) -> TFrame_PublicLibItem* {
+            for (TFrame_PublicLibItem* row : browser->Rows())
+                if (row->Lab_Name->text() == AName)
+                    return row;
+            return nullptr;
+        };
+        TFrame_PublicLibItem* good = rowOf(QStringLiteral("Kit good"));
+        ASSERT_NE(good, nullptr);
+        // Every picture asked for and every transfer ended; the real one is shown.
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return *asked == 3 && TNetworkServiceGroup::Instance().Count() == 0
+                && good->Img_Thumb->pixmap().size() == QSize(9, 7);
+        }, 30000));
+        EXPECT_TRUE(QFileInfo::exists(group->PublicThumbFile(QStringLiteral("Good-1"))));
+        const QImage builtIn = QPixmap::fromImage(LoadBitmapFromResourceKey(QStringLiteral("userlib_thumb"))).toImage();
+        ASSERT_FALSE(builtIn.isNull());
+        for (const auto& [name, id] : { std::pair { "Kit heavy", "Heavy-1" }, std::pair { "Kit page", "Page-1" } }) {
+            SCOPED_TRACE(name);
+            TFrame_PublicLibItem* row = rowOf(QLatin1String(name));
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(row->Img_Thumb->pixmap().toImage(), builtIn) << "the row keeps the built-in picture";
+            EXPECT_FALSE(QFileInfo::exists(group->PublicThumbFile(QLatin1String(id)))) << "nothing kept as its picture";
+        }
+    });
+    QTest::mouseClick(panel->SubscribeButton(), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    testsupport::waitUntil([] { return !qobject_cast<TFrm_PublicLibManagerDlg*>(QApplication::activeModalWidget()); }, 30000);
+}
+
+// The user's own cloud library list, of thousands, opens the library manager with the
+// first 200 libraries of it; the group index is written once for the whole list and no
+// folder is made for a library that is only listed.
+TEST_F(HostileRepliesWindowTest, AVeryLongCloudLibraryListIsBoundedAndWrittenOnce)
+{
+    UseLibraryFolder();
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    nlohmann::json libs = nlohmann::json::array();
+    for (int i = 0; i < 3000; ++i)
+        libs.push_back({ { "id", "Cloud-" + std::to_string(i) }, { "name", "Lib%20" + std::to_string(10000 + i) },
+                         { "description", "" }, { "version", 1 }, { "ownerEmail", "sam@example.com" },
+                         { "SharedCount", 0 }, { "isPublic", false } });
+    AnswerWith("GET", "/lib/list", nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump());
+    ASSERT_NE(OpenMyLibraries(FWindow.get()), nullptr);
+    TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+    ASSERT_NE(group, nullptr);
+    testsupport::FolderChanges changes(group->GetPath());
+    ASSERT_TRUE(changes.Watching());
+    int rows = 0;
+    EXPECT_TRUE(WithLibraryRow(FWindow.get(), QStringLiteral("Lib 10199"), [&](TFrame_UserLibItem* ARow) {
+        auto* dialog = qobject_cast<TFrm_UserLibManagerDlg*>(ARow->window());
+        ASSERT_NE(dialog, nullptr);
+        rows = int(dialog->Rows().size());
+    })) << "the last library within the bound is listed";
+    EXPECT_EQ(rows, 200);
+    EXPECT_EQ(group->UserLibList().size(), 200);
+    for (TWireUserLibAsset* lib : group->UserLibList())
+        EXPECT_NE(lib->Info.LibID, QStringLiteral("Cloud-200")) << "beyond the bound";
+    EXPECT_EQ(changes.Writes(QStringLiteral("index.xml")), 1) << "the group index is written once";
+    EXPECT_EQ(changes.FoldersMade(), 0) << "a library only listed has no folder";
+}
+
+// A design library of megabytes is read off the window's thread, with its progress shown:
+// the panel, opened from the logo menu, shows how far the reading has come while the
+// window goes on with its events, and then the library.
+TEST_F(HostileRepliesWindowTest, ALargeDesignLibraryIsReadWhileTheWindowGoesOn)
+{
+    SetServiceAddress(TServiceAddress::saDesignApiHost, FServer->baseUrl() + QStringLiteral("/design"));
+    const auto restore = qScopeGuard([] { SetServiceAddress(TServiceAddress::saDesignApiHost, QString()); });
+    GetAppOption()->GetDesign()->LastToken.clear();
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    nlohmann::json colors = nlohmann::json::array();
+    for (int section = 0; section < 80; ++section) {
+        nlohmann::json items = nlohmann::json::array();
+        for (int i = 0; i < 1000; ++i)
+            items.push_back({ { "_id", "c" + std::to_string(section) + "x" + std::to_string(i) },
+                              { "name", "Colour " + std::to_string(i) }, { "desc", "" }, { "value", "#336699" },
+                              { "libID", "big-lib" } });
+        colors.push_back({ { "_id", "s" + std::to_string(section) }, { "name", "Section " + std::to_string(section) },
+                           { "desc", "" }, { "libID", "big-lib" }, { "items", items } });
+    }
+    nlohmann::json library = { { "_id", "big-lib" }, { "name", "Big kit" }, { "updateAt", "2024-01-01T00:00:00.000Z" },
+                               { "color", colors } };
+    const std::string listBody = nlohmann::json { { "code", 0 }, { "message", "" },
+                                                  { "payload", { { { "_id", "big-lib" }, { "name", "Big kit" },
+                                                                   { "updateAt", "2024-01-01T00:00:00.000Z" } } } } }
+                                     .dump();
+    const std::string libraryBody = nlohmann::json { { "code", 0 }, { "message", "" }, { "payload", library } }.dump();
+    FServer->addRoute("GET", "/design/v1/lib/*", { [listBody, libraryBody](const StandInRequest& r, StandInServer&) {
+        StandInReply reply;
+        reply.body = r.path.size() >= 7 && r.path.compare(r.path.size() - 7, 7, "libList") == 0 ? listBody : libraryBody;
+        return reply;
+    } });
+    ASSERT_TRUE(ChooseFromLogoMenu(FWindow.get(), QStringLiteral("Act_MyDesignSystem")));
+    auto* panel = FWindow->findChild<TFrameDesign*>();
+    ASSERT_NE(panel, nullptr);
+    // What the mask shows, as seen from the window's own event loop: it fires only while
+    // that loop turns.
+    std::set<int> seen;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (panel->IsMasked() && panel->MaskIndicator()->maximum() == 100)
+            seen.insert(panel->MaskIndicator()->value());
+    });
+    watch.start();
+    ASSERT_TRUE(testsupport::waitUntil([panel] { return panel->CurrentLib() && !panel->IsMasked(); }, 60000));
+    watch.stop();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int APercent) { return APercent > 0 && APercent < 100; }))
+        << "the window ran its events while the library was read, and showed how far it had come";
+    EXPECT_EQ(panel->CurrentLib()->Name(), QStringLiteral("Big kit"));
+    EXPECT_EQ(panel->CurrentLib()->GetEntity(TEntityType::rtColor)->Sections().size(), 80u);
+    EXPECT_EQ(panel->MaskIndicator()->maximum(), 0) << "the indicator goes round again for what comes next";
+}
+
+// A pulled patch of 20,000 pages is checked and merged off the window's thread: while it
+// is read, the window runs its events and its wait window over the progress dialog shows
+// how far the reading has come; then the project holds the pages and the dialog says so.
+TEST_F(HostileRepliesWindowTest, APullOfManyPagesIsMergedWhileTheWindowGoesOn)
+{
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray page = FixtureEntry(KHome);
+    ASSERT_FALSE(page.isEmpty());
+    TZipArchive zip;
+    zip.Write(KHome, page, 0);
+    QString last;
+    for (int i = 0; i < 20000; ++i) {
+        last = QStringLiteral("WFX/B%1-0000-4000-8000-000000000001.wfx").arg(i, 7, 10, QLatin1Char('0'));
+        zip.Write(last, page, 0);
+    }
+    Serve(PullStateReply(0), zip.Commit());
+
+    // What the wait window shows, as seen from the window's own event loop: it fires only
+    // while that loop turns.
+    std::set<QString> seen;
+    QTimer watch;
+    watch.setInterval(2);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (auto* wait = qobject_cast<TFullScreenAlertWindow*>(w);
+                wait && wait->isVisible() && wait->InfoTitle()->text() == MessageTexts[msgCloudPulling])
+                seen.insert(wait->PromptDetail()->text());
+    });
+    watch.start();
+    const std::shared_ptr<TDialogRun> run = Sync(FWindow.get(), "BtnDownload");
+    watch.stop();
+    EXPECT_TRUE(run->finish) << run->error.toStdString();
+    EXPECT_TRUE(run->completion.startsWith(MessageTexts[msgCloudDownloadFinish])) << run->completion.toStdString();
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const QString& ADetail) {
+        const int percent = QString(ADetail).remove(QLatin1Char('%')).toInt();
+        return ADetail.endsWith(QLatin1Char('%')) && percent > 0 && percent < 100;
+    })) << "the window ran its events while the patch was read, and showed how far it had come";
+    EXPECT_EQ(Entry(FFile, last), page) << "the project holds the pulled pages";
+    ASSERT_TRUE(FWindow->Parts().ProjectManager && FWindow->Parts().ProjectManager->GetDocument());
+}
+
+// A share link reset whose reply brings no link says that the reset failed, and the share
+// dialog keeps the link and view code it showed: of a personal project and of a team
+// project alike.
+TEST_F(HostileRepliesWindowTest, AShareLinkResetWithoutALinkSaysItFailed)
+{
+    AnswerWith("POST", "/sync/resetshareinfo", R"({"code":0,"message":"","payload":{"Key":"NEW1"}})");
+    AnswerWith("POST", "/coprojectsync/resetshareinfo", R"({"code":0,"message":""})");
+    StartWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    for (const bool team : { false, true }) {
+        SCOPED_TRACE(team ? "a team project" : "a personal project");
+        TFrm_ReleaseAlert alert(nullptr, nullptr);
+        TPublishProjectParam published(QStringLiteral("P-1"), QStringLiteral("AB12"), QStringLiteral("http://u"),
+                                       QStringLiteral("http://share/1"), QString(), TWirePlatform::WtMobile);
+        published.IsTeamProject = team;
+        alert.Apply(published, {});
+        alert.show();
+        testsupport::ClearToasts();
+        QTest::mouseClick(alert.Btn_ResetUrl, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitUntil([] { return !testsupport::ShownToasts().isEmpty(); }, 20000));
+        EXPECT_EQ(testsupport::ShownToasts().last().Text, MessageTexts[msgCloudResetLinkFailed]);
+        EXPECT_EQ(alert.ShareURL(), QStringLiteral("http://share/1"));
+        EXPECT_EQ(alert.Edt_Key->text(), QStringLiteral("AB12"));
+        QTest::mouseClick(alert.Btn_Close, Qt::LeftButton);
+    }
+}
+
+// The team owner's invitation: a reply without a link says that the link could not be
+// had, and the invitation dialog offers nothing to copy, so no empty text is copied and
+// called a link.
+TEST_F(HostileRepliesWindowTest, AnInvitationReplyWithoutALinkCopiesNothing)
+{
+    ASSERT_TRUE(RegisterTeamOwner(QStringLiteral("owner@example.com"), QStringLiteral("owner-pw1"), QStringLiteral("Acme")));
+    AnswerWith("GET", "/team/invitationlink", R"({"code":0,"message":"","payload":""})");
+    StartWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    QGuiApplication::clipboard()->setText(QStringLiteral("what was copied before"));
+    TFrameStartup* page = FWindow->Parts().StartPage;
+    ASSERT_TRUE(page);
+    QTabBar* tabs = page->ProjectTypeTabs();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    auto* manage = page->findChild<QPushButton*>(QStringLiteral("Btn_TeamManager"));
+    ASSERT_TRUE(manage && manage->isVisible());
+    bool invited = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* dialog = qobject_cast<TFrm_EnterpriseMemberManager*>(ADialog);
+        ASSERT_NE(dialog, nullptr) << ADialog->metaObject()->className();
+        const auto closeAtEnd = qScopeGuard([dialog] { QTest::mouseClick(dialog->ButtonCancel(), Qt::LeftButton); });
+        ASSERT_TRUE(testsupport::waitUntil([dialog] { return !dialog->IsBusy() && dialog->Lst_Members->count() > 0; }, 20000));
+        testsupport::OnModal([&](QDialog* AInvite) {
+            auto* invite = qobject_cast<TFormInviteMember*>(AInvite);
+            ASSERT_NE(invite, nullptr) << AInvite->metaObject()->className();
+            invited = true;
+            const auto closeInvite = qScopeGuard([invite] { QTest::mouseClick(invite->ButtonCancel(), Qt::LeftButton); });
+            ASSERT_TRUE(testsupport::waitUntil([] { return !testsupport::ShownToasts().isEmpty(); }, 20000));
+            EXPECT_EQ(testsupport::ShownToasts().last().Text, MessageTexts[msgEnterpriseMemberGetInviteLinkFailedHint]);
+            EXPECT_TRUE(invite->Edt_URL->text().isEmpty());
+            EXPECT_FALSE(invite->Btn_Copy->isEnabled()) << "nothing to copy";
+            QTest::mouseClick(invite->Btn_Copy, Qt::LeftButton);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("what was copied before"));
+        });
+        testsupport::ClearToasts();
+        QTest::mouseClick(dialog->Btn_Invite, Qt::LeftButton);
+    });
+    QTest::mouseClick(manage, Qt::LeftButton);
+    EXPECT_TRUE(invited);
+}
+
+// A sign-out the service refuses is logged and told: the user, signed out here from the
+// user information that the avatar opens, reads that the service did not end the session,
+// and why.
+TEST_F(HostileRepliesWindowTest, ASignOutTheServiceRefusesIsLoggedAndTold)
+{
+    // The user information and sign-in dialogs of the program itself.
+    FreeUserManager();
+    RegisterAccountDisplays();
+    ASSERT_TRUE(SignIn("sam@example.com", "sam-pw-1").ok);
+    // Signed, as the service's account replies are.
+    FServer->addRoute("POST", "/user/logout", { [](const StandInRequest&, StandInServer&) {
+        return StandInServer::envelope(nullptr, 1003, "The session could not be ended.");
+    }, false, true });
+    StartWindow();
+    ASSERT_FALSE(HasFatalFailure());
+    TLogCapture log;
+    testsupport::ClearToasts();
+    const QString told = FillPercent(MessageTexts[msgUserLogoutNotEnded], { QStringLiteral("The session could not be ended.") });
+    bool signedOut = false, toldOverSignIn = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* info = qobject_cast<TFormUserInfo1*>(ADialog);
+        ASSERT_NE(info, nullptr) << ADialog->metaObject()->className();
+        // Signed out, the program asks for a sign-in: the user reads the notice there, and
+        // then leaves, which closes the window.
+        testsupport::OnModal([&](QDialog* ALogin) {
+            signedOut = UserManager()->CurrentUser() == nullptr;
+            toldOverSignIn = testsupport::waitUntil([&] {
+                for (const testsupport::TToastSeen& toast : testsupport::ShownToasts())
+                    if (toast.Text == told)
+                        return true;
+                return false;
+            }, 20000);
+            testsupport::OnModal([](QDialog* AAlert) {
+                QTest::mouseClick(AAlert->findChild<QAbstractButton*>(QStringLiteral("BtnYes")), Qt::LeftButton);
+            });
+            QTest::keyClick(ALogin, Qt::Key_Escape);
+        });
+        QTest::mouseClick(info->LogoutButton(), Qt::LeftButton);
+    });
+    TWireReviewMessageIcon* avatar = FWindow->Account()->UserAvatarButton();
+    QTest::mouseClick(avatar, Qt::LeftButton, Qt::NoModifier, avatar->rect().center());
+    EXPECT_TRUE(signedOut);
+    EXPECT_TRUE(toldOverSignIn) << "the user is told";
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("did not end the session (The session could not be ended.)")).size(), 1)
+        << "and it is logged";
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "support/ProjectFixture.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -82,6 +83,30 @@ protected:
         });
         EXPECT_TRUE(answer->Succeeded) << answer->Message.toStdString();
         return JsonMemberString(answer->Value, "token");
+    }
+    // Reads a library and waits for its one answer: the library read, or the failure's text.
+    struct TLibAnswer {
+        int Count = 0;
+        std::unique_ptr<TLibData> Lib;
+        QString Message;
+        std::vector<int> Progress;
+    };
+    std::shared_ptr<TLibAnswer> ReadLib(const QString& AToken, const QString& ALibID)
+    {
+        auto answer = std::make_shared<TLibAnswer>();
+        TDesignUtils::RequestLibInfoByID(
+            FOwner.get(), AToken, ALibID,
+            [answer](std::unique_ptr<TLibData> ALib) {
+                ++answer->Count;
+                answer->Lib = std::move(ALib);
+            },
+            [answer](const QString& AMessage) {
+                ++answer->Count;
+                answer->Message = AMessage;
+            },
+            [answer](int APercent) { answer->Progress.push_back(APercent); });
+        EXPECT_TRUE(testsupport::waitUntil([answer] { return answer->Count > 0; }, 10000));
+        return answer;
     }
     QString FirstLibID(const QString& AToken)
     {
@@ -143,21 +168,24 @@ TEST_F(DesignClientTest, CallsAnswerOnceWithPayloadOrMessage)
     const QString libID = FirstLibID(token);
     ASSERT_EQ(libID.size(), 24);
 
-    auto lib = Wait([&](TOnlineRequest ok, TRequestError fail) { TDesignUtils::RequestLibInfoByID(FOwner.get(), token, libID, ok, fail); });
-    ASSERT_TRUE(lib->Succeeded);
-    TLibData data;
-    data.Parse(lib->Value);
+    auto lib = ReadLib(token, libID);
+    ASSERT_TRUE(lib->Lib) << lib->Message.toStdString();
+    const TLibData& data = *lib->Lib;
     EXPECT_EQ(data.LibID(), libID);
+    // Read with its progress told, and kept in the cache before it was handed over.
+    EXPECT_TRUE(testsupport::waitUntil([lib] { return !lib->Progress.empty() && lib->Progress.back() == 100; }, 10000));
+    EXPECT_TRUE(std::is_sorted(lib->Progress.begin(), lib->Progress.end()));
+    TLibData cached;
+    EXPECT_TRUE(cached.Parse(GetLibIndexFile(libID)));
+    EXPECT_EQ(cached.ToJSON(), data.ToJSON());
     EXPECT_EQ(data.GetEntity(TEntityType::rtIcon)->Sections()[0]->Resources().size(), 2u);
     const auto* heading = static_cast<TFontStyleResData*>(data.GetEntity(TEntityType::rtFontStyle)->Sections()[0]->Resources()[0].get());
     EXPECT_EQ(heading->FontFamily(), QStringLiteral("DejaVu Sans"));
     EXPECT_EQ(heading->TextColor(), 0xFF336699u);
 
     // A library reply with a non-zero code reaches the failure closure with its message.
-    auto missing = Wait([&](TOnlineRequest ok, TRequestError fail) {
-        TDesignUtils::RequestLibInfoByID(FOwner.get(), token, QStringLiteral("000000000000000000000000"), ok, fail);
-    });
-    EXPECT_FALSE(missing->Succeeded);
+    auto missing = ReadLib(token, QStringLiteral("000000000000000000000000"));
+    EXPECT_FALSE(missing->Lib);
     EXPECT_EQ(missing->Message, QStringLiteral("The library does not exist."));
     EXPECT_EQ(missing->Count, 1);
 }
@@ -167,10 +195,8 @@ TEST_F(DesignClientTest, IDsAreEncodedIntoOnePathSegment)
     const QString token = SignInToken();
     const QString libID = FirstLibID(token);
     // An ID that holds "/add/color" must not turn the read into another route.
-    auto odd = Wait([&](TOnlineRequest ok, TRequestError fail) {
-        TDesignUtils::RequestLibInfoByID(FOwner.get(), token, libID + QStringLiteral("/add/color"), ok, fail);
-    });
-    EXPECT_FALSE(odd->Succeeded);
+    auto odd = ReadLib(token, libID + QStringLiteral("/add/color"));
+    EXPECT_FALSE(odd->Lib);
     EXPECT_EQ(odd->Message, QStringLiteral("The library does not exist."));
 
     TSectionRec section{QStringLiteral("Extra"), QStringLiteral("More"), TEntityType::rtColor, libID};
@@ -335,9 +361,9 @@ TEST_F(DesignClientTest, QueueRunsOneTaskAtATimeAndWatchesOwners)
 {
     const QString token = SignInToken();
     const QString libID = FirstLibID(token);
-    auto lib = Wait([&](TOnlineRequest ok, TRequestError fail) { TDesignUtils::RequestLibInfoByID(FOwner.get(), token, libID, ok, fail); });
-    TLibData data;
-    data.Parse(lib->Value);
+    auto lib = ReadLib(token, libID);
+    ASSERT_TRUE(lib->Lib);
+    TLibData& data = *lib->Lib;
     std::vector<TImageResData*> pictures;
     for (TEntityType kind : {TEntityType::rtLogo, TEntityType::rtIcon, TEntityType::rtImage})
         for (const auto& section : data.GetEntity(kind)->Sections())

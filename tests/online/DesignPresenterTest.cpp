@@ -25,6 +25,7 @@ public:
     QString Status;
     bool StatusIsError = false;
     std::vector<bool> Ready;
+    std::vector<int> Progress;
     QString NewSectionName = QStringLiteral("Brand");
 
     void ShowLibs(const std::vector<TLibRec>& ALibs) override
@@ -61,6 +62,7 @@ public:
     void ClearView() override { Lib = nullptr; }
     QWidget* GetControl() override { return nullptr; }
     void SetReady(bool AReady) override { Ready.push_back(AReady); }
+    void ShowProgress(int APercent) override { Progress.push_back(APercent); }
 };
 
 class DesignPresenter : public AccountTest {

@@ -668,6 +668,8 @@ void TUserManager::RefreshUserAvatar()
     auto* download = new TFileDownloader(FCurrentUser->FAvatarURL);
     download->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     download->SetSavePath(QDir(GetTempFolder()).filePath(emailHash + QStringLiteral(".png")));
+    // Kept only when it is a picture of a picture's weight.
+    ExpectPicture(download);
     // A guard object marks the running download; it goes with the download.
     auto* guard = new QObject(this);
     FDownloader = guard;
@@ -759,14 +761,18 @@ void TUserManager::Logout()
     // The session ends at the service too: a token left behind would still open the
     // account. Nothing waits for the answer.
     if (!token.isEmpty()) {
-        TServiceClient::Send(this,
-                             AccountRequest(TWireAddress::UserLogout).Post().Query(QStringLiteral("Token"), token),
-                             [](const TServiceResult& AResult) {
-                                 if (AResult.Code == KServiceNoReply)
-                                     TLogger::GetInstance()->Info(
-                                         QStringLiteral("TUserManager.Logout: the service did not end the session (")
-                                         + AResult.Message + u')');
-                             });
+        TServiceClient::Send(
+            this, AccountRequest(TWireAddress::UserLogout).Post().Query(QStringLiteral("Token"), token),
+            [](const TServiceResult& AResult) {
+                if (AResult.Succeeded())
+                    return;
+                // Signed out here all the same; the user hears that the session may still
+                // be open, and why.
+                TLogger::GetInstance()->Warn(QStringLiteral("TUserManager.Logout: the service did not end the session (")
+                                             + AResult.Message + u')');
+                TServiceClient::ShowFailure(TServiceResult::Failure(
+                    AResult.Code, FillPercent(MessageTexts[msgUserLogoutNotEnded], { AResult.Message })));
+            });
     }
     if (FUserInfoPresenter)
         QMetaObject::invokeMethod(FUserInfoPresenter, "Hide", Qt::DirectConnection);

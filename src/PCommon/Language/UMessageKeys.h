@@ -1683,6 +1683,7 @@ WIRE_MSG(ImportImageNotPicture)
 WIRE_MSG(ImportImageTooLarge)
 WIRE_MSG(ReplyTooLarge)
 WIRE_MSG(DownloadTooLarge)
+WIRE_MSG(UserLogoutNotEnded)
 WIRE_MSG(ImportImageTimeout)
 WIRE_MSG(ComImageSliderMoreThanMaxCountPrompt)
 

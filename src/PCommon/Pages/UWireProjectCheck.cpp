@@ -27,7 +27,8 @@ std::unique_ptr<TWireAbstractPageDocument> PageReaderFor(const QString& AName)
 
 } // namespace
 
-QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought)
+QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought,
+                              const std::function<void(int, int)>& AProgress)
 {
     // Reading a project sets the process's team-project flag to what it claims; the
     // project open in the window keeps its own.
@@ -40,7 +41,10 @@ QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABr
         document.Open(&bytes, TDocumentOpenMode::omRead, QString());
         // An entry the index does not list yet would be read once a later index lists it.
         const TZipArchive archive(AArchive, false);
+        int done = 0;
         for (const QString& name : ABrought) {
+            if (AProgress)
+                AProgress(done++, int(ABrought.size()));
             std::unique_ptr<TWireAbstractPageDocument> reader = PageReaderFor(name);
             if (!reader || !archive.Contains(name))
                 continue;

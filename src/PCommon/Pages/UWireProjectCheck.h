@@ -4,11 +4,14 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Why the archive would not open, read as the project reader reads a project (the index,
 // every page and master it lists, the configuration files), with each page or master
-// entry named in ABrought read as one too, listed or not; empty when it opens.
-QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought = {});
+// entry named in ABrought read as one too, listed or not; empty when it opens. AProgress
+// is told the entries of ABrought read so far, of all (any thread may run the check).
+QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought = {},
+                              const std::function<void(int ADone, int ATotal)>& AProgress = {});
 // The same for the archive in a file, read without copying it into memory (a download
 // may be far larger than what the check reads of it).
 QString ProjectFileProblem(const QString& AFileName);

@@ -10,6 +10,8 @@
 #include "Tavren/Wirefold.Version.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPointer>
 #include <QWidget>
 #include <cmath>
@@ -366,6 +368,48 @@ TWirePlatform StrToWirePlatform(const QString& AText)
 
 // ---- one-shot transfers -----------------------------------------------------------
 
+QImage ReadPicture(const QByteArray& ABytes, QString* AProblem)
+{
+    const auto refuse = [AProblem](const QString& AWhy) {
+        if (AProblem)
+            *AProblem = AWhy;
+        return QImage();
+    };
+    QBuffer buffer;
+    buffer.setData(ABytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // Only the pictures a thumbnail or an avatar comes as; the format is read from the bytes.
+    static const QList<QByteArray> formats { "png", "jpeg", "jpg", "gif", "bmp", "webp" };
+    if (!reader.canRead() || !formats.contains(reader.format().toLower()))
+        return refuse(QStringLiteral("The data is no picture."));
+    // Its size is read from the header, before any pixel memory is taken.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > MaxPictureSide || size.height() > MaxPictureSide
+        || qint64(size.width()) * size.height() > MaxPicturePixels)
+        return refuse(QStringLiteral("The picture is %1 x %2 pixels, more than a picture may have.")
+                          .arg(size.width())
+                          .arg(size.height()));
+    QImage picture;
+    if (!reader.read(&picture) || picture.size() != size)
+        return refuse(QStringLiteral("The picture does not read: ") + reader.errorString());
+    return picture;
+}
+
+void ExpectPicture(TDownloader* ARequest, std::shared_ptr<QImage> APicture)
+{
+    ARequest->SetMaxBytes(MaxPictureBytes);
+    ARequest->CheckData = [APicture](const QByteArray& AData) {
+        QString problem;
+        QImage picture = ReadPicture(AData, &problem);
+        if (picture.isNull())
+            throw ETavrenError(problem);
+        if (APicture)
+            *APicture = std::move(picture);
+    };
+}
+
+
 TTransferComponent::TTransferComponent(QObject* AOwner) : QObject(AOwner ? AOwner : MainWindowOrNone()) {}
 
 TTransferComponent::~TTransferComponent() = default;
@@ -424,15 +468,12 @@ void TImageLoader::Load(const QString& AURL, std::function<void(const QImage&)> 
         return std::function<void()>([proc = FOnFail, text] { proc(text); });
     };
     FLoader = new TMemoryDownload(AURL);
-    FLoader->OnCompleteProc = [this, fail] {
-        QImage image;
-        // Bytes that are no picture fail like a failed transfer.
-        if (!image.loadFromData(FLoader->MemoryStream())) {
-            TLogger::GetInstance()->Error(QStringLiteral("TImageLoader.Load no picture at ") + LoggableURL(FLoader->URL()));
-            RunCallerProc(fail(), true);
-        } else {
-            RunCallerProc([proc = FOnSuccess, image] { if (proc) proc(image); }, true);
-        }
+    // Bytes that are no picture fail like a failed transfer; a picture is read off the
+    // window's thread.
+    auto picture = std::make_shared<QImage>();
+    ExpectPicture(FLoader, picture);
+    FLoader->OnCompleteProc = [this, picture] {
+        RunCallerProc([proc = FOnSuccess, image = *picture] { if (proc) proc(image); }, true);
     };
     FLoader->OnFailedProc = [this, fail] { RunCallerProc(fail(), true); };
     StartRequest(FLoader);
@@ -457,10 +498,12 @@ void TFileDownload::Download(const QString& AURL, const QString& AFileName, std:
 TMemoryDownloader::TMemoryDownloader(QObject* AOwner) : TTransferComponent(AOwner) {}
 
 void TMemoryDownloader::Download(const QString& AURL, std::function<void(const QByteArray&)> ASuccess, TTransferFail AFail,
-                                 TTransferProgress AProgress)
+                                 TTransferProgress AProgress, TDownloadKind AKind)
 {
     FSuccess = std::move(ASuccess);
     FDownloader = new TMemoryDownload(AURL);
+    if (AKind == TDownloadKind::Picture)
+        ExpectPicture(FDownloader);
     FDownloader->OnCompleteProc = [this] {
         RunCallerProc([proc = FSuccess, data = FDownloader->MemoryStream()] { if (proc) proc(data); }, true);
     };

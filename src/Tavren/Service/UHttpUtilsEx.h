@@ -121,6 +121,18 @@ class TMemoryDownload;
 using TTransferFail = std::function<void(const QString& AMessage)>;
 using TTransferProgress = std::function<void(int APercent)>;
 
+// What a download claims to be: data of any kind, bounded as downloads are; or a picture,
+// bounded as pictures are (MaxPictureBytes) and read as one before it is handed over.
+enum class TDownloadKind { Data, Picture };
+
+// The picture in the bytes, read within the picture bounds (a raster format, MaxPicturePixels,
+// MaxPictureSide); a null picture, and the reason in AProblem, for anything else.
+QImage ReadPicture(const QByteArray& ABytes, QString* AProblem = nullptr);
+// Makes the download one of a picture: bounded as pictures are and read as one on its
+// request's thread, so that anything else fails the download there; the picture read goes
+// to APicture when one is given.
+void ExpectPicture(TDownloader* ARequest, std::shared_ptr<QImage> APicture = nullptr);
+
 // What the four transfer components share: ownership, the tie to their request and
 // freeing themselves once it has delivered.
 class TTransferComponent : public QObject {
@@ -144,7 +156,7 @@ private:
     bool FFinished = false;
 };
 
-// An image from a URL.
+// An image from a URL, bounded and read as a picture (TDownloadKind::Picture).
 class TImageLoader : public TTransferComponent {
 public:
     explicit TImageLoader(QObject* AOwner = nullptr);
@@ -176,7 +188,8 @@ class TMemoryDownloader : public TTransferComponent {
 public:
     explicit TMemoryDownloader(QObject* AOwner = nullptr);
     void Download(const QString& AURL, std::function<void(const QByteArray& AData)> ASuccess,
-                  TTransferFail AFail = {}, TTransferProgress AProgress = {});
+                  TTransferFail AFail = {}, TTransferProgress AProgress = {},
+                  TDownloadKind AKind = TDownloadKind::Data);
 
 private:
     TMemoryDownload* FDownloader = nullptr;

@@ -34,6 +34,20 @@ TServiceResult ResultOf(TServiceReply AReply)
     return result;
 }
 
+// The result of a reply as its caller gets it: a reply that could not be read is logged
+// (AURL names the request), and says what the call's own failure text says; a refusal
+// of the service (whatever its code) keeps the service's words.
+TServiceResult ResultOfReply(TServiceReply AReply, const QString& AURL, const std::optional<QString>& AFailText)
+{
+    if (!AReply.Succeeded && AReply.Code < 0)
+        TLogger::GetInstance()->Error(QStringLiteral("Service reply error. URL = ") + AURL + QStringLiteral(" info = ")
+                                      + AReply.Detail);
+    const bool refused = AReply.Detail.startsWith(QLatin1String("code "));
+    if (!AReply.Succeeded && !refused && AFailText)
+        AReply.Message = *AFailText;
+    return ResultOf(std::move(AReply));
+}
+
 } // namespace
 
 TServiceResult ServiceResultOf(const QString& AText)
@@ -189,6 +203,12 @@ TServiceRequest& TServiceRequest::Progress(std::function<void(int)> AProc)
     return *this;
 }
 
+TServiceRequest& TServiceRequest::Prepare(std::function<void(const TServiceResult&)> AWork)
+{
+    FPrepare = std::move(AWork);
+    return *this;
+}
+
 QString TServiceRequest::URL() const
 {
     if (FBase.isEmpty())
@@ -312,9 +332,25 @@ void TServiceCall::Start()
                     Answer(std::move(result));
                 };
             } else {
-                // The reply is read on the request's thread: a long one never holds up the window.
-                auto read = std::make_shared<std::optional<TServiceReply>>();
-                request->ReadOnRequestThread = [read](const QString& AText) { *read = ReadServiceReply(AText); };
+                // The reply is read, and prepared, on the request's thread: a long one never
+                // holds up the window. The work there reaches nothing of this call, which
+                // may go with its owner meanwhile.
+                auto read = std::make_shared<std::optional<TServiceResult>>();
+                request->ReadOnRequestThread = [read, url = LoggableURL(r.URL()), failText = FailText(),
+                                                prepare = r.FPrepare](const QString& AText) {
+                    TServiceResult result = ResultOfReply(ReadServiceReply(AText), url, failText);
+                    if (result.Succeeded() && prepare) {
+                        try {
+                            prepare(result);
+                        } catch (const std::exception& e) {
+                            const QString problem = ExceptionMessage(e);
+                            TLogger::GetInstance()->Error(QStringLiteral("Service reply not prepared. URL = ") + url
+                                                          + QStringLiteral(" info = ") + problem);
+                            result = TServiceResult::Failure(KServiceUnreadable, failText ? *failText : problem);
+                        }
+                    }
+                    *read = std::move(result);
+                };
                 request->SuccessProc = [this, read](const QString& AText) {
                     if (*read)
                         Answer(std::move(**read));
@@ -353,10 +389,10 @@ void TServiceCall::HandleFailure(TRequestFailure AKind, THttpError AError)
                       .replace(QLatin1String("%d"), QString::number(MaxReplyBytes >> 20));
     else if (FRequest.FHasFailText)
         message = FRequest.FFailText;
+    else if (AKind == TRequestFailure::rfTimeout || AError == hEConnectionTimeout)
+        message = MessageTexts[msgRequestConnectTimeOut];
     else if (FRequest.FBody == TServiceBody::Upload)
         message = MessageTexts[msgConnectionNetworkError];
-    else if (AError == hEConnectionTimeout)
-        message = MessageTexts[msgRequestConnectTimeOut];
     else if (AError == hEIdException)
         message = MessageTexts[msgRequestURLNotFound];
     else
@@ -366,15 +402,12 @@ void TServiceCall::HandleFailure(TRequestFailure AKind, THttpError AError)
 
 void TServiceCall::Answer(TServiceReply AReply)
 {
-    if (!AReply.Succeeded && AReply.Code < 0)
-        TLogger::GetInstance()->Error(QStringLiteral("Service reply error. URL = ") + LoggableURL(FRequest.URL())
-                                      + QStringLiteral(" info = ") + AReply.Detail);
-    // A reply that could not be read says what the call's own failure text says; a
-    // refusal of the service (whatever its code) keeps the service's words.
-    const bool refused = AReply.Detail.startsWith(QLatin1String("code "));
-    if (!AReply.Succeeded && !refused && FRequest.FHasFailText)
-        AReply.Message = FRequest.FFailText;
-    Answer(ResultOf(std::move(AReply)));
+    Answer(ResultOfReply(std::move(AReply), LoggableURL(FRequest.URL()), FailText()));
+}
+
+std::optional<QString> TServiceCall::FailText() const
+{
+    return FRequest.FHasFailText ? std::optional<QString>(FRequest.FFailText) : std::nullopt;
 }
 
 void TServiceCall::Answer(TServiceResult AResult)
@@ -389,8 +422,7 @@ void TServiceCall::Answer(TServiceResult AResult)
     const TServiceAnswer answer = std::move(FAnswer);
     FAnswer = nullptr;
     const QString url = LoggableURL(FRequest.URL());
-    const std::optional<QString> failText
-        = FRequest.FHasFailText ? std::optional<QString>(FRequest.FFailText) : std::nullopt;
+    const std::optional<QString> failText = FailText();
     // The session is gone at the service: told before the caller's answer, so that the
     // caller finds the user signed out (what it tells may free this call: copies only).
     if (AResult.Code == KServiceSessionEnded && !FToken.isEmpty())

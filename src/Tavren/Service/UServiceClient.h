@@ -18,6 +18,7 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
@@ -121,6 +122,12 @@ public:
     TServiceRequest& Timeouts(int AConnectMs, int AReadMs);
     // The percentage sent so far (uploads); the busy indicator gives way to it.
     TServiceRequest& Progress(std::function<void(int APercent)> AProc);
+    // Works on a successful reply on the request's thread, before the answer: the place
+    // for what a long reply needs done (its records made, a cache written), so that the
+    // window does not wait for it. A throw makes the answer a failure (code
+    // KServiceUnreadable, the failure text or the exception's message). Not for replies
+    // read as text (TextReply).
+    TServiceRequest& Prepare(std::function<void(const TServiceResult& AResult)> AWork);
 
     // The address with the parameters that go into it (no token, no client version).
     QString URL() const;
@@ -146,6 +153,7 @@ private:
     int FConnectTimeout = 0;
     int FReadTimeout = 0;
     std::function<void(int)> FProgress;
+    std::function<void(const TServiceResult&)> FPrepare;
 };
 
 class TServiceClient {
@@ -187,6 +195,8 @@ private:
     void HandleFailure(TRequestFailure AKind, THttpError AError);
     void Answer(TServiceReply AReply);
     void Answer(TServiceResult AResult);
+    // The request's failure text, when it has one of its own.
+    std::optional<QString> FailText() const;
     void Release();
 
     TServiceRequest FRequest;

@@ -408,6 +408,11 @@ void TCloudProjectNet::ResetProjectURL(QObject* AOwner, const QString& ACloudID,
                                      info.URL = JsonMemberString(*payload, "URL");
                                      info.Key = JsonMemberString(*payload, "Key");
                                  }
+                                 // A reset that brings no link reset nothing the user can use.
+                                 if (info.Code == 0 && info.URL.trimmed().isEmpty()) {
+                                     info.Code = 1;
+                                     info.ServerMessage = MessageTexts[msgCloudResetLinkFailed];
+                                 }
                                  answer(info);
                              },
                              [answer](const QString& AMessage, int ACode) {

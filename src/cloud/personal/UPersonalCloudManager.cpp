@@ -1,6 +1,7 @@
 #include "cloud/personal/UPersonalCloudManager.h"
 
 #include "Libs/KvComs/UAlert.h"
+#include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireDocument.h"
@@ -19,6 +20,7 @@
 #include "cloud/personal/UCloudUtils.h"
 #include "editor/canvas/UWirePageWorker.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -126,7 +128,8 @@ QStringList DiffEntryNames(const TWireJson& ADiff, const char* AList)
     return out;
 }
 
-void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, const QSet<QString>& ARemoved)
+void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, const QSet<QString>& ARemoved,
+                        const std::function<void(int)>& AProgress)
 {
     QStringList brought;
     try {
@@ -173,7 +176,18 @@ void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, cons
     // The result must open as the project reader opens a project, with every page the
     // patch brings read as a page, before it replaces the file: a refused patch leaves
     // the file as it was and says why.
-    if (const QString problem = ProjectArchiveProblem(merged, brought); !problem.isEmpty()) {
+    int told = -1;
+    const auto pagesRead = [&AProgress, &told](int ADone, int ATotal) {
+        const int percent = ATotal > 0 ? int(qint64(ADone) * 100 / ATotal) : 100;
+        if (percent != told) {
+            told = percent;
+            AProgress(percent);
+        }
+    };
+    if (const QString problem = ProjectArchiveProblem(merged, brought,
+                                                      AProgress ? std::function<void(int, int)>(pagesRead)
+                                                                : std::function<void(int, int)>());
+        !problem.isEmpty()) {
         TWireLogger::Submit(QStringLiteral("TZIPManager.Meger"), QStringLiteral("The merged project does not open: ") + problem);
         throw ECloudSyncError(MessageTexts[msgCloudDownloadNotProject] + QLatin1Char('\n') + problem);
     }
@@ -686,21 +700,67 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
         FinishSync(ACheck);
         return;
     }
+    QString backup;
     try {
         // Local changes that the download replaces are kept first, as a backup.
         // A pull as much as a conflict: what the patch replaces can be had back.
-        QString backup;
-        {
-            IProjectBackupManager* backups = FProjectManager->BackupManager();
-            const std::optional<QString> written = backups ? backups->ForceBackup(TBackupMode::bmSynchronize) : std::nullopt;
-            if (!written)
-                throw ECloudSyncError(MessageTexts[msgCloudMergerPatchError]);
-            backup = *written;
+        IProjectBackupManager* backups = FProjectManager->BackupManager();
+        const std::optional<QString> written = backups ? backups->ForceBackup(TBackupMode::bmSynchronize) : std::nullopt;
+        if (!written)
+            throw ECloudSyncError(MessageTexts[msgCloudMergerPatchError]);
+        backup = *written;
+    } catch (const std::exception& e) {
+        ShowSyncError(ExceptionMessage(e));
+        if (!withDialog)
+            FinishSync(ACheck);
+        return;
+    }
+    QSet<QString> removed;
+    for (const QString& name : DiffEntryNames(FPullIndex, "removed"))
+        removed.insert(name);
+    // The patch is checked and merged into the file aside: a patch of tens of thousands
+    // of pages is read page by page. The wait window shows how far, and keeps the user's
+    // hands off the project until it is read again.
+    ShowMergeWindow();
+    const QString file = FProjectInfo.Path;
+    const QPointer<TCloudProjectSyncManager> self(this);
+    const auto progress = [self](int APercent) {
+        // Told on the main thread, where the manager is looked at.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self, APercent] {
+                if (self && self->FMergeWindow)
+                    self->FMergeWindow->SetPrompt(MessageTexts[msgCloudPulling], QStringLiteral("%1%").arg(APercent));
+            },
+            Qt::QueuedConnection);
+    };
+    auto* watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, ACheck, file, backup, withDialog] {
+        watcher->deleteLater();
+        HideMergeWindow();
+        Merged(ACheck, file, backup, watcher->result(), withDialog);
+    });
+    watcher->setFuture(QtConcurrent::run([file, APatch, removed, progress]() -> QString {
+        try {
+            MergePatchIntoFile(file, APatch, removed, progress);
+            return QString();
+        } catch (const std::exception& e) {
+            // Handed to the main thread, which fails the pull with it.
+            return ExceptionMessage(e);
         }
-        QSet<QString> removed;
-        for (const QString& name : DiffEntryNames(FPullIndex, "removed"))
-            removed.insert(name);
-        MergePatchIntoFile(FProjectInfo.Path, APatch, removed);
+    }));
+}
+
+void TCloudProjectSyncManager::Merged(const std::shared_ptr<TCheck>& ACheck, const QString& AFile, const QString& ABackup,
+                                      const QString& AProblem, bool AWithDialog)
+{
+    // The project may have been closed, or another opened, meanwhile.
+    if (!FProjectManager || FProjectManager->FileName() != AFile) {
+        FinishSync(ACheck);
+        return;
+    }
+    try {
+        if (!AProblem.isEmpty())
+            throw ECloudSyncError(AProblem);
         TCloudStateManager::I().AddRecord(FProjectManager->GetID(), FProjectInfo.ID, FProjectInfo.Name);
         // The file holds the cloud's newest revision now, the one the comparison saw.
         if (FBaseVersion > 0)
@@ -709,11 +769,11 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
         if (OnProjectReloaded)
             OnProjectReloaded();
         FLastCompletionText = MessageTexts[msgCloudDownloadFinish];
-        if (!backup.isEmpty())
-            FLastCompletionText += QLatin1Char('\n') + FillPercent(MessageTexts[msgCloudSyncBackupKept], { backup });
+        if (!ABackup.isEmpty())
+            FLastCompletionText += QLatin1Char('\n') + FillPercent(MessageTexts[msgCloudSyncBackupKept], { ABackup });
     } catch (const std::exception& e) {
         ShowSyncError(ExceptionMessage(e));
-        if (!withDialog)
+        if (!AWithDialog)
             FinishSync(ACheck);
         return;
     }
@@ -724,6 +784,27 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
     } else {
         FinishSync(ACheck);
     }
+}
+
+void TCloudProjectSyncManager::ShowMergeWindow()
+{
+    HideMergeWindow();
+    // Over the progress dialog when it shows, which is modal; else over the window.
+    QWidget* over = FProgressForm ? static_cast<QWidget*>(FProgressForm.data()) : FDialogParent.data();
+    if (!over)
+        return;
+    FMergeWindow = new TFullScreenAlertWindow(over);
+    FMergeWindow->SetPrompt(MessageTexts[msgCloudPulling], QStringLiteral("0%"));
+    FMergeWindow->show();
+}
+
+void TCloudProjectSyncManager::HideMergeWindow()
+{
+    if (FMergeWindow) {
+        FMergeWindow->hide();
+        FMergeWindow->deleteLater();
+    }
+    FMergeWindow = nullptr;
 }
 
 void TCloudProjectSyncManager::DoPush(const std::shared_ptr<TCheck>& ACheck, QObject* AOwner, const QString& AComment)

@@ -21,6 +21,7 @@
 #include "editor/canvas/UWirePageWorker.h"
 #include "cloud/personal/FormCloudProgress.h"
 class QWidget;
+class TFullScreenAlertWindow;
 
 // A failure of the sync with a message for the user.
 class ECloudSyncError : public ETavrenError {
@@ -70,7 +71,10 @@ QStringList DiffEntryNames(const TWireJson& ADiff, const char* AList);
 // ECloudSyncError, with the reason after the message, and leaves the file as it was when
 // the patch is no archive (an empty body is none) or the result would not open as the
 // project reader opens a project.
-void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, const QSet<QString>& ARemoved);
+// AProgress is told how far the reading of what the patch brings has come, in percent;
+// any thread may run the merge.
+void MergePatchIntoFile(const QString& AFileName, const QByteArray& APatch, const QSet<QString>& ARemoved,
+                        const std::function<void(int APercent)>& AProgress = {});
 // The patch of a push: the named entries of the project file, copied as stored.
 QByteArray ExtractPatch(const QString& AFileName, const QSet<QString>& ANames);
 // The push that makes the client's project the cloud's newest revision whatever revision
@@ -144,6 +148,11 @@ private:
     bool IsOpenedRevision() const;
     void DoPull(const std::shared_ptr<TCheck>& ACheck, QObject* AOwner);
     void Downloaded(const std::shared_ptr<TCheck>& ACheck, const QByteArray& APatch);
+    // The patch merged into the file (AProblem empty) or refused: the project is read again.
+    void Merged(const std::shared_ptr<TCheck>& ACheck, const QString& AFile, const QString& ABackup, const QString& AProblem,
+                bool AWithDialog);
+    void ShowMergeWindow();
+    void HideMergeWindow();
     void DoPush(const std::shared_ptr<TCheck>& ACheck, QObject* AOwner, const QString& AComment);
     void TakeSyncInfo(const TCloudSyncInfo& AInfo);
     void CompareAgain();
@@ -154,6 +163,8 @@ private:
     QPointer<TWirePageWorker> FPageWorker;
     QPointer<QWidget> FDialogParent;
     QPointer<TForm_CloudProgress> FProgressForm;
+    // Over the progress dialog, or the window, while a pulled patch is merged aside.
+    QPointer<TFullScreenAlertWindow> FMergeWindow;
     std::shared_ptr<TCheck> FCurrent;
     bool FIsRuning = false;
     bool FIsLocked = false;

@@ -48,11 +48,17 @@ void TWireEnterpriseNetManager::GetInvitationLink(QObject* AOwner, TEnterpriseTe
                              .Busy(false)
                              .FailText(MessageTexts[msgEnterpriseMemberGetInviteLinkFailedHint]),
                          ServiceAnswer(
-                             [ASuccesss](const TWireJson& AReply) {
-                                 if (ASuccesss)
-                                     ASuccesss(JsonMemberString(AReply, "payload"));
+                             [ASuccesss, AFail](const TWireJson& AReply) {
+                                 // A reply without a link is no link to hand out.
+                                 const QString link = JsonMemberString(AReply, "payload").trimmed();
+                                 if (link.isEmpty()) {
+                                     if (AFail)
+                                         AFail(MessageTexts[msgEnterpriseMemberGetInviteLinkFailedHint]);
+                                 } else if (ASuccesss) {
+                                     ASuccesss(link);
+                                 }
                              },
-                             MessageOnly(std::move(AFail))));
+                             MessageOnly(AFail)));
 }
 
 void TWireEnterpriseNetManager::AddMember(QObject* AOwner, const TEnterpriseMember& AInfo,

@@ -716,7 +716,8 @@ void TFormInviteMember::EndLoading()
     if (FLoading)
         ProgressIndicator()->Hide();
     FLoading = false;
-    Btn_Copy->setEnabled(true);
+    // Without a link there is nothing to copy.
+    Btn_Copy->setEnabled(!Edt_URL->text().isEmpty());
     SetFormCanClose(true);
 }
 

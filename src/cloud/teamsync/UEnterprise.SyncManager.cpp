@@ -180,6 +180,11 @@ void TSyncManager::ResetCloudURL(QObject* AOwner, const QString& AProjectSyncID,
                     // Lower-case here, unlike the personal cloud's.
                     info.Key = JsonMemberString(*payload, "key");
                 }
+                // A reset that brings no link reset nothing the user can use.
+                if (info.URL.trimmed().isEmpty()) {
+                    info.Code = 1;
+                    info.ServerMessage = MessageTexts[msgCloudResetLinkFailed];
+                }
                 answer(info);
             },
             [answer](const QString& AMessage, int) {

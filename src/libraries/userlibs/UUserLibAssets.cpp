@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QBuffer>
 #include <QDirIterator>
 #include <QLocale>
@@ -564,8 +566,8 @@ bool TWireUserLibGroup::Load()
                 continue;
             }
             auto lib = std::make_unique<TWireUserLibAsset>(ReadText(n, "id"), this);
-            // A public library listed but not downloaded has no folder yet.
-            const bool listedOnly = lib->Info.IsPublicLib && lib->Info.IsNeedDownLoad;
+            // A library the cloud listed but that is not downloaded has no folder yet.
+            const bool listedOnly = lib->Info.IsNeedDownLoad && (lib->Info.IsPublicLib || lib->Info.IsShared);
             if (lib->Info.IsDeleted || (!listedOnly && !lib->CheckUserLib()))
                 continue;
             if (lib->Info.IsShow) {
@@ -596,26 +598,7 @@ QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription
     try {
         pugi::xml_document doc;
         LoadXmlFromFile(doc, GetIndexPath());
-        pugi::xml_node n = doc.document_element().append_child("lib");
-        WriteXmlAttrStr(n, "id", id);
-        WriteXmlAttrStr(n, "name", UrlEncodeSafe(AName));
-        WriteXmlAttrStr(n, "description", UrlEncodeSafe(ADescription));
-        WriteXmlAttrStr(n, "libid", QString());
-        WriteXmlAttrStr(n, "version", QStringLiteral("1"));
-        WriteXmlAttrStr(n, "ownerid", OwnerID);
-        WriteXmlAttrStr(n, "owneremail", OwnerEmail);
-        WriteXmlAttrStr(n, "ownername", UrlEncodeSafe(OwnerName));
-        WriteXmlAttrBool(n, "share", false);
-        WriteXmlAttrStr(n, "sharecount", QStringLiteral("0"));
-        WriteXmlAttrBool(n, "ismotified", true);
-        WriteXmlAttrBool(n, "show", true);
-        WriteXmlAttrBool(n, "isdeleted", false);
-        WriteXmlAttrBool(n, "isneeddownload", false);
-        WriteXmlAttrBool(n, "isclouddeleted", false);
-        WriteXmlAttrBool(n, "ispubliclib", false);
-        WriteXmlAttrBool(n, "isaddpubliclib", false);
-        WriteXmlAttrStr(n, "previewurl", QString());
-        WriteXmlAttrBool(n, "isthumbmotified", false);
+        AppendLibNode(doc, id, AName, ADescription);
         SaveXmlToFile(doc, GetIndexPath());
         if (AWithFolder) {
             const QDir group(FPath);
@@ -644,6 +627,32 @@ QString TWireUserLibGroup::Add(const QString& AName, const QString& ADescription
     FUserLibList.append(lib.release());
     SortByName();
     return id;
+}
+
+pugi::xml_node TWireUserLibGroup::AppendLibNode(pugi::xml_document& ADoc, const QString& AID, const QString& AName,
+                                                const QString& ADescription) const
+{
+    pugi::xml_node n = ADoc.document_element().append_child("lib");
+    WriteXmlAttrStr(n, "id", AID);
+    WriteXmlAttrStr(n, "name", UrlEncodeSafe(AName));
+    WriteXmlAttrStr(n, "description", UrlEncodeSafe(ADescription));
+    WriteXmlAttrStr(n, "libid", QString());
+    WriteXmlAttrStr(n, "version", QStringLiteral("1"));
+    WriteXmlAttrStr(n, "ownerid", OwnerID);
+    WriteXmlAttrStr(n, "owneremail", OwnerEmail);
+    WriteXmlAttrStr(n, "ownername", UrlEncodeSafe(OwnerName));
+    WriteXmlAttrBool(n, "share", false);
+    WriteXmlAttrStr(n, "sharecount", QStringLiteral("0"));
+    WriteXmlAttrBool(n, "ismotified", true);
+    WriteXmlAttrBool(n, "show", true);
+    WriteXmlAttrBool(n, "isdeleted", false);
+    WriteXmlAttrBool(n, "isneeddownload", false);
+    WriteXmlAttrBool(n, "isclouddeleted", false);
+    WriteXmlAttrBool(n, "ispubliclib", false);
+    WriteXmlAttrBool(n, "isaddpubliclib", false);
+    WriteXmlAttrStr(n, "previewurl", QString());
+    WriteXmlAttrBool(n, "isthumbmotified", false);
+    return n;
 }
 
 TWireUserLibAsset* TWireUserLibGroup::CreateLib(const QString& AName, const QString& ADescription, const QImage& AThumb)
@@ -1277,17 +1286,37 @@ QString TWireUserLibGroup::CompressLib(const QString& ALibGuid)
 
 bool TWireUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const std::vector<TWireUserLibSyncInfo>& AList)
 {
+    if (FPath.isEmpty() || !QFileInfo::exists(GetIndexPath()))
+        return false;
+    // The whole list is worked into one reading of the group index, written once: read
+    // and written per entry, a long list held the window for a minute and more.
+    pugi::xml_document doc;
+    try {
+        LoadXmlFromFile(doc, GetIndexPath());
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library index not read: %1").arg(e.Message()));
+        return false;
+    }
+    QHash<QString, pugi::xml_node> nodes;
+    for (pugi::xml_node n : doc.document_element().children("lib"))
+        nodes.insert(ReadText(n, "id"), n);
+    QHash<QString, TWireUserLibAsset*> byCloudID;
+    for (TWireUserLibAsset* lib : FUserLibList)
+        byCloudID.insert(lib->Info.LibID, lib);
+    QSet<QString> listed;
+    QStringList added;
+    QList<TWireUserLibAsset*> rewritten;
     bool outcome = false;
     for (const TWireUserLibSyncInfo& cloud : AList) {
         if (!IsSafeStoreID(cloud.LibID)) {
             TLogger::GetInstance()->Warn(QStringLiteral("Cloud library with an unusable identifier skipped: %1").arg(cloud.LibID));
             continue;
         }
-        TWireUserLibAsset* known = nullptr;
-        for (TWireUserLibAsset* lib : FUserLibList)
-            if (lib->Info.LibID == cloud.LibID)
-                known = lib;
-        if (known) {
+        // A library listed twice is made once.
+        if (listed.contains(cloud.LibID))
+            continue;
+        listed.insert(cloud.LibID);
+        if (TWireUserLibAsset* known = byCloudID.value(cloud.LibID)) {
             if (known->Info.IsPublicLib && !known->Info.IsAddPublicLib) {
                 // Subscribed elsewhere (the cloud lists it among the user's own): this copy
                 // becomes the subscription, from what the public list told of it.
@@ -1302,39 +1331,56 @@ bool TWireUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const std::vector<TW
                 subscribed.OwnerName = known->Info.OwnerName;
                 subscribed.PreviewURL = known->Info.PreviewURL;
                 subscribed.IsAdd = true;
-                outcome = RewritePublicLib(known, subscribed, false);
+                pugi::xml_node n = nodes.value(known->Info.ID);
+                outcome = bool(n);
+                if (n) {
+                    WritePublicLibNode(n, subscribed, false);
+                    rewritten.append(known);
+                }
             } else if (!known->Info.IsPublicLib && known->CheckPermission()) {
                 known->Info.ShareCount = cloud.SharedCount;
                 outcome = true;
             }
             continue;
         }
-        const QString id = Add(UrlDecodeSafe(cloud.Name), UrlDecodeSafe(cloud.Description));
-        if (id.isEmpty()) {
-            outcome = false;
-            continue;
-        }
+        // Listed only: its folder comes with its download.
+        const QString id = NewGuidStr();
+        pugi::xml_node n = AppendLibNode(doc, id, UrlDecodeSafe(cloud.Name), UrlDecodeSafe(cloud.Description));
         const bool mine = cloud.OwnerEmail.isEmpty() || cloud.OwnerEmail == OwnerEmail;
-        outcome = UpdateLibNode(id, [&](pugi::xml_node& n) {
-            WriteXmlAttrStr(n, "libid", cloud.LibID);
-            WriteXmlAttrStr(n, "version", cloud.Version);
-            WriteXmlAttrBool(n, "ispubliclib", cloud.isPublic);
-            if (!cloud.OwnerEmail.isEmpty())
-                WriteXmlAttrStr(n, "owneremail", cloud.OwnerEmail);
-            if (mine) {
-                WriteXmlAttrStr(n, "sharecount", QString::number(cloud.SharedCount));
-            } else {
-                WriteXmlAttrStr(n, "ownerid", QString());
-                WriteXmlAttrStr(n, "ownername", QString());
-            }
-            WriteXmlAttrBool(n, "share", true);
-            WriteXmlAttrBool(n, "ismotified", false);
-            WriteXmlAttrBool(n, "isneeddownload", true);
-            return true;
-        });
-        if (TWireUserLibAsset* lib = FindLib(id))
-            lib->ReLoad();
+        WriteXmlAttrStr(n, "libid", cloud.LibID);
+        WriteXmlAttrStr(n, "version", cloud.Version);
+        WriteXmlAttrBool(n, "ispubliclib", cloud.isPublic);
+        if (!cloud.OwnerEmail.isEmpty())
+            WriteXmlAttrStr(n, "owneremail", cloud.OwnerEmail);
+        if (mine) {
+            WriteXmlAttrStr(n, "sharecount", QString::number(cloud.SharedCount));
+        } else {
+            WriteXmlAttrStr(n, "ownerid", QString());
+            WriteXmlAttrStr(n, "ownername", QString());
+        }
+        WriteXmlAttrBool(n, "share", true);
+        WriteXmlAttrBool(n, "ismotified", false);
+        WriteXmlAttrBool(n, "isneeddownload", true);
+        added.append(id);
+        outcome = true;
     }
+    if (added.isEmpty() && rewritten.isEmpty())
+        return outcome;
+    try {
+        SaveXmlToFile(doc, GetIndexPath());
+    } catch (const Exception& e) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library index not written: %1").arg(e.Message()));
+        return false;
+    }
+    for (const QString& id : added) {
+        auto lib = std::make_unique<TWireUserLibAsset>(id, this);
+        lib->Load();
+        if (lib->Info.IsShow)
+            FShowUserLibList.append(lib.get());
+        FUserLibList.append(lib.release());
+    }
+    for (TWireUserLibAsset* lib : rewritten)
+        ReloadRewritten(lib, QString());
     if (outcome)
         SortByName();
     return outcome;
@@ -1352,34 +1398,44 @@ QString TWireUserLibGroup::PublicThumbFile(const QString& ACloudID) const
     return QDir(PublicThumbFolder()).filePath(ACloudID + QStringLiteral(".png"));
 }
 
-bool TWireUserLibGroup::RewritePublicLib(TWireUserLibAsset* ALib, const TWirePublicLibInfo& ACloud, bool AIsNew)
+void TWireUserLibGroup::WritePublicLibNode(pugi::xml_node& ANode, const TWirePublicLibInfo& ACloud, bool AIsNew) const
 {
     const bool mine = !ACloud.OwnerEmail.isEmpty() && ACloud.OwnerEmail == OwnerEmail;
+    WriteXmlAttrStr(ANode, "name", UrlEncodeSafe(UrlDecodeSafe(ACloud.Name)));
+    WriteXmlAttrStr(ANode, "description", UrlEncodeSafe(UrlDecodeSafe(ACloud.Description)));
+    WriteXmlAttrStr(ANode, "libid", ACloud.LibID);
+    WriteXmlAttrStr(ANode, "version", ACloud.Version);
+    WriteXmlAttrStr(ANode, "ownerid", ACloud.OwnerID);
+    WriteXmlAttrStr(ANode, "ownername", UrlEncodeSafe(ACloud.OwnerName));
+    WriteXmlAttrStr(ANode, "owneremail", ACloud.OwnerEmail);
+    WriteXmlAttrBool(ANode, "share", true);
+    WriteXmlAttrBool(ANode, "isclouddeleted", false);
+    WriteXmlAttrBool(ANode, "ispubliclib", true);
+    WriteXmlAttrBool(ANode, "isaddpubliclib", ACloud.IsAdd);
+    WriteXmlAttrStr(ANode, "previewurl", ACloud.PreviewURL);
+    if (AIsNew) {
+        WriteXmlAttrBool(ANode, "ismotified", false);
+        WriteXmlAttrBool(ANode, "isneeddownload", true);
+        WriteXmlAttrBool(ANode, "show", mine);
+    }
+}
+
+void TWireUserLibGroup::ReloadRewritten(TWireUserLibAsset* ALib, const QString& AThumbURL)
+{
+    ALib->ReLoad();
+    ALib->Info.ThumbURL = AThumbURL;
+    if (!ALib->Info.IsShow)
+        FShowUserLibList.removeAll(ALib);
+}
+
+bool TWireUserLibGroup::RewritePublicLib(TWireUserLibAsset* ALib, const TWirePublicLibInfo& ACloud, bool AIsNew)
+{
     if (!UpdateLibNode(ALib->Info.ID, [&](pugi::xml_node& n) {
-            WriteXmlAttrStr(n, "name", UrlEncodeSafe(UrlDecodeSafe(ACloud.Name)));
-            WriteXmlAttrStr(n, "description", UrlEncodeSafe(UrlDecodeSafe(ACloud.Description)));
-            WriteXmlAttrStr(n, "libid", ACloud.LibID);
-            WriteXmlAttrStr(n, "version", ACloud.Version);
-            WriteXmlAttrStr(n, "ownerid", ACloud.OwnerID);
-            WriteXmlAttrStr(n, "ownername", UrlEncodeSafe(ACloud.OwnerName));
-            WriteXmlAttrStr(n, "owneremail", ACloud.OwnerEmail);
-            WriteXmlAttrBool(n, "share", true);
-            WriteXmlAttrBool(n, "isclouddeleted", false);
-            WriteXmlAttrBool(n, "ispubliclib", true);
-            WriteXmlAttrBool(n, "isaddpubliclib", ACloud.IsAdd);
-            WriteXmlAttrStr(n, "previewurl", ACloud.PreviewURL);
-            if (AIsNew) {
-                WriteXmlAttrBool(n, "ismotified", false);
-                WriteXmlAttrBool(n, "isneeddownload", true);
-                WriteXmlAttrBool(n, "show", mine);
-            }
+            WritePublicLibNode(n, ACloud, AIsNew);
             return true;
         }))
         return false;
-    ALib->ReLoad();
-    ALib->Info.ThumbURL = ACloud.ThumbURL;
-    if (!ALib->Info.IsShow)
-        FShowUserLibList.removeAll(ALib);
+    ReloadRewritten(ALib, ACloud.ThumbURL);
     return true;
 }
 

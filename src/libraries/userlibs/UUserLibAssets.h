@@ -17,6 +17,7 @@
 #include "editor/canvas/UUserLibEntry.h"
 
 namespace pugi {
+class xml_document;
 class xml_node;
 }
 
@@ -334,6 +335,14 @@ private:
     bool UpdateLibNode(const QString& ALibGuid, const std::function<bool(pugi::xml_node&)>& AChange);
     // Writes a public library's entry from the cloud's view of it and loads it again.
     bool RewritePublicLib(TWireUserLibAsset* ALib, const TWirePublicLibInfo& ACloud, bool AIsNew);
+    // The entry of a new library of the signed-in user, appended to the group index.
+    pugi::xml_node AppendLibNode(pugi::xml_document& ADoc, const QString& AID, const QString& AName,
+                                 const QString& ADescription) const;
+    // A public library's entry as the cloud sees it; a new one also to download, shown
+    // only when the signed-in user owns it.
+    void WritePublicLibNode(pugi::xml_node& ANode, const TWirePublicLibInfo& ACloud, bool AIsNew) const;
+    // Loads a library whose entry was rewritten again, with the thumbnail address given.
+    void ReloadRewritten(TWireUserLibAsset* ALib, const QString& AThumbURL);
     QString FPath;
     QString FIndexBackup;
     QList<TWireUserLibAsset*> FUserLibList; // owned

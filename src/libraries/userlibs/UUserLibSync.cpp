@@ -20,8 +20,8 @@
 
 namespace {
 
-// The most public libraries one listing takes in.
-constexpr int KMaxPublicLibs = 200;
+// The most libraries one listing takes in, of the public ones and of the user's own.
+constexpr int KMaxListedLibs = 200;
 
 using TAnswer = TAnswerOnce<const TUserLibSyncCallBackInfo&>;
 
@@ -92,7 +92,8 @@ void Upload(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams
 }
 
 void Download(QObject* AOwner, const QString& AURL, TWireMessageID AFailure,
-              std::function<void(const QByteArray* AData, const QString& AFailure)> AThen)
+              std::function<void(const QByteArray* AData, const QString& AFailure)> AThen,
+              TDownloadKind AKind = TDownloadKind::Data)
 {
     const auto then = TAnswerOnce<const QByteArray*, const QString&>(std::move(AThen));
     // Only addresses of the web reach the downloader.
@@ -108,7 +109,29 @@ void Download(QObject* AOwner, const QString& AURL, TWireMessageID AFailure,
         [then, AFailure](const QString& AMessage) {
             TLogger::GetInstance()->Warn(QStringLiteral("User library download failed: ") + AMessage);
             then(nullptr, MessageTexts[AFailure]);
-        });
+        },
+        {}, AKind);
+}
+
+// The objects of a library list reply, read by ARead, up to KMaxListedLibs of them: a
+// reply of thousands would make as many libraries here. ACut tells whether it had more.
+template <class TInfo>
+std::vector<TInfo> ReadListed(const TWireJson& ALibs, const QString& AWhich, bool& ACut,
+                              const std::function<TInfo(const TWireJson&)>& ARead)
+{
+    std::vector<TInfo> list;
+    ACut = false;
+    for (const TWireJson& j : ALibs) {
+        if (!j.is_object())
+            continue;
+        if (list.size() >= size_t(KMaxListedLibs)) {
+            TLogger::GetInstance()->Warn(QStringLiteral("The %1 library list was cut at %2 entries.").arg(AWhich).arg(KMaxListedLibs));
+            ACut = true;
+            break;
+        }
+        list.push_back(ARead(j));
+    }
+    return list;
 }
 
 // An address of the library service itself, where the session's token may go: nowhere else,
@@ -156,8 +179,8 @@ void TWireUserLibSync::GetAllCloudUserLibInfo(QObject* AOwner, TUserLibSyncCallB
                 answer(info);
                 return;
             }
-            std::vector<TWireUserLibSyncInfo> list;
-            for (const TWireJson& j : *libs) {
+            bool cut = false;
+            const auto list = ReadListed<TWireUserLibSyncInfo>(*libs, QStringLiteral("cloud"), cut, [](const TWireJson& j) {
                 TWireUserLibSyncInfo lib;
                 lib.LibID = JsonText(j, "id");
                 lib.Name = JsonText(j, "name");
@@ -166,11 +189,12 @@ void TWireUserLibSync::GetAllCloudUserLibInfo(QObject* AOwner, TUserLibSyncCallB
                 lib.OwnerEmail = JsonText(j, "ownerEmail");
                 lib.SharedCount = int(JsonMemberInt(j, "SharedCount"));
                 lib.isPublic = JsonMemberBool(j, "isPublic");
-                list.push_back(lib);
-            }
+                return lib;
+            });
             bool changed = false;
-            // Shared libraries the list lacks were deleted in the cloud, or unshared.
-            for (TWireUserLibAsset* lib : QList<TWireUserLibAsset*>(FGroup->UserLibList())) {
+            // Shared libraries the list lacks were deleted in the cloud, or unshared; of a
+            // list that was cut, what is missing may lie beyond the cut.
+            for (TWireUserLibAsset* lib : cut ? QList<TWireUserLibAsset*>() : QList<TWireUserLibAsset*>(FGroup->UserLibList())) {
                 if (!lib->Info.IsShared || lib->Info.IsPublicLib || lib->Info.LibID.isEmpty())
                     continue;
                 const bool listed = std::any_of(list.begin(), list.end(), [lib](const auto& c) { return c.LibID == lib->Info.LibID; });
@@ -200,18 +224,8 @@ void TWireUserLibSync::GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack
                 answer(Info(QString(), AReply.Code, AReply.Message));
                 return;
             }
-            std::vector<TWirePublicLibInfo> list;
             bool cut = false;
-            for (const TWireJson& j : *libs) {
-                if (!j.is_object())
-                    continue;
-                // The browser lists a bounded number: a reply of thousands would make as
-                // many libraries here.
-                if (list.size() >= size_t(KMaxPublicLibs)) {
-                    TLogger::GetInstance()->Warn(QStringLiteral("The public library list was cut at %1 entries.").arg(KMaxPublicLibs));
-                    cut = true;
-                    break;
-                }
+            const auto list = ReadListed<TWirePublicLibInfo>(*libs, QStringLiteral("public"), cut, [](const TWireJson& j) {
                 TWirePublicLibInfo lib;
                 lib.LibID = JsonText(j, "id");
                 lib.Name = JsonText(j, "name");
@@ -224,8 +238,8 @@ void TWireUserLibSync::GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack
                 lib.OwnerEmail = JsonText(j, "userEmail");
                 lib.IsAdd = JsonMemberBool(j, "isAdded");
                 lib.PreviewURL = JsonText(j, "previewURL");
-                list.push_back(lib);
-            }
+                return lib;
+            });
             bool changed = false;
             // Of a list that was cut, what is missing may lie beyond the cut: nothing goes.
             for (TWireUserLibAsset* lib : QList<TWireUserLibAsset*>(cut ? QList<TWireUserLibAsset*>() : FGroup->UserLibList())) {
@@ -272,16 +286,20 @@ void TWireUserLibSync::StartQueuedThumbs()
             query.addQueryItem(QStringLiteral("Token"), GetHttpToken());
         address.setQuery(query);
         ++FThumbsRunning;
-        Download(this, address.toString(), msgUserLibDownloadFailedHint, [this, file](const QByteArray* AData, const QString&) {
-            --FThumbsRunning;
-            if (AData) {
-                QSaveFile out(file);
-                if (!out.open(QIODevice::WriteOnly) || out.write(*AData) != AData->size() || !out.commit())
-                    TLogger::GetInstance()->Warn(QStringLiteral("Public library thumbnail not written: ") + file);
-            }
-            // A failed one: the downloader logged why; the row keeps its picture.
-            StartQueuedThumbs();
-        });
+        // Only a picture of a picture's weight is kept as the library's picture.
+        Download(
+            this, address.toString(), msgUserLibDownloadFailedHint,
+            [this, file](const QByteArray* AData, const QString&) {
+                --FThumbsRunning;
+                if (AData) {
+                    QSaveFile out(file);
+                    if (!out.open(QIODevice::WriteOnly) || out.write(*AData) != AData->size() || !out.commit())
+                        TLogger::GetInstance()->Warn(QStringLiteral("Public library thumbnail not written: ") + file);
+                }
+                // A failed one: the downloader logged why; the row keeps its picture.
+                StartQueuedThumbs();
+            },
+            TDownloadKind::Picture);
     }
 }
 

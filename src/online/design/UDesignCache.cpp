@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <QPointer>
 #include <QUuid>
@@ -257,11 +258,21 @@ void CompareLibImages(const TLibData* AOld, TLibData* ANew, QStringList& AIDs)
     if (!AOld || !ANew || AOld->LibID() != ANew->LibID())
         return;
     for (const TEntityType kind : {TEntityType::rtLogo, TEntityType::rtIcon, TEntityType::rtImage, TEntityType::rtComponent}) {
-        const TEntity* newEntity = ANew->GetEntity(kind);
+        // Looked up by identifier, the first of each as GetSection and GetResource find it:
+        // a library of thousands of resources is compared in one pass.
+        QHash<QString, const TSectionData*> newSections;
+        for (const auto& section : ANew->GetEntity(kind)->Sections())
+            if (!newSections.contains(section->SectionID()))
+                newSections.insert(section->SectionID(), section.get());
         for (const auto& oldSection : AOld->GetEntity(kind)->Sections()) {
-            const TSectionData* newSection = newEntity->GetSection(oldSection->SectionID());
+            const TSectionData* newSection = newSections.value(oldSection->SectionID());
+            QHash<QString, TResDataBase*> newResources;
+            if (newSection)
+                for (const auto& res : newSection->Resources())
+                    if (!newResources.contains(res->ResID()))
+                        newResources.insert(res->ResID(), res.get());
             for (const auto& oldRes : oldSection->Resources()) {
-                TResDataBase* newRes = newSection ? newSection->GetResource(oldRes->ResID()) : nullptr;
+                TResDataBase* newRes = newResources.value(oldRes->ResID());
                 if (!newRes) {
                     if (IsPicture(oldRes.get()))
                         AIDs << oldRes->ResID();

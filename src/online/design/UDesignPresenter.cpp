@@ -257,9 +257,10 @@ void TDesignPersenter::LoadLibDataFromServer(const QString& ALibID)
     TDesignImgCache::I()->SetLibID(ALibID);
     TMask mask = Mask();
     const QPointer<TDesignPersenter> self(this);
+    // Read, and kept in the cache, off the window's thread; the mask shows how far.
     TDesignUtils::RequestLibInfoByID(
         this, FToken, ALibID,
-        [self, mask, ALibID](const TWireJson& APayload) {
+        [self, mask, ALibID](std::unique_ptr<TLibData> ALib) {
             if (!self)
                 return;
             TDesignResourceCache& cache = *self->FCache;
@@ -268,16 +269,13 @@ void TDesignPersenter::LoadLibDataFromServer(const QString& ALibID)
                 mask->Release();
                 return;
             }
-            auto lib = std::make_unique<TLibData>();
-            lib->Parse(APayload, TDesignJsonSource::Reply);
             QStringList gone;
-            CompareLibImages(cache.SelectedLib(), lib.get(), gone);
+            CompareLibImages(cache.SelectedLib(), ALib.get(), gone);
             TDesignImgCache::I()->ClearCacheByDelIDs(gone);
-            self->UpdateLibCanEdit(lib.get());
+            self->UpdateLibCanEdit(ALib.get());
             // The view lets go of the old library's resources before the old library goes.
-            self->FView->ShowLib(lib.get());
-            cache.SetSelectedLib(std::move(lib));
-            cache.SaveLib();
+            self->FView->ShowLib(ALib.get());
+            cache.SetSelectedLib(std::move(ALib));
             self->Status(msgDesignSystemUpdateResSuccessful);
             mask->Release();
         },
@@ -285,6 +283,10 @@ void TDesignPersenter::LoadLibDataFromServer(const QString& ALibID)
             if (self)
                 self->Status(msgDesignSystemUpdateResFailure, true);
             mask->Release();
+        },
+        [self](int APercent) {
+            if (self)
+                self->FView->ShowProgress(APercent);
         });
 }
 

@@ -39,6 +39,9 @@ public:
     virtual QWidget* GetControl() = 0;
     // False: a busy mask covers the panel; true: it goes.
     virtual void SetReady(bool AReady) = 0;
+    // How far the reading of a library under the mask has come, in percent; the mask
+    // shows it until it goes.
+    virtual void ShowProgress(int APercent) = 0;
 };
 
 class TDesignPersenter : public QObject {

@@ -14,6 +14,7 @@
 #include "components/model/UWireComBase.h"
 #include "online/design/UDesignCache.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -135,11 +136,39 @@ void TDesignUtils::RequestMyLibs(QObject* AOwner, const QString& AToken, TOnline
                          DesignAnswer(TReplyPart::Whole, std::move(ASuccess), std::move(AFailure)));
 }
 
-void TDesignUtils::RequestLibInfoByID(QObject* AOwner, const QString& AToken, const QString& ALibID, TOnlineRequest ASuccess,
-                                      TRequestError AFailure)
+void TDesignUtils::RequestLibInfoByID(QObject* AOwner, const QString& AToken, const QString& ALibID,
+                                      std::function<void(std::unique_ptr<TLibData>)> ASuccess, TRequestError AFailure,
+                                      std::function<void(int)> AProgress)
 {
-    TServiceClient::Send(AOwner, DesignRequest(HmGET, QStringLiteral("/v1/lib/") + Segment(ALibID), AToken, QString()),
-                         DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure)));
+    // Made on the request's thread, handed over once the answer runs.
+    auto read = std::make_shared<std::unique_ptr<TLibData>>();
+    const QPointer<QObject> owner(AOwner);
+    TServiceRequest request = DesignRequest(HmGET, QStringLiteral("/v1/lib/") + Segment(ALibID), AToken, QString());
+    request.Prepare([read, owner, AProgress](const TServiceResult& AResult) {
+        const auto tell = [owner, AProgress](int APercent) {
+            if (!AProgress)
+                return;
+            // Told on the main thread, where the owner is looked at.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [owner, AProgress, APercent] {
+                    if (owner)
+                        AProgress(APercent);
+                },
+                Qt::QueuedConnection);
+        };
+        auto lib = std::make_unique<TLibData>();
+        lib->Parse(AResult.Payload.is_null() ? TWireJson::object() : AResult.Payload, TDesignJsonSource::Reply, tell);
+        lib->Save();
+        *read = std::move(lib);
+    });
+    TServiceClient::Send(AOwner, std::move(request),
+                         DesignAnswer(
+                             TReplyPart::Payload,
+                             [read, ASuccess](const TWireJson&) {
+                                 if (ASuccess && *read)
+                                     ASuccess(std::move(*read));
+                             },
+                             std::move(AFailure)));
 }
 
 void TDesignUtils::ResponseNewSection(QObject* AOwner, const QString& AToken, const TSectionRec& ASection,

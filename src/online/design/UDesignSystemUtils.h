@@ -9,6 +9,8 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <memory>
 
 class TWireComponent;
 
@@ -30,8 +32,12 @@ public:
                       TRequestError AFailure);
     // Success gets the whole reply ("payload" is the array of libraries).
     static void RequestMyLibs(QObject* AOwner, const QString& AToken, TOnlineRequest ASuccess, TRequestError AFailure);
-    static void RequestLibInfoByID(QObject* AOwner, const QString& AToken, const QString& ALibID, TOnlineRequest ASuccess,
-                                   TRequestError AFailure);
+    // The library, read and written to its cache file on the request's thread: a library
+    // of megabytes never holds up the window. AProgress gets how far the reading has come,
+    // in percent, on the main thread while the owner lives.
+    static void RequestLibInfoByID(QObject* AOwner, const QString& AToken, const QString& ALibID,
+                                   std::function<void(std::unique_ptr<TLibData> ALib)> ASuccess, TRequestError AFailure,
+                                   std::function<void(int APercent)> AProgress = {});
     // Success gets the new section; a change notice follows.
     static void ResponseNewSection(QObject* AOwner, const QString& AToken, const TSectionRec& ASection,
                                    TOnlineRequest ASuccess, TRequestError AFailure);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -709,7 +710,7 @@ void TSectionData::AppendResource(std::unique_ptr<TResDataBase> ARes)
 
 // ---- entities ----
 
-void TEntity::Parse(const TWireJson& AArray, TDesignJsonSource ASource)
+void TEntity::Parse(const TWireJson& AArray, TDesignJsonSource ASource, const std::function<void()>& ASectionRead)
 {
     if (!AArray.is_array())
         return;
@@ -718,6 +719,8 @@ void TEntity::Parse(const TWireJson& AArray, TDesignJsonSource ASource)
         TSectionData* raw = section.get();
         FSections.push_back(std::move(section));
         raw->Parse(element, ASource);
+        if (ASectionRead)
+            ASectionRead();
     }
 }
 
@@ -777,7 +780,7 @@ TLibData::TLibData()
 
 TLibData::~TLibData() = default;
 
-void TLibData::Parse(const TWireJson& AObject, TDesignJsonSource ASource)
+void TLibData::Parse(const TWireJson& AObject, TDesignJsonSource ASource, const std::function<void(int)>& AProgress)
 {
     FLibID = JsonMemberString(AObject, "_id");
     FName = JsonMemberString(AObject, "name");
@@ -791,11 +794,27 @@ void TLibData::Parse(const TWireJson& AObject, TDesignJsonSource ASource)
         FColroStore.Parse(*colors);
     else
         FColroStore.Parse(TWireJson::array());
+    const auto sectionsOf = [&AObject](const TEntity& AEntity) {
+        const TWireJson* sections = FindJsonMember(AObject, EntityTypeSegment(AEntity.EntityType()).toLatin1().constData());
+        return sections && sections->is_array() ? sections : nullptr;
+    };
+    // How far the reading has come is told by the sections read of all.
+    qint64 total = 0, read = 0;
+    int told = -1;
+    for (const auto& entity : FEntities)
+        if (const TWireJson* sections = sectionsOf(*entity))
+            total += qint64(sections->size());
+    const auto sectionRead = [&] {
+        const int percent = int(++read * 100 / std::max<qint64>(total, 1));
+        if (percent != told) {
+            told = percent;
+            AProgress(percent);
+        }
+    };
     for (const auto& entity : FEntities) {
         entity->SetLibID(FLibID);
-        const QString key = EntityTypeSegment(entity->EntityType());
-        if (const TWireJson* sections = FindJsonMember(AObject, key.toLatin1().constData()))
-            entity->Parse(*sections, ASource);
+        if (const TWireJson* sections = sectionsOf(*entity))
+            entity->Parse(*sections, ASource, AProgress ? std::function<void()>(sectionRead) : std::function<void()>());
     }
 }
 

@@ -402,8 +402,9 @@ public:
     TEntity(const TEntity&) = delete;
     TEntity& operator=(const TEntity&) = delete;
 
-    // Appends one section per element.
-    void Parse(const TWireJson& AArray, TDesignJsonSource ASource = TDesignJsonSource::Reply);
+    // Appends one section per element; ASectionRead runs after each.
+    void Parse(const TWireJson& AArray, TDesignJsonSource ASource = TDesignJsonSource::Reply,
+               const std::function<void()>& ASectionRead = {});
     TWireJson ToJSON() const;
     void AppendSection(std::unique_ptr<TSectionData> ASection);
     // Appends the resource to every section of that ID (a copy for each after the first,
@@ -431,7 +432,9 @@ public:
     TLibData(const TLibData&) = delete;
     TLibData& operator=(const TLibData&) = delete;
 
-    void Parse(const TWireJson& AObject, TDesignJsonSource ASource = TDesignJsonSource::Reply);
+    // AProgress gets how far the reading has come, in percent, each time that changes.
+    void Parse(const TWireJson& AObject, TDesignJsonSource ASource = TDesignJsonSource::Reply,
+               const std::function<void(int APercent)>& AProgress = {});
     // Reads a cache file; false when it is missing or no JSON object (nothing is read then).
     bool Parse(const QString& AFileName);
     // Writes the cache file GetLibIndexFile(LibID) atomically; false when there is no

@@ -11,9 +11,11 @@
 
 namespace {
 
-// Fetches the address into memory and writes the file atomically; ADone runs once with
-// whether the file was written. Tied to AOwner: its destruction cancels the transfer.
-void FetchInto(QObject* AOwner, const QString& AURL, const QString& AFileName, std::function<void(bool AOk, const QString& AMessage)> ADone)
+// Fetches the address into memory, as the kind of download it claims to be, and writes
+// the file atomically; ADone runs once with whether the file was written. Tied to AOwner:
+// its destruction cancels the transfer.
+void FetchInto(QObject* AOwner, const QString& AURL, const QString& AFileName,
+               std::function<void(bool AOk, const QString& AMessage)> ADone, TDownloadKind AKind = TDownloadKind::Data)
 {
     if (AFileName.isEmpty() || !IsHttpURL(AURL)) {
         // Answered later, as a download would be: never inside the caller's own call.
@@ -34,7 +36,7 @@ void FetchInto(QObject* AOwner, const QString& AURL, const QString& AFileName, s
             }
             ADone(true, QString());
         },
-        [ADone](const QString& AMessage) { ADone(false, AMessage); });
+        [ADone](const QString& AMessage) { ADone(false, AMessage); }, {}, AKind);
 }
 
 } // namespace
@@ -99,10 +101,13 @@ void TDownloadQueue::DoRunning(std::shared_ptr<TTaskEntity> ATask)
             self->Finish(ATask);
             return;
         }
-        FetchInto(self, ATask->ThumbURL, ATask->ThumbFilename, [self, ATask](bool, const QString&) {
-            if (self)
-                self->Finish(ATask);
-        });
+        FetchInto(
+            self, ATask->ThumbURL, ATask->ThumbFilename,
+            [self, ATask](bool, const QString&) {
+                if (self)
+                    self->Finish(ATask);
+            },
+            TDownloadKind::Picture);
     });
 }
 

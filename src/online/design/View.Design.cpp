@@ -180,13 +180,13 @@ void TFrameDesign::BuildControls()
     FLay_Mask->setObjectName(QStringLiteral("Lay_Mask"));
     FLay_Mask->setAutoFillBackground(true);
     FLay_Mask->setStyleSheet(QStringLiteral("#Lay_Mask { background: rgba(255, 255, 255, 160); }"));
-    auto* indicator = new QProgressBar(FLay_Mask);
-    indicator->setObjectName(QStringLiteral("Ani_Indicator"));
-    indicator->setRange(0, 0);
-    indicator->setTextVisible(false);
-    indicator->setFixedSize(32, 32);
+    FAni_Indicator = new QProgressBar(FLay_Mask);
+    FAni_Indicator->setObjectName(QStringLiteral("Ani_Indicator"));
+    FAni_Indicator->setRange(0, 0);
+    FAni_Indicator->setTextVisible(false);
+    FAni_Indicator->setFixedSize(32, 32);
     auto* maskLayout = new QVBoxLayout(FLay_Mask);
-    maskLayout->addWidget(indicator, 0, Qt::AlignCenter);
+    maskLayout->addWidget(FAni_Indicator, 0, Qt::AlignCenter);
     FLay_Mask->hide();
 
     // Typing rebuilds once, a moment after the last key; scrolling loads pictures once it pauses.
@@ -411,6 +411,14 @@ void TFrameDesign::SetReady(bool AReady)
     FLay_Mask->setVisible(!AReady);
     if (!AReady)
         FLay_Mask->raise();
+    else
+        FAni_Indicator->setRange(0, 0);
+}
+
+void TFrameDesign::ShowProgress(int APercent)
+{
+    FAni_Indicator->setRange(0, 100);
+    FAni_Indicator->setValue(qBound(0, APercent, 100));
 }
 
 #include "moc_View.Design.cpp"

@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QTimer;
@@ -45,6 +46,7 @@ public:
     void ClearView() override;
     QWidget* GetControl() override { return this; }
     void SetReady(bool AReady) override;
+    void ShowProgress(int APercent) override;
 
     TDesignPersenter* Persenter() const { return FPersenter; }
     TResPanel* ResPanel() const { return FResPanel; }
@@ -56,6 +58,8 @@ public:
     QWidget* TitleBar() const { return FRect_TitleBar; }
     QScrollArea* Scroll() const { return FScroll_Resource; }
     bool IsMasked() const;
+    // The mask's indicator: going round, or how far the reading of a library has come.
+    QProgressBar* MaskIndicator() const { return FAni_Indicator; }
     // Rebuilds the resource panel from the library on show, the kind and the search text.
     void RebuildResources();
 
@@ -83,6 +87,7 @@ private:
     QLabel* FLab_ConnectionState = nullptr;
     QPushButton* FBtn_Refresh = nullptr;
     QWidget* FLay_Mask = nullptr;
+    QProgressBar* FAni_Indicator = nullptr;
     QMenu* FPop_Libs = nullptr;
     QTimer* FTimer_Delay = nullptr;
     QTimer* FTimer_DelayLoadImage = nullptr;

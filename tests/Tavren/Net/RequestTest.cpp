@@ -73,18 +73,19 @@ TEST_F(StandInTest, EveryTransportFailureReachesTheFailureCallbackOnce)
         QString url;
         int readTimeout;
         QString message;
+        THttpError error; // a time-out says so
     } cases[] = {
-        { "not found", MakeFault(StandInFault::Status, 0, 404), Url("/test/echo"), 10000, "http response code = 404" },
-        { "server error", MakeFault(StandInFault::Status, 0, 500), Url("/test/echo"), 10000, "http response code = 500" },
-        { "redirect not followed", MakeFault(StandInFault::Status, 0, 302), Url("/test/echo"), 10000, "http response code = 302" },
-        { "no such path", std::nullopt, Url("/nothing/here"), 10000, "http response code = 404" },
-        { "time-out", MakeFault(StandInFault::Delay, 3000), Url("/test/echo"), 300, "No reply within 300 ms" },
-        { "dropped", MakeFault(StandInFault::Drop), Url("/test/echo"), 10000, "" },
-        { "truncated", MakeFault(StandInFault::Truncate), Url("/test/echo"), 10000, "" },
-        { "refused", std::nullopt, QStringLiteral("http://127.0.0.1:%1/v6/test/echo").arg(closedPort), 10000, "" },
-        { "bad URL", std::nullopt, QStringLiteral("no scheme here"), 10000, "Invalid URL" },
-        { "trickles past its deadline", trickle, Url("/test/echo"), 1000, "No reply within 1000 ms" },
-        { "larger than a reply may be", std::nullopt, Url("/test/huge"), 10000, "larger than" },
+        { "not found", MakeFault(StandInFault::Status, 0, 404), Url("/test/echo"), 10000, "http response code = 404", hEUnKnown },
+        { "server error", MakeFault(StandInFault::Status, 0, 500), Url("/test/echo"), 10000, "http response code = 500", hEUnKnown },
+        { "redirect not followed", MakeFault(StandInFault::Status, 0, 302), Url("/test/echo"), 10000, "http response code = 302", hEUnKnown },
+        { "no such path", std::nullopt, Url("/nothing/here"), 10000, "http response code = 404", hEUnKnown },
+        { "time-out", MakeFault(StandInFault::Delay, 3000), Url("/test/echo"), 300, "No reply within 300 ms", hEConnectionTimeout },
+        { "dropped", MakeFault(StandInFault::Drop), Url("/test/echo"), 10000, "", hEUnKnown },
+        { "truncated", MakeFault(StandInFault::Truncate), Url("/test/echo"), 10000, "", hEUnKnown },
+        { "refused", std::nullopt, QStringLiteral("http://127.0.0.1:%1/v6/test/echo").arg(closedPort), 10000, "", hEUnKnown },
+        { "bad URL", std::nullopt, QStringLiteral("no scheme here"), 10000, "Invalid URL", hEUnKnown },
+        { "trickles past its deadline", trickle, Url("/test/echo"), 1000, "No reply within 1000 ms", hEConnectionTimeout },
+        { "larger than a reply may be", std::nullopt, Url("/test/huge"), 10000, "larger than", hEUnKnown },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -99,7 +100,7 @@ TEST_F(StandInTest, EveryTransportFailureReachesTheFailureCallbackOnce)
         ASSERT_TRUE(AllRequestsGone());
         EXPECT_EQ(out.successes, 0);
         EXPECT_EQ(out.failures, 1);
-        EXPECT_EQ(out.error, hEUnKnown);
+        EXPECT_EQ(out.error, c.error);
         EXPECT_TRUE(out.onMainThread);
         EXPECT_FALSE(out.message.isEmpty());
         EXPECT_NE(out.message.indexOf(c.message), -1) << qPrintable(out.message);

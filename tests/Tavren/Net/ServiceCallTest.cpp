@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <stdexcept>
@@ -313,6 +314,69 @@ TEST_F(ServiceCallTest, TransportFailuresAndAnEmptyAddress)
         EXPECT_EQ(out.last().Message, MessageTexts[msgConnectionNetworkError]);
         EXPECT_EQ(out.last().Code, KServiceNoReply);
         EXPECT_EQ(FServer.recorded().size(), before);
+    }
+}
+
+// A call the service does not answer in time says that it timed out, never that the error
+// is unknown: a request and an upload alike. A call with a failure text of its own keeps it.
+TEST_F(ServiceCallTest, ATimeOutSaysThatItTimedOut)
+{
+    const QString timedOut = MessageTexts[msgRequestConnectTimeOut];
+    ASSERT_EQ(timedOut, QStringLiteral("Connection timeout"));
+    const struct {
+        const char* what;
+        TServiceRequest request;
+        QString message;
+    } cases[] = {
+        { "a request", Api("/test/envelope").Timeouts(10000, 300), timedOut },
+        { "an upload", Api("/test/envelope").Post().Body(TServiceBody::Upload).Param("f", "v").Timeouts(10000, 300),
+          timedOut },
+        { "a call with its own text", Api("/test/envelope").Timeouts(10000, 300).FailText("Not listed."),
+          QStringLiteral("Not listed.") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FServer.clearFaults();
+        FServer.injectFault(MakeFault(StandInFault::Delay, 3000));
+        TCallOutcome out;
+        ASSERT_TRUE(Finish(&FOwner, c.request, out));
+        ASSERT_EQ(out.answers.size(), 1u);
+        EXPECT_EQ(out.last().Code, KServiceNoReply);
+        EXPECT_EQ(out.last().Message, c.message);
+    }
+}
+
+// The preparation of a reply runs on the request's thread, before the answer, which finds
+// what it made; one that throws makes the answer a failure with the call's own text.
+TEST_F(ServiceCallTest, APreparationRunsOffTheWindowsThreadBeforeTheAnswer)
+{
+    for (const bool throws : { false, true }) {
+        SCOPED_TRACE(throws ? "throws" : "prepares");
+        auto offMain = std::make_shared<std::atomic<int>>(-1);
+        auto made = std::make_shared<QString>();
+        QString found;
+        TCallOutcome out;
+        TServiceClient::Send(&FOwner,
+                             Api("/test/echo").FailText("Not read.").Prepare([offMain, made, throws](const TServiceResult& AResult) {
+                                 *offMain = OnMainThread() ? 0 : 1;
+                                 if (throws)
+                                     throw std::runtime_error("no records in it");
+                                 *made = JsonMemberString(AResult.Payload, "method");
+                             }),
+                             [&](const TServiceResult& AResult) {
+                                 found = *made;
+                                 Recorder(out)(AResult);
+                             });
+        ASSERT_TRUE(waitUntil([&] { return out.done() && !CallOf(&FOwner); }));
+        EXPECT_EQ(*offMain, 1);
+        ASSERT_EQ(out.answers.size(), 1u);
+        if (throws) {
+            EXPECT_EQ(out.last().Code, KServiceUnreadable);
+            EXPECT_EQ(out.last().Message, QStringLiteral("Not read."));
+        } else {
+            EXPECT_TRUE(out.last().Succeeded());
+            EXPECT_EQ(found, QStringLiteral("GET"));
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QScopeGuard>
 #include <optional>
+#include <zlib.h>
 
 using testsupport::readFile;
 using testsupport::waitUntil;
@@ -290,7 +291,41 @@ TEST_F(TransferTest, AMemoryDownloadHandsOverTheData)
     }
 }
 
-TEST_F(TransferTest, AnImageLoaderDecodesThePictureOrFails)
+// A PNG of grey pixels made byte by byte, whatever its size: its rows of zeros deflate to
+// next to nothing, so a large one weighs little.
+QByteArray GreyPng(quint32 width, quint32 height)
+{
+    const auto chunk = [](const char* type, const QByteArray& data) {
+        QByteArray out;
+        for (int b = 3; b >= 0; --b)
+            out += char((quint32(data.size()) >> (8 * b)) & 0xFF);
+        const QByteArray body = QByteArray(type, 4) + data;
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
+        out += body;
+        for (int b = 3; b >= 0; --b)
+            out += char((crc >> (8 * b)) & 0xFF);
+        return out;
+    };
+    QByteArray header;
+    for (const quint32 v : { width, height })
+        for (int b = 3; b >= 0; --b)
+            header += char((v >> (8 * b)) & 0xFF);
+    header += QByteArray("\x08\x00\x00\x00\x00", 5); // 8-bit grey, no interlace
+    const QByteArray rows(qsizetype(height) * (width + 1), '\0');
+    QByteArray packed(qsizetype(compressBound(uLong(rows.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.constData()),
+              uLong(rows.size()), 9);
+    packed.resize(qsizetype(packedSize));
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", {});
+}
+
+// A picture downloaded to be shown (a notice's picture, a library's thumbnail, an avatar)
+// has a bound of its own and is read as a picture on the request's thread: a picture
+// heavier than a picture may be, one whose pixels would fill memory, and what is no
+// picture at all fail, by the image loader, by a download of a picture into memory and by
+// one into a file, which then keeps nothing.
+TEST_F(TransferTest, PictureDownloadsAreBoundedAndReadAsPictures)
 {
     QImage picture(7, 5, QImage::Format_ARGB32);
     picture.fill(qRgba(10, 200, 30, 255));
@@ -298,32 +333,79 @@ TEST_F(TransferTest, AnImageLoaderDecodesThePictureOrFails)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    // Noise does not pack: a real picture, heavier than the bound.
+    QImage noise(1400, 1400, QImage::Format_ARGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgba((x * 7919 + y * 104729) & 0xFF, (x * y + 13) & 0xFF, (x ^ (y * 31)) & 0xFF, 255));
+    QByteArray heavy;
+    QBuffer heavyBuffer(&heavy);
+    heavyBuffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(noise.save(&heavyBuffer, "PNG", 100));
+    ASSERT_GT(heavy.size(), MaxPictureBytes);
+    const QByteArray vast = GreyPng(6000, 6000);
+    ASSERT_LT(vast.size(), MaxPictureBytes);
 
     const struct {
         const char* name;
         QString url;
         bool succeeds;
+        QString memoryFailure;   // the message of a picture download into memory
     } cases[] = {
-        { "a picture", Serve("pic.png", png), true },
-        { "no picture", Serve("notes.txt", "just words"), false },
-        { "not found", Url("/transfer/file?name=none.png"), false },
+        { "a picture", Serve("pic.png", png), true, QString() },
+        { "no picture", Serve("notes.txt", "just words"), false, "File download failed" },
+        { "a page", Serve("page.html", "<html><body>502 Bad Gateway</body></html>"), false, "File download failed" },
+        { "not found", Url("/transfer/file?name=none.png"), false, "File download failed" },
+        { "heavier than a picture may be", Serve("heavy.png", heavy), false, "Larger than 4 MB." },
+        { "more pixels than a picture may have", Serve("vast.png", vast), false, "File download failed" },
     };
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QImage image;
-        QString message;
-        int deliveries = 0;
-        auto* loader = new TImageLoader;
-        loader->Load(c.url, [&](const QImage& i) { image = i; ++deliveries; },
-                     [&](const QString& m) { message = m; ++deliveries; });
-        ASSERT_TRUE(waitUntil([&] { return deliveries > 0; }));
-        ASSERT_TRUE(AllRequestsGone());
-        EXPECT_EQ(deliveries, 1);
-        if (c.succeeds) {
-            EXPECT_EQ(image.size(), QSize(7, 5));
-            EXPECT_EQ(image.pixel(3, 2), qRgba(10, 200, 30, 255));
-        } else {
-            EXPECT_EQ(message, "Failed to download image.");
+        {
+            QImage image;
+            QString message;
+            int deliveries = 0;
+            auto* loader = new TImageLoader;
+            loader->Load(c.url, [&](const QImage& i) { image = i; ++deliveries; },
+                         [&](const QString& m) { message = m; ++deliveries; });
+            ASSERT_TRUE(waitUntil([&] { return deliveries > 0; }));
+            ASSERT_TRUE(AllRequestsGone());
+            EXPECT_EQ(deliveries, 1);
+            if (c.succeeds) {
+                EXPECT_EQ(image.size(), QSize(7, 5));
+                EXPECT_EQ(image.pixel(3, 2), qRgba(10, 200, 30, 255));
+            } else {
+                EXPECT_EQ(message, "Failed to download image.");
+            }
+        }
+        {
+            QByteArray kept;
+            QString message;
+            int deliveries = 0;
+            (new TMemoryDownloader)
+                ->Download(c.url, [&](const QByteArray& data) { kept = data; ++deliveries; },
+                           [&](const QString& m) { message = m; ++deliveries; }, {}, TDownloadKind::Picture);
+            ASSERT_TRUE(waitUntil([&] { return deliveries > 0; }));
+            ASSERT_TRUE(AllRequestsGone());
+            EXPECT_EQ(kept, c.succeeds ? png : QByteArray());
+            EXPECT_EQ(message, c.memoryFailure);
+        }
+        {
+            const QString target = FTargets.file(QStringLiteral("pictures%1/avatar.png").arg(++n));
+            int deliveries = 0;
+            auto* download = new TFileDownloader(c.url);
+            download->SetSavePath(target);
+            ExpectPicture(download);
+            download->OnCompleteProc = [&] { ++deliveries; };
+            download->OnFailedProc = [&] { deliveries += 100; };
+            download->Start();
+            ASSERT_TRUE(waitUntil([&] { return deliveries > 0; }));
+            ASSERT_TRUE(AllRequestsGone());
+            EXPECT_EQ(deliveries, c.succeeds ? 1 : 100);
+            EXPECT_EQ(readFile(target), c.succeeds ? png : QByteArray());
+            EXPECT_EQ(FolderEntries(QFileInfo(target).path()), c.succeeds ? QStringList { "avatar.png" } : QStringList {})
+                << "nothing left beside it";
         }
     }
 }

@@ -4,9 +4,11 @@
 #include "UserLibFixtures.h"
 #include "libraries/userlibs/UUserLibSync.h"
 #include "support/AccountFixture.h"
+#include "support/FileWrites.h"
 #include "support/RawZip.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -598,7 +600,16 @@ TEST_F(UserLibSyncTest, AVeryLongPublicListIsBoundedAndItsThumbnailsQueue)
         int passes = 0, arrived = 0, waiting = 0, most = 0, served = 0;
     };
     auto gate = std::make_shared<TGate>();
-    FServer->addRoute("GET", "/test/thumb", { [gate](const StandInRequest&, StandInServer&) {
+    // Only a picture is kept as a thumbnail.
+    QByteArray png;
+    {
+        QImage picture(2, 2, QImage::Format_ARGB32);
+        picture.fill(Qt::darkCyan);
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        picture.save(&out, "PNG");
+    }
+    FServer->addRoute("GET", "/test/thumb", { [gate, png = png.toStdString()](const StandInRequest&, StandInServer&) {
         std::unique_lock<std::mutex> guard(gate->lock);
         ++gate->arrived;
         gate->most = std::max(gate->most, ++gate->waiting);
@@ -610,7 +621,7 @@ TEST_F(UserLibSyncTest, AVeryLongPublicListIsBoundedAndItsThumbnailsQueue)
         ++gate->served;
         StandInReply reply;
         reply.contentType = "image/png";
-        reply.body = "png";
+        reply.body = png;
         return reply;
     } });
     const std::string thumb = FServer->baseUrl().toStdString() + "/test/thumb";
@@ -657,6 +668,58 @@ TEST_F(UserLibSyncTest, AVeryLongPublicListIsBoundedAndItsThumbnailsQueue)
     EXPECT_EQ(gate->arrived, total) << "each thumbnail is asked for once";
     EXPECT_EQ(gate->most, 4) << "thumbnails download a few at a time";
     EXPECT_TRUE(testsupport::waitUntil([&] { return QFileInfo::exists(bob->PublicThumbFile(listed.back()->Info.LibID)); }, 30000));
+}
+
+// The user's own cloud list of thousands is bounded as the public one is and worked into
+// the group index in one write: the first 200 entries (one named twice) become libraries
+// to download, none with a folder before its download, and they stay known when the
+// index is read again; the shared library the cut list did not reach is not taken for
+// one deleted in the cloud.
+TEST_F(UserLibSyncTest, AVeryLongCloudListIsBoundedAndWrittenOnce)
+{
+    auto one = Group(QStringLiteral("one"));
+    TWireUserLibSync sync;
+    sync.SetUserLibGroup(one.get());
+    TWireUserLibAsset* kit = PublishKit(*one, sync);
+    ASSERT_NE(kit, nullptr);
+    const QString kitID = kit->Info.ID;
+    nlohmann::json libs = nlohmann::json::array();
+    for (int i = 0; i < 3000; ++i) {
+        const int n = i == 1 ? 0 : i;
+        libs.push_back({ { "id", "Cloud-" + std::to_string(n) }, { "name", "Lib%20" + std::to_string(10000 + n) },
+                         { "description", "" }, { "version", 1 }, { "ownerEmail", "ann@example.com" },
+                         { "SharedCount", 0 }, { "isPublic", false } });
+    }
+    const std::string body = nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump();
+    FServer->addRoute("GET", "/lib/list", { [body](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.body = body;
+        return reply;
+    } });
+    testsupport::FolderChanges changes(one->GetPath());
+    ASSERT_TRUE(changes.Watching());
+    EXPECT_EQ(Run([&](auto ADone) { sync.GetAllCloudUserLibInfo(nullptr, ADone); }).Code, 0);
+    EXPECT_EQ(changes.Writes(QStringLiteral("index.xml")), 1) << "the group index is written once";
+    EXPECT_EQ(changes.FoldersMade(), 0) << "a library only listed has no folder";
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "in memory" : "read again");
+        QSet<QString> listed;
+        for (TWireUserLibAsset* lib : one->UserLibList())
+            if (lib->Info.ID != kitID) {
+                EXPECT_TRUE(lib->Info.IsNeedDownLoad);
+                EXPECT_TRUE(lib->Info.IsShared);
+                EXPECT_TRUE(lib->Info.Name.startsWith(QStringLiteral("Lib 1"))) << lib->Info.Name.toStdString();
+                listed.insert(lib->Info.LibID);
+            }
+        EXPECT_EQ(listed.size(), 199) << "the first 200 entries, one of them twice";
+        EXPECT_TRUE(listed.contains(QStringLiteral("Cloud-199")));
+        EXPECT_FALSE(listed.contains(QStringLiteral("Cloud-200")));
+        kit = one->FindLib(kitID);
+        ASSERT_NE(kit, nullptr);
+        EXPECT_TRUE(kit->Info.IsShared) << "not taken for deleted";
+        EXPECT_FALSE(kit->Info.IsCloudDeleted);
+        one->Load();
+    }
 }
 
 // A library download whose archive holds a climbing name (relative, absolute, with a
