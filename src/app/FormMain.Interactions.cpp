@@ -45,6 +45,13 @@ TWireComponent* SingleSelected(TWirePageWorker* AWorker)
     return active && active->SelItems().size() == 1 ? active->SelItems().front() : nullptr;
 }
 
+// A kind that shows one child at a time hands a link set on it on to the child it shows.
+void HandLinkToShownChild(TWireComponent* ACom, TWireLink* ALink)
+{
+    if (auto* stack = dynamic_cast<IStackCom*>(ACom))
+        stack->SetLinktoChildren(ALink);
+}
+
 // A page title as the tree takes it: without the characters a file name may not hold, nor
 // full stops.
 QString CleanPageTitle(const QString& ATitle)
@@ -110,9 +117,7 @@ void TFrm_Main::CreatePageFromLink(const QString& AComID, TWireLink* ALink)
                                                       : com->AddLink(QString());
             link->SetTargetPageID(id);
             link->FTitle = title;
-            // A kind that shows one child at a time hands its first link on to that child.
-            if (auto* stack = dynamic_cast<IStackCom*>(com))
-                stack->SetLinktoChildren(ALinks->Item(0));
+            HandLinkToShownChild(com, ALinks->Item(0));
             if (including)
                 dynamic_cast<IIncludePage*>(com)->ContentFit();
         },
@@ -155,10 +160,11 @@ void TFrm_Main::BindInteractionPanels()
             return;
         const QString id = APage ? APage->ID() : QString();
         const QString title = APage ? APage->Title() : QString();
-        FPageController->ChangeComLinks(com, [index, id, title](TWireLinks* ALinks) {
+        FPageController->ChangeComLinks(com, [com, index, id, title](TWireLinks* ALinks) {
             TWireLink* link = ALinks->Item(index);
             link->SetTargetPageID(id);
             link->FTitle = title;
+            HandLinkToShownChild(com, link);
         });
     };
     links->OnCreateGoBackLink = [this](QObject*, TWireComponent* ACom, TWireLink* ALink) {
@@ -167,8 +173,12 @@ void TFrm_Main::BindInteractionPanels()
         TAppOption* options = GetAppOption();
         if (options->IsPromptShowLinkedSourcePage) {
             bool again = true;
-            TAlert::PromptAgain(TDialogButtonTypes(BtOk), MessageTexts[msgLinkLinkedSourcePageWill], again);
+            const int answer =
+                TAlert::PromptAgain(TDialogButtonTypes(BtOk), MessageTexts[msgLinkLinkedSourcePageWill], again);
             options->IsPromptShowLinkedSourcePage = again;
+            // Closing the question without OK declines the link.
+            if (answer != mrOk)
+                return;
         }
         // The prompt may have outlived the component.
         TWireComponent* com = SingleSelected(FPageWorker);
@@ -177,10 +187,11 @@ void TFrm_Main::BindInteractionPanels()
         const int index = LinkIndexOf(com, ALink);
         if (index < 0)
             return;
-        FPageController->ChangeComLinks(com, [index](TWireLinks* ALinks) {
+        FPageController->ChangeComLinks(com, [com, index](TWireLinks* ALinks) {
             TWireLink* link = ALinks->Item(index);
             link->SetTargetPageID(TWireLink::BackTarget);
             link->FTitle.clear();
+            HandLinkToShownChild(com, link);
         });
     };
     links->OnCreateNewPageFromLink = [this](QObject*, const QString& AComID, TWireLink* ALink) {

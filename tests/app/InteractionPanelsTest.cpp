@@ -456,6 +456,149 @@ TEST_F(NewPageForAnIncludingComponentTest, TheComponentShowsTheNewPageAndNoBackR
     EXPECT_TRUE(inner->PageDocument()->GetControlsData().first_child().empty()) << "a blank page, no clone";
 }
 
+// A page with kinds that show one child at a time: a carousel of two pictures (the first
+// shown) and a scroll area.
+class StackedLinkTest : public InteractionPanelsTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(QStringLiteral(
+            R"(<control controlID="CAR" controlTypeID="ImageCarousel" x="60" y="80" w="200" h="100" zOrder="0">)"
+            R"(<groupChildrenDescriptors>)"
+            R"(<control controlID="CAR1" controlTypeID="ImageBackground" x="0" y="0" w="200" h="100" zOrder="0"/>)"
+            R"(<control controlID="CAR2" controlTypeID="ImageBackground" x="0" y="0" w="200" h="100" zOrder="1"/>)"
+            R"(</groupChildrenDescriptors></control>)"
+            R"(<control controlID="SA" controlTypeID="ScrollArea" x="360" y="80" w="220" h="150" zOrder="1">)"
+            R"(<groupChildrenDescriptors><control controlID="SAv" controlTypeID="ScrollViewPort" x="0" y="0" w="220" h="150" zOrder="0">)"
+            R"(<alias>viewPort</alias></control></groupChildrenDescriptors></control>)"));
+        FWindow->resize(1400, 900);
+        QApplication::processEvents();
+    }
+    QString TargetOf(const QString& AID) const
+    {
+        TWireComponent* c = Com(AID);
+        return c && c->Links()->Count() > 0 ? c->Links()->Item(0)->TargetPageID() : QString();
+    }
+    // Selects the component and shows the link tab for it.
+    void LinkTabOf(const QString& AID)
+    {
+        Pick(AID);
+        ASSERT_EQ(Worker()->ActiveGroup()->SelItems(), QList<TWireComponent*>{Com(AID)});
+        ChooseTab(TWireComPropPanelType::PtLink);
+        ASSERT_TRUE(Inspector()->PageLinkPanel()->isVisible());
+    }
+};
+
+// A target picked for a kind that shows one child at a time reaches the child it shows, in
+// the same undo step; choosing no target takes it from both.
+TEST_F(StackedLinkTest, APickedTargetReachesTheShownChildInTheSameStep)
+{
+    struct TCase {
+        const char* Com;
+        const char* Shown;
+        const char* Hidden;
+        // A scroll area shows its page from then on and offers no more link buttons.
+        bool Removable;
+    };
+    for (const TCase& c : {TCase{"CAR", "CAR1", "CAR2", true}, TCase{"SA", "SAv", nullptr, false}}) {
+        SCOPED_TRACE(c.Com);
+        LinkTabOf(QString::fromLatin1(c.Com));
+        TWirePage* second = PageTitled(QStringLiteral("Second"));
+        ASSERT_NE(second, nullptr);
+        CheckUndoRedo(std::string("pick a target for ") + c.Com, [&] { ChooseTargetPage(QStringLiteral("Second")); });
+        EXPECT_EQ(TargetOf(QString::fromLatin1(c.Com)), second->ID());
+        EXPECT_EQ(TargetOf(QString::fromLatin1(c.Shown)), second->ID()) << "the shown child follows";
+        if (c.Hidden) {
+            EXPECT_TRUE(TargetOf(QString::fromLatin1(c.Hidden)).isEmpty()) << "a hidden child keeps its own";
+        }
+
+        if (!c.Removable)
+            continue;
+        CheckUndoRedo(std::string("remove the target of ") + c.Com,
+                      [&] { Click(Inspector()->PageLinkPanel()->FBtn_Remove); });
+        EXPECT_TRUE(TargetOf(QString::fromLatin1(c.Com)).isEmpty());
+        EXPECT_TRUE(TargetOf(QString::fromLatin1(c.Shown)).isEmpty());
+    }
+}
+
+// The back link asks first while the option is on. Declined (the question closed with
+// Escape) it changes nothing and records nothing; accepted it points the link and the shown
+// child back, clears the title and is one step; with the box ticked it no longer asks.
+TEST_F(StackedLinkTest, TheBackLinkAsksAndADeclineChangesNothing)
+{
+    LinkTabOf(QStringLiteral("CAR"));
+    ChooseTargetPage(QStringLiteral("Second"));
+    const QString second = PageTitled(QStringLiteral("Second"))->ID();
+    ASSERT_EQ(TargetOf(QStringLiteral("CAR1")), second);
+    ASSERT_EQ(Com("CAR")->Links()->Item(0)->FTitle, QStringLiteral("Second"));
+    TPageLinkPanel* panel = Inspector()->PageLinkPanel();
+
+    struct TCase {
+        const char* Name;
+        bool AskedBefore;      // the option when the button is clicked
+        bool TickBox;          // the user ticks "don't ask again"
+        bool Accept;           // OK (else Escape)
+        bool ExpectAsked, ExpectLinked, ExpectAskAfter;
+    };
+    const TCase cases[] = {
+        {"declined", true, false, false, true, false, true},
+        {"declined, not to be asked again", true, true, false, true, false, false},
+        {"accepted", true, false, true, true, true, true},
+        {"accepted, not to be asked again", true, true, true, true, true, false},
+        {"not asked", false, false, false, false, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Each case starts from the link to the second page.
+        if (TargetOf(QStringLiteral("CAR")) != second)
+            ChooseTargetPage(QStringLiteral("Second"));
+        ASSERT_EQ(TargetOf(QStringLiteral("CAR")), second);
+        GetAppOption()->IsPromptShowLinkedSourcePage = c.AskedBefore;
+        const QString before = PageDom(Worker());
+        const int steps = Steps();
+        bool asked = false;
+        QString prompt;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            asked = true;
+            prompt = BoxText(ADialog);
+            if (c.TickBox) {
+                auto* box = ADialog->findChild<QCheckBox*>();
+                ASSERT_NE(box, nullptr);
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+            }
+            if (c.Accept)
+                QTest::mouseClick(ADialog->findChild<QPushButton*>(QStringLiteral("BtnOk")), Qt::LeftButton);
+            else
+            {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == ADialog ? focus : ADialog, Qt::Key_Escape);
+            }
+        });
+        Click(panel->FBtn_Back);
+        // A question would have shown (and been answered) within the click.
+        testsupport::StopModalWatches();
+        EXPECT_EQ(asked, c.ExpectAsked);
+        if (c.ExpectAsked) {
+            EXPECT_EQ(prompt, MessageTexts[msgLinkLinkedSourcePageWill]);
+        }
+        EXPECT_EQ(GetAppOption()->IsPromptShowLinkedSourcePage, c.ExpectAskAfter);
+        if (c.ExpectLinked) {
+            EXPECT_EQ(TargetOf(QStringLiteral("CAR")), TWireLink::BackTarget);
+            EXPECT_TRUE(Com("CAR")->Links()->Item(0)->FTitle.isEmpty());
+            EXPECT_EQ(TargetOf(QStringLiteral("CAR1")), TWireLink::BackTarget) << "the shown picture follows";
+            EXPECT_EQ(Steps(), steps + 1);
+            // One step gives the link to the second page back.
+            ASSERT_TRUE(ActivateAnew(W()));
+            Area()->viewport()->setFocus();
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "");
+        } else {
+            EXPECT_EQ(DomDifference(before, PageDom(Worker())).toStdString(), "") << "no link made";
+            EXPECT_EQ(Steps(), steps) << "no step recorded";
+        }
+    }
+}
+
 TEST_F(InteractionPanelsTest, AnInteractionIsBuiltEditedSavedAndUndoneStepByStep)
 {
     Pick("n");

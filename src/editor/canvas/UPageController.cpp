@@ -16,6 +16,7 @@
 #include "editor/interaction/UWireInteractiveData.h"
 #include "editor/interaction/UWireLinksData.h"
 
+#include <QPointer>
 #include <algorithm>
 #include <memory>
 
@@ -178,13 +179,33 @@ void TPageController::ChangeComLinks(TWireComponent* ACom, const std::function<v
     TWirePage* page = FPageWorker->CurrentPage();
     auto undo = std::make_shared<TUndoValueImpl>(QStringLiteral("LinkContent"));
     undo->AddValue(ACom->GetLinkContent());
+    // A kind that shows one child at a time hands the link on to that child: the children's
+    // links as they were, so that the step gives back theirs too.
+    // A page shown inside may be laid out anew by the change: children are held weakly.
+    TWireComList all;
+    if (auto* group = qobject_cast<TWireGroup*>(ACom))
+        group->GetAllChildComs(all);
+    QList<QPointer<TWireComponent>> children;
+    QStringList childLinks;
+    children.reserve(all.size());
+    childLinks.reserve(all.size());
+    for (TWireComponent* c : all) {
+        children << c;
+        childLinks << c->GetLinkContent();
+    }
     // The target pages keep where links come from: the old targets forget it, the new learn it.
     if (page)
         page->UpdateComLinkSources(ACom, false);
     AChange(ACom->Links());
     if (page && ALearnSources)
         page->UpdateComLinkSources(ACom, true);
-    FPageWorker->AssignComPropValue({ACom}, QStringLiteral("LinkContent"), ACom->GetLinkContent(), undo, false);
+    QList<TWireComponent*> changed{ACom};
+    for (qsizetype i = 0; i < children.size(); ++i)
+        if (children[i] && children[i]->GetLinkContent() != childLinks[i]) {
+            changed << children[i];
+            undo->AddValue(childLinks[i]);
+        }
+    FPageWorker->AssignComPropValue(changed, QStringLiteral("LinkContent"), ACom->GetLinkContent(), undo, false);
     ACom->update();
     ForViews([ACom](IPageView* AView) { AView->LinksChanged(ACom, false); });
 }
