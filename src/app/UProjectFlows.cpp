@@ -323,6 +323,11 @@ void TProjectFlows::CreateProjectFromParams(const TWireProjectParams& AParams, b
     FWindow.CreatePageWorker(Project()->GetDocument()->ProjectParam()->Params);
     FWindow.FPageController->OpenTreeOpenPage();
     FWindow.FPageWorker->setVisible(true);
+    // A new personal project has no cloud copy: nothing the project before it knew of the
+    // cloud holds for it.
+    if (AProjectType == TWireProjectType::ptPersonalProject)
+        if (TCloudProjectSyncManager* cloud = FWindow.FPersonalCloud->PersonalCloudManager())
+            cloud->MarkProjectStateToCreateNew();
     FWindow.FPageController->StorePageSize();
     GetAppOption()->GetProject()->LastChoosedPlatform = FWindow.FPageWorker->ProjectParams().WirePlatform;
     FWindow.Btn_LayExpand->setVisible(true);

@@ -21,6 +21,7 @@
 #include "Tavren/Tavren.SystemUtils.h"
 #include "components/model/UWireGroup.h"
 #include "app/FrameStartup.h"
+#include "app/FormNewProject.h"
 #include "cloud/personal/FormCloudProjectInfoDlg.h"
 #include "cloud/personal/FormCloudProjects.h"
 #include "cloud/personal/UCloudStateManager.h"
@@ -699,6 +700,73 @@ TEST_F(CloudSyncWindowTest, ClosingAChangedProjectSyncsItFirstAndThenDoesWhatThe
         // The project open now (if any) was not compared with its cloud copy.
         EXPECT_EQ(Badge()->SyncState(), TSyncState::SyNone);
     }
+}
+
+// A project made in the new-project dialog after a synced one starts with no cloud state
+// of its own: the badge says nothing, and its first sync offers it as a new cloud project
+// (an upload of the whole project), never as a change of the project synced before.
+TEST_F(CloudSyncWindowTest, ANewProjectAfterASyncedOneIsOfferedAsANewCloudProject)
+{
+    TFrm_Main* w = StartEditorA();
+    ASSERT_TRUE(Badge());
+    ASSERT_TRUE(SyncA("BtnUpload")->finish);
+    ASSERT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
+    const QString shopCloud = TCloudStateManager::I().GetCloudIDBy(w->Parts().ProjectManager->GetID(),
+                                                                   w->Parts().ProjectManager->GetName());
+    ASSERT_FALSE(shopCloud.isEmpty());
+    const int revisions = Revisions();
+
+    // Ctrl+Shift+N, a web project, Return.
+    bool created = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
+        ASSERT_NE(d, nullptr) << ADialog->metaObject()->className();
+        QTest::mouseClick(d->PlatformGroup()->Item(int(TWirePlatform::WtWeb)), Qt::LeftButton);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && focus->window() == d ? focus : static_cast<QWidget*>(d), Qt::Key_Return);
+        created = true;
+    });
+    ASSERT_TRUE(ComeBackTo(w));
+    QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return created && w->Parts().PageWorker && w->Parts().ProjectManager
+            && w->Parts().ProjectManager->FileName().isEmpty();
+    }, 20000));
+    TCloudProjectSyncManager* cloud = w->PersonalCloud()->PersonalCloudManager();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !cloud->IsRuning(); }, 20000));
+    EXPECT_EQ(cloud->ProjectState(), TCloudProjectState::cpsNone);
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyNone);
+
+    // The first sync asks to save the new project, then offers it whole as an upload.
+    const QString fresh = FFiles.file(QStringLiteral("Fresh.wf"));
+    TProjectManager::TUserInterface ui;
+    ui.ShowSaveError = [this](const QString& AText, const QString&, const QString&) { FSaveError = AText; };
+    ui.SelectSaveFileName = [fresh](const QString&) { return fresh; };
+    TProjectManager::SetUserInterface(ui);
+    QString asked;
+    AnswerNextBox(&asked, "BtnYes");
+    auto first = SyncA("BtnUpload");
+    EXPECT_EQ(asked, MessageTexts[msgCloudSyncIsNewProjectAlert]);
+    ASSERT_TRUE(first->shown) << "asked: " << asked.toStdString() << " file: "
+                              << (w->Parts().ProjectManager ? w->Parts().ProjectManager->FileName().toStdString() : "none")
+                              << " error: " << first->error.toStdString();
+    EXPECT_TRUE(first->upload);
+    EXPECT_FALSE(first->download);
+    EXPECT_FALSE(first->conflict);
+    EXPECT_TRUE(first->finish) << first->error.toStdString();
+    ASSERT_TRUE(w->Parts().ProjectManager);
+    EXPECT_TRUE(IsSameFilePath(w->Parts().ProjectManager->FileName(), fresh));
+    EXPECT_EQ(Revisions(), revisions + 1);
+    const QString freshCloud = TCloudStateManager::I().GetCloudIDBy(w->Parts().ProjectManager->GetID(),
+                                                                    w->Parts().ProjectManager->GetName());
+    EXPECT_FALSE(freshCloud.isEmpty());
+    EXPECT_NE(freshCloud, shopCloud) << "a cloud project of its own";
+    int cloudProjects = 0;
+    Accounts()->Store().Transaction([&] {
+        cloudProjects = int(TStandInStore::Int((*Accounts()->Store().QueryOne("SELECT COUNT(*) FROM cloud_projects"))[0]));
+    });
+    EXPECT_EQ(cloudProjects, 2);
+    EXPECT_EQ(Badge()->SyncState(), TSyncState::SyFinish);
 }
 
 // The cloud commands in menus: the logo menu's cloud sub-menu and the arrow beside the
