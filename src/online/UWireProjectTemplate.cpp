@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HandledException.h"
@@ -329,9 +330,15 @@ void TTemplateListItem::LoadThumbBitmap()
     FBitmap = picture;
 }
 
+void TTemplateListItem::ShowBitmap()
+{
+    // A list never enlarges an icon's picture itself: a small thumbnail is fitted here.
+    setIcon(QIcon(QPixmap::fromImage(FitPictureToArea(FBitmap, ThumbSize()))));
+}
+
 void TTemplateListItem::SetBitmap()
 {
-    setIcon(QIcon(QPixmap::fromImage(FBitmap)));
+    ShowBitmap();
     if (FTemplate.FIsEmpty || FIsRequest || FTemplate.FThumbURL.isEmpty())
         return;
     const QString thumb = FTemplate.LocalThumbPath();
@@ -343,7 +350,7 @@ void TTemplateListItem::SetBitmap()
         if (!self || AResult.Code != 0 || !QFileInfo(self->FTemplate.LocalThumbPath()).isFile())
             return;
         self->LoadThumbBitmap();
-        self->setIcon(QIcon(QPixmap::fromImage(self->FBitmap)));
+        self->ShowBitmap();
     });
 }
 

@@ -104,6 +104,8 @@ public:
 private:
     void LoadThumbBitmap();
     void SetBitmap();
+    // The icon: the bitmap fitted to the room a list gives it.
+    void ShowBitmap();
 
     TAbstractTemplate FTemplate;
     bool FIsRequest = false;

@@ -6,6 +6,7 @@
 // newer version, its "skip" remembered by the check at start-up, and the answer of a check
 // that finds nothing newer.
 #include "WindowTestSupport.h"
+#include "support/PaintedBounds.h"
 #include "support/SchemeRecorder.h"
 
 #include "AccountService.h"
@@ -30,6 +31,7 @@
 #include "online/UWireProjectTemplate.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -38,6 +40,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <map>
+#include <set>
+#include <nlohmann/json.hpp>
 
 using testsupport::OnModal;
 
@@ -83,6 +88,7 @@ protected:
         ASSERT_GT(FServer->start(0), 0);
         ASSERT_TRUE(FSeed.isValid());
         WriteTemplateSeed(FSeed.path());
+        PrepareSeed(FSeed.path());
         ASSERT_GT(SeedTemplates(*FServer, *FServer->accounts(), FSeed.path()), 0);
         // The window's user has an account at the stand-in, which its sign-in check asks.
         FServer->accounts()->SetPasswordRounds(1000);
@@ -102,6 +108,8 @@ protected:
         SetServiceAddress(TServiceAddress::saIntlApiHost, QString());
         TURLHelper::RefreshURLs(mslEnglish);
     }
+    // A fixture's change to the catalogue before the stand-in takes it in.
+    virtual void PrepareSeed(const QString&) {}
     TFrm_Main* W() const { return FWindow.get(); }
     QStringList PageTitles() const
     {
@@ -430,4 +438,84 @@ TEST_F(TemplateServiceWindowTest, ASampleProjectOpensFromTheStartPageAsANewProje
     EXPECT_FALSE(seen.sizeShownForWeb);
     EXPECT_EQ(PageTitles(), QStringList({"Welcome", "Sign in", "Home", "Settings"}));
     EXPECT_TRUE(W()->Parts().ProjectManager->FileName().isEmpty()) << "never saved over the sample";
+}
+
+// Served thumbnails far smaller than the room the list gives a template's picture, in one
+// colour: a tall one for the phone template, a wide one for the web template.
+class SmallTemplatePicturesTest : public TemplateServiceWindowTest {
+protected:
+    static inline const QColor KColour{0xD0, 0x20, 0xB0};
+    void PrepareSeed(const QString& AFolder) override
+    {
+        QFile file(AFolder + QStringLiteral("/seed.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const nlohmann::json seed = nlohmann::json::parse(file.readAll().toStdString());
+        const std::map<std::string, QSize> sizes{{"Sign-in app", QSize(40, 50)}, {"Landing site", QSize(100, 25)}};
+        std::set<std::string> written;
+        for (const auto& entry : seed["templates"])
+            if (const auto found = sizes.find(entry["name"].get<std::string>()); found != sizes.end()) {
+                QImage picture(found->second, QImage::Format_ARGB32);
+                picture.fill(KColour);
+                ASSERT_TRUE(picture.save(AFolder + QLatin1Char('/') + QString::fromStdString(entry["thumb"].get<std::string>())));
+                written.insert(found->first);
+            }
+        ASSERT_EQ(written.size(), sizes.size());
+    }
+};
+
+// The list gives each template's picture a room of 160 x 200: a small picture is enlarged
+// to fill it as far as its shape allows, in the dialog as shown.
+TEST_F(SmallTemplatePicturesTest, ATemplatesPictureFillsItsRoomInTheList)
+{
+    const struct {
+        TWirePlatform Platform;
+        const char* Title;
+        QSize Painted;
+    } cases[] = {
+        {TWirePlatform::WtMobile, "Sign-in app", QSize(160, 200)},
+        {TWirePlatform::WtWeb, "Landing site", QSize(160, 40)},
+    };
+    ASSERT_EQ(TTemplateListItem::ThumbSize(), QSize(160, 200));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Title);
+        GetAppOption()->GetProject()->LastChoosedPlatform = c.Platform;
+        bool shown = false;
+        QRect painted, room;
+        OnModal([&](QDialog* ADialog) {
+            auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
+            if (!d) {
+                ADialog->reject();
+                return;
+            }
+            shown = true;
+            // The template page, once the service's list and the template's picture are in.
+            QTest::mouseClick(d->BtnCancel(), Qt::LeftButton);
+            QListWidget* list = d->LstTemplate();
+            const QString title = QString::fromLatin1(c.Title);
+            TTemplateListItem* item = nullptr;
+            const QImage placeholder = TTemplateListItem::PlaceholderPicture();
+            EXPECT_TRUE(testsupport::waitUntil([&] {
+                const int row = ServedRowOf(list, title);
+                item = row < 0 ? nullptr : dynamic_cast<TTemplateListItem*>(list->item(row));
+                return item && item->Bitmap() != placeholder;
+            }, 10000));
+            if (item) {
+                list->scrollToItem(item);
+                const QRect cell = list->visualItemRect(item);
+                room = cell;
+                painted = testsupport::PaintedBounds(list->viewport(), cell, KColour);
+            }
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+            // Escape closes the dialog (the row above may only have stepped back a page).
+            if (d->isVisible())
+                d->SetModalResult(mrCancel);
+        });
+        ASSERT_TRUE(ActivateAnew(W()));
+        QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(shown);
+        ASSERT_FALSE(painted.isEmpty()) << "the picture shows in its cell";
+        EXPECT_TRUE(room.contains(painted));
+        EXPECT_NEAR(painted.width(), c.Painted.width(), 1);
+        EXPECT_NEAR(painted.height(), c.Painted.height(), 1);
+    }
 }

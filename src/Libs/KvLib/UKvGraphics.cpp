@@ -447,6 +447,37 @@ QImage ScaleBitmapIntoSize(const QImage& ABitmap, const QSizeF& ASize)
     return result;
 }
 
+QImage FitPictureToArea(const QImage& APicture, const QSize& AArea)
+{
+    if (APicture.isNull() || AArea.isEmpty())
+        return APicture;
+    // Page thumbnails are kept square, the page centred on a transparent ground: only the
+    // page itself is fitted.
+    QRect used;
+    if (APicture.hasAlphaChannel()) {
+        const QImage argb = APicture.convertToFormat(QImage::Format_ARGB32);
+        int left = argb.width(), top = argb.height(), right = -1, bottom = -1;
+        for (int y = 0; y < argb.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+            for (int x = 0; x < argb.width(); ++x)
+                if (qAlpha(line[x]) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        }
+        if (right < left)
+            return APicture;
+        used = QRect(QPoint(left, top), QPoint(right, bottom));
+    } else {
+        used = APicture.rect();
+    }
+    const QImage part = used == APicture.rect() ? APicture : APicture.copy(used);
+    const QSize fitted = part.size().scaled(AArea, Qt::KeepAspectRatio);
+    return fitted == part.size() ? part : part.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage PaintControlsToBitmap(const QList<QWidget*>& AControls)
 {
     if (AControls.isEmpty())

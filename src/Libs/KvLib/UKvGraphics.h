@@ -92,6 +92,9 @@ TAlphaColor FromQColor(const QColor& AColor);
 // ---- bitmaps (a null QImage stands for "no bitmap") ----
 QImage FitBitmapRectIntoSize(const QImage& ABitmap, const QRectF& ASource, const QSizeF& ASize);
 QImage ScaleBitmapIntoSize(const QImage& ABitmap, const QSizeF& ASize);
+// A picture for a list's tile or card of that size: the picture without the transparent
+// margins around it, scaled (up as well as down) to fill the size while keeping its aspect.
+QImage FitPictureToArea(const QImage& APicture, const QSize& AArea);
 QImage PaintControlsToBitmap(const QList<QWidget*>& AControls);
 QImage CropBitmap(const QImage& ABitmap, const QRectF& ARect);
 void ScaleBitmapTo(QImage& ABitmap, const QSizeF& ASize, bool AKeepAspect);

@@ -13,6 +13,7 @@
 
 #include "Libs/KvComs/KvSearchEdit.h"
 #include "Libs/KvComs/UAlert.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/PageTree/UThumbTileList.h"
 #include "Tavren/Tavren.SystemUtils.h"
@@ -210,7 +211,7 @@ void TFrame_MasterDisplay::RefreshMasters()
             item->setToolTip(master->Title());
             const QImage& thumb = master->Thumb();
             if (!thumb.isNull())
-                item->setIcon(QIcon(QPixmap::fromImage(thumb)));
+                item->setIcon(QIcon(QPixmap::fromImage(FitPictureToArea(thumb, QSize(kMasterTileIcon, kMasterTileIcon)))));
             Lst_Master->addItem(item);
         }
     }

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "Libs/KvComs/UAlert.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/PageTree/FormProjectPaste.h"
@@ -310,7 +311,8 @@ void TFrame_TrashDisplay::RebuildList()
                     white.fill(Qt::white);
                     page->SetThumb(white);
                 }
-                item->setIcon(QIcon(QPixmap::fromImage(page->Thumb())));
+                item->setIcon(QIcon(QPixmap::fromImage(
+                    FitPictureToArea(page->Thumb(), QSize(kTrashTileIcon, kTrashTileIcon)))));
             }
             Lst_Trash->addItem(item);
         }
