@@ -14,11 +14,17 @@
 #include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "app/FrameLibButtonBar.h"
+#include "PCommon/Pages/UWireZipArchive.h"
+#include "support/PaintedBounds.h"
+#include "support/ProjectFixture.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -344,6 +350,64 @@ TEST_F(ProjectPanelTest, ThePanelsButtonsFollowTheTree)
     for (const char* name : {"Btn_NewPage", "BtnNewFolder", "Btn_ProjectMoveUp", "Btn_ProjectMoveDown",
                              "Btn_ChangePageStatus", "Btn_HideNode", "Btn_ShowPageTrash"})
         EXPECT_FALSE(Panel()->Button(QString::fromLatin1(name))->isEnabled()) << name;
+}
+
+// A project whose trashed page and master carry small thumbnails, as older files may: a
+// tile shows the picture filling its room, keeping its shape, and no column of tiles is
+// narrower than that room once the list is shown.
+TEST_F(ProjectPanelTest, SmallThumbnailsFillTheirTiles)
+{
+    const QColor colour(0x20, 0xA0, 0xD0);
+    const auto png = [&colour](QSize ASize) {
+        QImage picture(ASize, QImage::Format_ARGB32);
+        picture.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return bytes;
+    };
+    const QString thumbs = QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/");
+    TZipArchive zip;
+    for (const auto& [name, data] : testsupport::FixtureProjectEntries())
+        zip.Write(name, data);
+    zip.Write(thumbs + testsupport::fixture::Old + QStringLiteral(".png"), png(QSize(40, 30)));
+    zip.Write(thumbs + testsupport::fixture::Header + QStringLiteral(".png"), png(QSize(30, 40)));
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Small.wf"));
+    {
+        QSaveFile out(file);
+        const QByteArray bytes = zip.Commit();
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit());
+    }
+    ASSERT_TRUE(W()->Projects()->CloseProject(false));
+    W()->OpenProjectFromFile(file, true);
+    ASSERT_TRUE(Worker());
+
+    // The recycle bin's tile of the page "Old" (96 pixels for its picture), and the master
+    // list's tile of "Header" (92).
+    const auto paintedIn = [&colour](TKVListBox* AList, const QString& ATitle) {
+        const QList<QListWidgetItem*> found = AList->findItems(ATitle, Qt::MatchExactly);
+        if (found.size() != 1)
+            return QRect();
+        const QRect cell = AList->visualItemRect(found.front());
+        const QRect painted = testsupport::PaintedBounds(AList->viewport(), cell, colour);
+        EXPECT_TRUE(cell.contains(painted)) << ATitle.toStdString();
+        return painted;
+    };
+    ClickButton("Btn_ShowPageTrash");
+    ASSERT_TRUE(Trash()->isVisible());
+    const QRect trashed = paintedIn(Trash()->List(), QStringLiteral("Old"));
+    EXPECT_NEAR(trashed.width(), 96, 1);
+    EXPECT_NEAR(trashed.height(), 72, 1);
+    ClickButton("Btn_ShowPageTrash");
+
+    QFrame* tab = W()->Parts().LibButtonBar->Tab(TLibType::LtMaster);
+    QTest::mouseClick(tab, Qt::LeftButton, Qt::NoModifier, tab->rect().center());
+    ASSERT_TRUE(Masters()->List()->isVisible());
+    const QRect master = paintedIn(Masters()->List(), QStringLiteral("Header"));
+    EXPECT_NEAR(master.width(), 69, 1);
+    EXPECT_NEAR(master.height(), 92, 1);
 }
 
 } // namespace

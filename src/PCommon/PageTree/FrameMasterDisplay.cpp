@@ -369,9 +369,10 @@ bool TFrame_MasterDisplay::eventFilter(QObject* AWatched, QEvent* AEvent)
                 DeleteMaster(SelectedMaster());
             else if (key == Qt::Key_F2)
                 StartEdit();
-        } else if (AEvent->type() == QEvent::Resize) {
-            LayoutColumns();
         }
+    } else if (AWatched == Lst_Master->viewport() && AEvent->type() == QEvent::Resize) {
+        // The columns share the viewport's width, which the list sets after its own resize.
+        LayoutColumns();
     } else if (AWatched == Edt_Search && AEvent->type() == QEvent::FocusIn) {
         RefreshSearchData();
     } else if (AWatched == Lst_Master->viewport() && FMasterZoomer) {

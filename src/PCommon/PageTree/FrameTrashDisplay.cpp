@@ -205,6 +205,9 @@ bool TFrame_TrashDisplay::eventFilter(QObject* AWatched, QEvent* AEvent)
 {
     if (AWatched == parentWidget() && AEvent->type() == QEvent::Resize && isVisible()) {
         PlaceInParent();
+    } else if (AWatched == Lst_Trash->viewport() && AEvent->type() == QEvent::Resize) {
+        // The columns share the viewport's width, which the list sets after its own resize.
+        LayoutColumns();
     } else if (AWatched == Lst_Trash->viewport() && FZoomer) {
         switch (AEvent->type()) {
         case QEvent::Enter: {
