@@ -20,7 +20,6 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSaveFile>
@@ -358,21 +357,12 @@ TEST_F(ProjectPanelTest, ThePanelsButtonsFollowTheTree)
 TEST_F(ProjectPanelTest, SmallThumbnailsFillTheirTiles)
 {
     const QColor colour(0x20, 0xA0, 0xD0);
-    const auto png = [&colour](QSize ASize) {
-        QImage picture(ASize, QImage::Format_ARGB32);
-        picture.fill(colour);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
-        return bytes;
-    };
     const QString thumbs = QStringLiteral("9A5BF20F-8912-4F74-9E2A-3A99ECE6F33E/");
     TZipArchive zip;
     for (const auto& [name, data] : testsupport::FixtureProjectEntries())
         zip.Write(name, data);
-    zip.Write(thumbs + testsupport::fixture::Old + QStringLiteral(".png"), png(QSize(40, 30)));
-    zip.Write(thumbs + testsupport::fixture::Header + QStringLiteral(".png"), png(QSize(30, 40)));
+    zip.Write(thumbs + testsupport::fixture::Old + QStringLiteral(".png"), testsupport::SolidPngBytes(colour, QSize(40, 30)));
+    zip.Write(thumbs + testsupport::fixture::Header + QStringLiteral(".png"), testsupport::SolidPngBytes(colour, QSize(30, 40)));
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("Small.wf"));
     {

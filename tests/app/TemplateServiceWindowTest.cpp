@@ -153,15 +153,7 @@ protected:
     bool NewProjectFromTemplate(TWirePlatform APlatform, const QString& ATitle, QStringList* AServed, bool ALetGo,
                                 QImage* AThumb = nullptr)
     {
-        GetAppOption()->GetProject()->LastChoosedPlatform = APlatform;
-        bool shown = false;
-        OnModal([&](QDialog* ADialog) {
-            auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
-            if (!d) {
-                ADialog->reject();
-                return;
-            }
-            shown = true;
+        return RunNewProjectDialog(APlatform, [&](TFrm_NewProject2* d) {
             if (ALetGo)
                 AnswerBoxOver(TFrm_NewProject2::staticMetaObject, nullptr, "BtnNo");
             QTest::mouseClick(d->BtnCancel(), Qt::LeftButton);
@@ -183,6 +175,22 @@ protected:
                 ADD_FAILURE() << "the dialog stayed open";
                 d->SetModalResult(mrCancel);
             }
+        });
+    }
+    // Ctrl+Shift+N with APlatform the one the dialog starts on; AUser works the dialog.
+    // Whether the dialog showed.
+    bool RunNewProjectDialog(TWirePlatform APlatform, const std::function<void(TFrm_NewProject2*)>& AUser)
+    {
+        GetAppOption()->GetProject()->LastChoosedPlatform = APlatform;
+        bool shown = false;
+        OnModal([&](QDialog* ADialog) {
+            auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
+            if (!d) {
+                ADialog->reject();
+                return;
+            }
+            shown = true;
+            AUser(d);
         });
         EXPECT_TRUE(ActivateAnew(W()));
         QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
@@ -454,9 +462,9 @@ protected:
         std::set<std::string> written;
         for (const auto& entry : seed["templates"])
             if (const auto found = sizes.find(entry["name"].get<std::string>()); found != sizes.end()) {
-                QImage picture(found->second, QImage::Format_ARGB32);
-                picture.fill(KColour);
-                ASSERT_TRUE(picture.save(AFolder + QLatin1Char('/') + QString::fromStdString(entry["thumb"].get<std::string>())));
+                QFile picture(AFolder + QLatin1Char('/') + QString::fromStdString(entry["thumb"].get<std::string>()));
+                ASSERT_TRUE(picture.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_GT(picture.write(testsupport::SolidPngBytes(KColour, found->second)), 0);
                 written.insert(found->first);
             }
         ASSERT_EQ(written.size(), sizes.size());
@@ -478,16 +486,8 @@ TEST_F(SmallTemplatePicturesTest, ATemplatesPictureFillsItsRoomInTheList)
     ASSERT_EQ(TTemplateListItem::ThumbSize(), QSize(160, 200));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
-        GetAppOption()->GetProject()->LastChoosedPlatform = c.Platform;
-        bool shown = false;
         QRect painted, room;
-        OnModal([&](QDialog* ADialog) {
-            auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
-            if (!d) {
-                ADialog->reject();
-                return;
-            }
-            shown = true;
+        const bool shown = RunNewProjectDialog(c.Platform, [&](TFrm_NewProject2* d) {
             // The template page, once the service's list and the template's picture are in.
             QTest::mouseClick(d->BtnCancel(), Qt::LeftButton);
             QListWidget* list = d->LstTemplate();
@@ -510,8 +510,6 @@ TEST_F(SmallTemplatePicturesTest, ATemplatesPictureFillsItsRoomInTheList)
             if (d->isVisible())
                 d->SetModalResult(mrCancel);
         });
-        ASSERT_TRUE(ActivateAnew(W()));
-        QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
         ASSERT_TRUE(shown);
         ASSERT_FALSE(painted.isEmpty()) << "the picture shows in its cell";
         EXPECT_TRUE(room.contains(painted));

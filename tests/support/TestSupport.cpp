@@ -109,7 +109,12 @@ int FreePort()
 
 QByteArray SolidPngBytes(QColor AColor, int ASize)
 {
-    QImage img(ASize, ASize, QImage::Format_ARGB32);
+    return SolidPngBytes(AColor, QSize(ASize, ASize));
+}
+
+QByteArray SolidPngBytes(QColor AColor, QSize ASize)
+{
+    QImage img(ASize, QImage::Format_ARGB32);
     img.fill(AColor);
     QByteArray bytes;
     QBuffer buf(&bytes);

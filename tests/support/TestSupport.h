@@ -39,6 +39,8 @@ QString fixturePath(const QString& relative);
 QByteArray readFile(const QString& path);
 // A PNG file's bytes: a square of ASize pixels in one colour.
 QByteArray SolidPngBytes(QColor AColor, int ASize = 8);
+// A PNG file's bytes: a picture of that size in one colour.
+QByteArray SolidPngBytes(QColor AColor, QSize ASize);
 
 // Runs the action on the next modal dialog as soon as it shows (a modal box runs its own
 // event loop, so the test cannot act on it from the line after the call).
