@@ -716,21 +716,14 @@ TEST_F(CloudSyncWindowTest, ANewProjectAfterASyncedOneIsOfferedAsANewCloudProjec
     ASSERT_FALSE(shopCloud.isEmpty());
     const int revisions = Revisions();
 
-    // Ctrl+Shift+N, a web project, Return.
-    bool created = false;
-    testsupport::OnModal([&](QDialog* ADialog) {
-        auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
-        ASSERT_NE(d, nullptr) << ADialog->metaObject()->className();
+    // Ctrl+Shift+N, the web tile, Return.
+    ASSERT_TRUE(RunNewProjectDialog(w, TWirePlatform::WtWeb, [](TFrm_NewProject2* d) {
         QTest::mouseClick(d->PlatformGroup()->Item(int(TWirePlatform::WtWeb)), Qt::LeftButton);
         QWidget* focus = QApplication::focusWidget();
         QTest::keyClick(focus && focus->window() == d ? focus : static_cast<QWidget*>(d), Qt::Key_Return);
-        created = true;
-    });
-    ASSERT_TRUE(ComeBackTo(w));
-    QTest::keyClick(w, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    }));
     ASSERT_TRUE(testsupport::waitUntil([&] {
-        return created && w->Parts().PageWorker && w->Parts().ProjectManager
-            && w->Parts().ProjectManager->FileName().isEmpty();
+        return w->Parts().PageWorker && w->Parts().ProjectManager && w->Parts().ProjectManager->FileName().isEmpty();
     }, 20000));
     TCloudProjectSyncManager* cloud = w->PersonalCloud()->PersonalCloudManager();
     ASSERT_TRUE(testsupport::waitUntil([&] { return !cloud->IsRuning(); }, 20000));

@@ -96,15 +96,7 @@ protected:
     // With ALetGo the open project, which has no file yet, is closed without saving.
     bool NewProject(TWirePlatform APlatform, const std::function<void(TFrm_NewProject2*)>& AUser, bool ALetGo = false)
     {
-        GetAppOption()->GetProject()->LastChoosedPlatform = APlatform;
-        bool shown = false;
-        OnModal([&](QDialog* ADialog) {
-            auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
-            if (!d) {
-                ADialog->reject();
-                return;
-            }
-            shown = true;
+        return RunNewProjectDialog(W(), APlatform, [&](TFrm_NewProject2* d) {
             if (ALetGo)
                 AnswerBoxOver(TFrm_NewProject2::staticMetaObject, nullptr, "BtnNo");
             AUser(d);
@@ -113,9 +105,6 @@ protected:
                 d->SetModalResult(mrCancel);
             }
         });
-        EXPECT_TRUE(ActivateAnew(W()));
-        QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-        return shown;
     }
 };
 

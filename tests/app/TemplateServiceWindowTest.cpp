@@ -153,7 +153,7 @@ protected:
     bool NewProjectFromTemplate(TWirePlatform APlatform, const QString& ATitle, QStringList* AServed, bool ALetGo,
                                 QImage* AThumb = nullptr)
     {
-        return RunNewProjectDialog(APlatform, [&](TFrm_NewProject2* d) {
+        return RunNewProjectDialog(W(), APlatform, [&](TFrm_NewProject2* d) {
             if (ALetGo)
                 AnswerBoxOver(TFrm_NewProject2::staticMetaObject, nullptr, "BtnNo");
             QTest::mouseClick(d->BtnCancel(), Qt::LeftButton);
@@ -176,25 +176,6 @@ protected:
                 d->SetModalResult(mrCancel);
             }
         });
-    }
-    // Ctrl+Shift+N with APlatform the one the dialog starts on; AUser works the dialog.
-    // Whether the dialog showed.
-    bool RunNewProjectDialog(TWirePlatform APlatform, const std::function<void(TFrm_NewProject2*)>& AUser)
-    {
-        GetAppOption()->GetProject()->LastChoosedPlatform = APlatform;
-        bool shown = false;
-        OnModal([&](QDialog* ADialog) {
-            auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
-            if (!d) {
-                ADialog->reject();
-                return;
-            }
-            shown = true;
-            AUser(d);
-        });
-        EXPECT_TRUE(ActivateAnew(W()));
-        QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-        return shown;
     }
 
     testsupport::TempFolder FData;
@@ -487,7 +468,7 @@ TEST_F(SmallTemplatePicturesTest, ATemplatesPictureFillsItsRoomInTheList)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Title);
         QRect painted, room;
-        const bool shown = RunNewProjectDialog(c.Platform, [&](TFrm_NewProject2* d) {
+        const bool shown = RunNewProjectDialog(W(), c.Platform, [&](TFrm_NewProject2* d) {
             // The template page, once the service's list and the template's picture are in.
             QTest::mouseClick(d->BtnCancel(), Qt::LeftButton);
             QListWidget* list = d->LstTemplate();

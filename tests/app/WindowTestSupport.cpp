@@ -1,5 +1,6 @@
 #include "WindowTestSupport.h"
 #include "editor/preview/UWirePreviewController.h"
+#include "app/FormNewProject.h"
 #include "Libs/KvComs/URootUI.h"
 #include "editor/canvas/UWirePageWorkScrollArea.h"
 #include "editor/canvas/UWirePageWorker.h"
@@ -319,6 +320,25 @@ bool ActivateAnew(QWidget* AWindow)
     elsewhere->hide();
     AWindow->activateWindow();
     return QTest::qWaitForWindowActive(AWindow);
+}
+
+bool RunNewProjectDialog(TFrm_Main* AWindow, TWirePlatform APlatform,
+                         const std::function<void(TFrm_NewProject2*)>& AUser)
+{
+    GetAppOption()->GetProject()->LastChoosedPlatform = APlatform;
+    bool shown = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
+        if (!d) {
+            ADialog->reject();
+            return;
+        }
+        shown = true;
+        AUser(d);
+    });
+    EXPECT_TRUE(ActivateAnew(AWindow));
+    QTest::keyClick(AWindow, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    return shown;
 }
 
 void MainWindowTest::SetUp()

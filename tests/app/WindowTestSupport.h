@@ -10,6 +10,8 @@
 #include "editor/canvas/UPageController.h"
 #include "support/TestSupport.h"
 
+class TFrm_NewProject2;
+
 #include <QAction>
 #include <QEvent>
 #include <QDesktopServices>
@@ -103,6 +105,10 @@ bool ShowActiveWindow(std::unique_ptr<TFrm_Main>& AWindow);
 // does when the user comes back to it: the window takes its commands back. False when
 // it did not become active.
 bool ActivateAnew(QWidget* AWindow);
+// Ctrl+Shift+N on the window, the new-project dialog starting on APlatform; AUser works
+// the dialog while it shows. Whether the dialog showed.
+bool RunNewProjectDialog(TFrm_Main* AWindow, TWirePlatform APlatform,
+                         const std::function<void(TFrm_NewProject2*)>& AUser);
 
 // Opens the page as the user does, by a click on its caption in the window's project tree;
 // true once the canvas shows it (false when the tree shows no row for it or it did not open).
