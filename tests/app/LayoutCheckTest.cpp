@@ -577,6 +577,20 @@ QWidget* PhonePreviewCardView(LayoutCheckTest& T)
     return card;
 }
 
+// The upload dialog once its sign-in failed (no service here): the form, after the
+// message about the failure was answered.
+QWidget* UploadView(LayoutCheckTest& T)
+{
+    auto* d = new TForm_UploadVexo(T.W());
+    d->SetProjectManager(T.W()->Parts().ProjectManager);
+    testsupport::OnModal([](QDialog* AMessage) { AMessage->reject(); });
+    d->show();
+    auto* wait = d->findChild<QWidget*>(QStringLiteral("Lay_Wait"));
+    if (!wait || !testsupport::waitUntil([wait] { return !wait->isVisible(); }, 20000))
+        return nullptr;
+    return d;
+}
+
 // The page's note beside the running prototype.
 QWidget* PageRemarkView(LayoutCheckTest& T)
 {
@@ -590,16 +604,21 @@ QWidget* PageRemarkView(LayoutCheckTest& T)
     return remark;
 }
 
+// The page's note in the flow chart's remark area.
 QWidget* FlowChartRemarkView(LayoutCheckTest& T)
 {
-    auto* remark = T.W()->findChild<TFrameFlowChartPageRemark*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!remark)
-        remark = new TFrameFlowChartPageRemark(T.W());
-    remark->SetPageRemarkText(QStringLiteral("Shows the basket and the way to pay."));
-    remark->setGeometry(40, 80, 300, 240);
-    remark->show();
-    remark->raise();
-    return remark;
+    auto* area = T.W()->findChild<QWidget*>(QStringLiteral("LayoutRemarkArea"), Qt::FindDirectChildrenOnly);
+    if (!area) {
+        area = new QWidget(T.W());
+        area->setObjectName(QStringLiteral("LayoutRemarkArea"));
+        auto* presenter = new TFlowChartPageRemarkPresenter(area);
+        presenter->CreateBinding(area);
+        presenter->SetPageRemarkText(QStringLiteral("Shows the basket and the way to pay."));
+    }
+    area->setGeometry(40, 80, 300, 240);
+    area->show();
+    area->raise();
+    return area;
 }
 
 // The whole window with the page open.
@@ -698,12 +717,7 @@ const TLayoutCase KCases[] = {
      }},
     {"SharePassword", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TForm_SetSharePassword>(T.W()); }},
     {"SendReview", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TForm_SendReview>(T.W()); }},
-    {"Upload",
-     [](LayoutCheckTest& T) {
-         auto* d = new TForm_UploadVexo(T.W());
-         d->SetProjectManager(T.W()->Parts().ProjectManager);
-         return Shown(d);
-     }},
+    {"Upload", UploadView},
     {"Welcome", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormWelcome1>(T.W()); }},
     {"SignInOrRegister", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseLoginRegister>(T.W()); }},
     {"UserInfo", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormUserInfo1>(T.W()); }},
@@ -733,7 +747,7 @@ const TLayoutCase KCases[] = {
     {"ProjectPaste", ProjectPasteView},
     {"LanguageStringError", LanguageStringErrorView},
     {"PageRemark", PageRemarkView, nullptr, true},
-    {"FlowChartRemark", FlowChartRemarkView, nullptr, true},
+    {"FlowChartRemark", FlowChartRemarkView},
 };
 
 // The page inspector on its own at the width the inspector column has on a large screen:

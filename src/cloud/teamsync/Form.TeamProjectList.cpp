@@ -36,10 +36,52 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <pugixml.hpp>
 
 namespace {
+
+// The project list with its column names on top, inside its frame: the names scroll
+// sideways with the rows, so that a screen narrower than the columns shows the dialog
+// whole and scrolls both together.
+class TProjectListView : public QListWidget {
+public:
+    explicit TProjectListView(QWidget* AParent) : QListWidget(AParent)
+    {
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceHeader(); });
+    }
+    void SetHeader(QWidget* AHeader)
+    {
+        FHeader = AHeader;
+        AHeader->setParent(this);
+        AHeader->show();
+        PlaceHeader();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override
+    {
+        QListWidget::resizeEvent(AEvent);
+        PlaceHeader();
+    }
+
+private:
+    void PlaceHeader()
+    {
+        if (!FHeader)
+            return;
+        const int high = FHeader->sizeHint().height();
+        if (viewportMargins().top() != high)
+            setViewportMargins(0, high, 0, 0);
+        const QRect rows = viewport()->geometry();
+        FHeader->setGeometry(rows.left() - horizontalScrollBar()->value(), rows.top() - high,
+                             std::max(rows.width(), FHeader->minimumSizeHint().width()), high);
+    }
+    QPointer<QWidget> FHeader;
+};
+
 
 constexpr int KTeamRowHeight = 44;
 
@@ -335,8 +377,9 @@ TFormTeamProjectList::TFormTeamProjectList(QWidget* AOwner) : TFrm_Dialog(AOwner
         headerRow->addWidget(l, w > 0 ? 0 : 1);
         FHeaderLabels << l;
     }
-    rows->addWidget(header);
-    Lst_Project = new QListWidget(this);
+    auto* list = new TProjectListView(this);
+    list->SetHeader(header);
+    Lst_Project = list;
     Lst_Project->setObjectName(QStringLiteral("Lst_Project"));
     Lst_Project->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Lst_Project->installEventFilter(this);
