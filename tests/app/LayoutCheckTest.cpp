@@ -736,6 +736,13 @@ const TLayoutCase KCases[] = {
     {"DownloadPhoneApp",
      [](LayoutCheckTest& T) { return Shown(new TForm_DownloadApp(T.W(), T.W()->Parts().ProjectManager, {})); }},
     {"PhonePreviewCard", PhonePreviewCardView, nullptr, true},
+    {"PhonePreviewCardAfterASave",
+     [](LayoutCheckTest& T) {
+         auto* card = static_cast<TFrameLocalWebServer*>(PhonePreviewCardView(T));
+         card->NotifyRefresh();
+         return static_cast<QWidget*>(card);
+     },
+     nullptr, true},
     {"WeChat", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_WireWechat>(T.W()); }},
     {"NewSection", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TForm_NewSection>(T.W()); }},
     {"MultiImageSelect", MultiImageView},
@@ -866,6 +873,24 @@ struct TCheckFixture {
     const char* Says;
 };
 
+// A list "Members" of one row whose widget "MemberRow" holds a tick box, AMargin from the
+// row's left: the list's item and the row widget.
+std::pair<QListWidgetItem*, QWidget*> MemberRowWithTickBox(QWidget* AWindow, int AMargin)
+{
+    auto* list = new QListWidget(AWindow);
+    list->setObjectName(QStringLiteral("Members"));
+    list->setGeometry(10, 10, 300, 200);
+    auto* item = new QListWidgetItem(list);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("MemberRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(AMargin, 2, 4, 2);
+    layout->addWidget(new QCheckBox(QStringLiteral("Ann"), row));
+    item->setSizeHint(QSize(200, 30));
+    list->setItemWidget(item, row);
+    return {item, row};
+}
+
 const TCheckFixture KCheckFixtures[] = {
     {"a panel wider than a scrolled area that does not scroll sideways",
      [](QWidget* AWindow, bool AFaulty) {
@@ -894,38 +919,19 @@ const TCheckFixture KCheckFixtures[] = {
      "lies over what Members draws itself in its row: its text \"Ann\""},
     {"the view's tick box and the row widget's own in one list row",
      [](QWidget* AWindow, bool AFaulty) {
-         auto* list = new QListWidget(AWindow);
-         list->setObjectName(QStringLiteral("Members"));
-         list->setGeometry(10, 10, 300, 200);
-         auto* item = new QListWidgetItem(list);
+         QListWidgetItem* item = MemberRowWithTickBox(AWindow, 30).first;
          // A check state has the view draw a box of its own under the row widget.
          if (AFaulty)
              item->setCheckState(Qt::Unchecked);
-         auto* row = new QWidget;
-         row->setObjectName(QStringLiteral("MemberRow"));
-         auto* layout = new QHBoxLayout(row);
-         layout->setContentsMargins(30, 2, 4, 2);
-         layout->addWidget(new QCheckBox(QStringLiteral("Ann"), row));
-         item->setSizeHint(QSize(200, 30));
-         list->setItemWidget(item, row);
      },
      "MemberRow: shows 2 tick boxes in one row"},
     {"two tick boxes in one list row widget",
      [](QWidget* AWindow, bool AFaulty) {
-         auto* list = new QListWidget(AWindow);
-         list->setGeometry(10, 10, 300, 200);
-         auto* item = new QListWidgetItem(list);
-         auto* row = new QWidget;
-         row->setObjectName(QStringLiteral("MemberRow"));
-         auto* layout = new QHBoxLayout(row);
-         layout->setContentsMargins(4, 2, 4, 2);
-         layout->addWidget(new QCheckBox(QStringLiteral("Ann"), row));
+         QWidget* row = MemberRowWithTickBox(AWindow, 4).second;
          auto* second = new QCheckBox(row);
          second->setObjectName(QStringLiteral("check"));
-         layout->addWidget(second);
+         row->layout()->addWidget(second);
          second->setVisible(AFaulty);
-         item->setSizeHint(QSize(200, 30));
-         list->setItemWidget(item, row);
      },
      "MemberRow: shows 2 tick boxes in one row"},
     {"two labels of a list row widget drawn over each other",

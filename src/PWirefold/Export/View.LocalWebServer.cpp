@@ -175,8 +175,11 @@ void TFrameLocalWebServer::FitHeight()
     const QPoint rest = RestingPos();
     const bool resting = pos() == rest;
     setFixedHeight(std::max(height, content->totalMinimumSize().height()));
-    // A card at rest stays at rest: its lower edge keeps its place over the window.
-    if (resting)
+    // A card at rest stays at rest, and a sliding one comes to rest: its lower edge keeps
+    // its place over the window.
+    if (FSlide)
+        FSlide->setEndValue(RestingPos());
+    else if (resting)
         move(RestingPos());
 }
 
