@@ -499,10 +499,14 @@ public:
     }
 };
 
-// The team's project list with two projects in its rows.
+// The team's project list with two projects in its rows, as they come once the list it
+// asks for on showing answered (here without a service: the rows are put in then).
 QWidget* TeamProjectListView(LayoutCheckTest& T)
 {
     auto* d = new TFormTeamProjectList(T.W());
+    d->show();
+    if (!testsupport::waitUntil([d] { return !d->IsBusy(); }, 20000))
+        return nullptr;
     for (const char* title : {"Shop app", "Onboarding flow with a rather long project name"}) {
         auto info = std::make_unique<TProjectInfo>();
         info->FID = QString::fromLatin1(title).left(4);
@@ -514,7 +518,7 @@ QWidget* TeamProjectListView(LayoutCheckTest& T)
         item->setSizeHint(QSize(row->minimumSizeHint().width(), 44));
         d->Lst_Project->setItemWidget(item, row);
     }
-    return Shown(d);
+    return d;
 }
 
 QWidget* CloudProjectInfoView(LayoutCheckTest& T)
@@ -746,7 +750,13 @@ const TLayoutCase KCases[] = {
     {"WeChat", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_WireWechat>(T.W()); }},
     {"NewSection", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TForm_NewSection>(T.W()); }},
     {"MultiImageSelect", MultiImageView},
-    {"ColourSelector", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TForm_ColorSelector>(T.W()); }},
+    {"ColourSelector",
+     [](LayoutCheckTest& T) {
+         // The colours of the selected button in its rows of swatches.
+         auto* d = new TForm_ColorSelector(T.W());
+         d->SetSelCom(T.Root()->GetComByID(QStringLiteral("B1"), true));
+         return Shown(d);
+     }},
     {"TemplateUpload", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_TemplateUpload>(T.W()); }},
     {"ProjectExamples", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ProjectExamples>(T.W()); }},
     {"InteractionSet", InteractionSetView},

@@ -1,6 +1,7 @@
 #include "cloud/teamsync/Form.TeamProjectList.h"
 #include "cloud/FormCloudDialogParts.h"
 
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UAccessManager.h"
@@ -192,7 +193,10 @@ TFrameProjectItemRender::TFrameProjectItemRender(QWidget* AParent) : QWidget(APa
     nameRow->setContentsMargins(0, 0, 0, 0);
     Img_NoSync = label("Img_NoSync");
     Img_NoSync->setText(QStringLiteral("\u26a0"));
-    Lab_Name = label("Lab_Name");
+    // A name longer than its column is cut with a mark and named whole in its hint.
+    auto* name = new TKvElidedLabel(this);
+    name->setObjectName(QStringLiteral("Lab_Name"));
+    Lab_Name = name;
     nameRow->addWidget(Img_NoSync);
     nameRow->addWidget(Lab_Name, 1);
     cell(nameCell, 0);
@@ -283,8 +287,7 @@ void TFrameProjectItemRender::ShowRecord()
     if (!FProjectInfo)
         return;
     const TProjectInfo& p = *FProjectInfo;
-    Lab_Name->setText(p.FTitle);
-    Lab_Name->setToolTip(p.FTitle);
+    Lab_Name->SetFullText(p.FTitle);
     Lab_LastModifyDate->setText(p.FLastUpdatTime.isValid()
                                     ? p.FLastUpdatTime.toLocalTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"))
                                     : QString());

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 
+class TKvElidedLabel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -48,7 +49,7 @@ public:
 
     std::function<void(TProjectInfo*, TSyncProjectAction)> OnProjectAction;
 
-    QLabel* Lab_Name = nullptr;
+    TKvElidedLabel* Lab_Name = nullptr;
     QLabel* Lab_Platform = nullptr;
     QLabel* Lab_LastModifyDate = nullptr;
     QPushButton* Lab_URL = nullptr;
