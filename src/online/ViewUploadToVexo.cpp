@@ -31,6 +31,8 @@ QWidget* NewLayer(QWidget* ABody, const char* AName)
     auto* layer = new QWidget(ABody);
     layer->setObjectName(QString::fromLatin1(AName));
     layer->setAutoFillBackground(true);
+    // Shown over the form on purpose (the form waits under it), not laid out beside it.
+    layer->setProperty("layoutOverlay", true);
     layer->hide();
     return layer;
 }

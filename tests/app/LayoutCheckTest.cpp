@@ -51,9 +51,39 @@
 #include "libraries/userlibs/FormAddLibDlg.h"
 #include "Libs/KvComs/UDialogForm.h"
 #include "libraries/userlibs/FormUserLibManagerDlg.h"
+#include "PCommon/Language/FormLanguageStringError.h"
+#include "PCommon/PageTree/FormProjectPaste.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
+#include "Libs/KvComs/UKvQRCode.h"
+#include "cloud/View.AbnormalAccount.h"
+#include "cloud/View.EnterpriseLoginRegister.h"
+#include "cloud/View.Welcome.h"
+#include "cloud/personal/FormCloudProjectInfoDlg.h"
+#include "cloud/personal/FormCloudProjects.h"
+#include "cloud/personal/FormCloudPublish.h"
+#include "cloud/personal/UCloudUtils.h"
+#include "cloud/personal/UPublishManager.h"
+#include "cloud/teamadmin/UWireEnterpriseItems.h"
+#include "cloud/teamadmin/View.EnterpriseGroup.h"
+#include "cloud/teamadmin/View.EnterpriseMemberManager.h"
+#include "cloud/teamsync/Form.TeamProjectRevision.h"
+#include "components/kinds/FormMultiImgSelected.h"
+#include "editor/interaction/editors/FormInteractionSet.h"
+#include "editor/preview/FramePageRemark.h"
+#include "flowchart/UFlowChartPageRemark.h"
+#include "libraries/ULibraryShareDialogs.h"
+#include "libraries/userlibs/FormPublicLibManagerDlg.h"
+#include "online/FormTemplateUpload.h"
+#include "online/ViewUploadToVexo.h"
+#include "online/design/FormColorSelect.h"
+#include "online/design/FormNewSection.h"
 #include "support/LayoutCheck.h"
 
+#include <QCheckBox>
+#include <QDir>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImage>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +189,9 @@ struct TLayoutCase {
     // A known fault that is not mended yet: the case still opens the view and saves its
     // pictures, and is skipped naming the fault instead of failing.
     const char* KnownFault = nullptr;
+    // A card floating over the window (no window of its own): checked like a dialog for
+    // controls touching its edges.
+    bool Card = false;
 };
 
 std::ostream& operator<<(std::ostream& AOut, const TLayoutCase& ACase) { return AOut << ACase.Name; }
@@ -225,7 +258,9 @@ protected:
         const QString where = QStringLiteral("%1 on %2, %3").arg(QString::fromLatin1(GetParam().Name),
                                                                  QString::fromLatin1(AScreen.Label),
                                                                  QString::fromLatin1(ALanguage));
-        const QStringList faults = testsupport::LayoutFaults(view);
+        QStringList faults = testsupport::LayoutFaults(view);
+        if (GetParam().Card)
+            faults << testsupport::DialogEdgeFaults(view);
         FFaultCount += faults.size();
         if (GetParam().KnownFault && !faults.isEmpty())
             FKnownFaults << where + QStringLiteral(": ") + faults.first();
@@ -402,6 +437,194 @@ QWidget* Shown(TDialog* ADialog)
     return ADialog;
 }
 
+
+// A few members of a team, as the service lists them.
+std::vector<TEnterpriseMember> SomeMembers()
+{
+    const char* names[][2] = {{"Ann Lee", "ann@example.com"}, {"Ben Okafor", "ben.okafor@example.com"}, {"Cid", "cid@example.com"}};
+    std::vector<TEnterpriseMember> out;
+    qint32 id = 101;
+    for (const auto& n : names) {
+        TEnterpriseMember m;
+        m.FName = QString::fromLatin1(n[0]);
+        m.FEmail = QString::fromLatin1(n[1]);
+        m.FRole = id == 101 ? erOwner : erMember;
+        m.FID = id++;
+        out.push_back(m);
+    }
+    return out;
+}
+
+// The member picker with the team's members in its rows, as it lists them once they came.
+QWidget* MemberPickerView(LayoutCheckTest& T)
+{
+    auto* d = new TFrm_EnterpriseSelectMemberDlg(T.W());
+    for (const TEnterpriseMember& m : SomeMembers()) {
+        auto* row = new TMemberListBoxItem(d->Lst_Members);
+        row->SetItemType(itMember);
+        row->SetMemberInfo(m);
+    }
+    return Shown(d);
+}
+
+QWidget* ProjectContributorsView(LayoutCheckTest& T)
+{
+    auto* d = new TFrm_EnterpriseProjectContributors(T.W());
+    d->RefreshMemberList(SomeMembers());
+    return Shown(d);
+}
+
+QWidget* MemberManagerView(LayoutCheckTest& T)
+{
+    auto* d = new TFrm_EnterpriseMemberManager(T.W());
+    d->Presenter()->Model()->RefreshMemberList(SomeMembers());
+    d->InitMemberList(SomeMembers());
+    return Shown(d);
+}
+
+std::vector<TEnterpriseGroupInfo> SomeGroups() { return {{1, QStringLiteral("Design")}, {2, QStringLiteral("Research")}}; }
+
+// A library's sharing dialog whose service answers with the members shared with.
+class TShareWithSomeMembers : public TFrm_LibraryShareDlg {
+public:
+    TShareWithSomeMembers(QWidget* AOwner, bool AByEmail)
+        : TFrm_LibraryShareDlg(AOwner, MessageTexts[msgShare], QStringLiteral("Buttons"), AByEmail)
+    {
+        TLibraryShareService service;
+        service.GetMembers = [](QObject*, TLibraryShareService::TMembers ASuccess, TLibraryShareService::TFail) {
+            ASuccess(SomeMembers());
+        };
+        SetService(service);
+        RequestMembers();
+    }
+};
+
+// The team's project list with two projects in its rows, as they come once the list it
+// asks for on showing answered (here without a service: the rows are put in then).
+QWidget* TeamProjectListView(LayoutCheckTest& T)
+{
+    auto* d = new TFormTeamProjectList(T.W());
+    d->show();
+    if (!testsupport::waitUntil([d] { return !d->IsBusy(); }, 20000))
+        return nullptr;
+    for (const char* title : {"Shop app", "Onboarding flow with a rather long project name"}) {
+        auto info = std::make_unique<TProjectInfo>();
+        info->FID = QString::fromLatin1(title).left(4);
+        info->FTitle = QString::fromLatin1(title);
+        info->FLastUpdatTime = QDateTime(QDate(2026, 3, 4), QTime(10, 30));
+        auto* item = new QListWidgetItem(d->Lst_Project);
+        auto* row = new TFrameProjectItemRender(d->Lst_Project);
+        row->SetProjectInfo(std::move(info));
+        item->setSizeHint(QSize(row->minimumSizeHint().width(), 44));
+        d->Lst_Project->setItemWidget(item, row);
+    }
+    return d;
+}
+
+QWidget* CloudProjectInfoView(LayoutCheckTest& T)
+{
+    auto* d = new TFrm_CloudProjectInfoDlg(T.W(), new TCloudProjectNet(T.W()));
+    d->SetProjectName(QStringLiteral("Canvas"));
+    d->SetIsDemo(true);
+    return Shown(d);
+}
+
+QWidget* ProjectPasteView(LayoutCheckTest& T)
+{
+    auto* tree = T.W()->findChild<TWireProjectTree*>();
+    if (!tree)
+        return nullptr;
+    return Shown(new TFrmProjectPaste(T.W(), TClipboardType::CtCut, tree));
+}
+
+QWidget* MultiImageView(LayoutCheckTest& T)
+{
+    QStringList pictures;
+    for (int i = 0; i < 3; ++i) {
+        QImage picture(120 + 20 * i, 90, QImage::Format_ARGB32);
+        picture.fill(QColor::fromHsv(i * 90, 160, 220));
+        const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("layout-picture-%1.png").arg(i));
+        picture.save(path);
+        pictures << path;
+    }
+    auto* d = new TForm_MultiImgSelected(T.W());
+    d->SetImgList(pictures);
+    d->SetItemIndex(0);
+    return Shown(d);
+}
+
+QWidget* LanguageStringErrorView(LayoutCheckTest& T)
+{
+    auto* d = new TFrmLanguageStringError(T.W());
+    d->SetErrorText(QStringLiteral("MobilePreview\r\nWebServerScanQRCode\r\nEnterpriseSelectMemberTitle"));
+    return Shown(d);
+}
+
+QWidget* InteractionSetView(LayoutCheckTest& T)
+{
+    auto* d = new TFrm_InteractionSet(T.W());
+    d->SetCom(T.Root()->GetComByID(QStringLiteral("B1"), true), T.Root()->GetComByID(QStringLiteral("B2"), true));
+    return Shown(d);
+}
+
+// The phone preview's card over the window, showing the code to scan.
+QWidget* PhonePreviewCardView(LayoutCheckTest& T)
+{
+    auto* card = T.W()->findChild<TFrameLocalWebServer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!card)
+        card = new TFrameLocalWebServer(T.W());
+    card->UpdateWebServerStatus(TLocalWebServerStatus::lwLaunchSuccess, QString());
+    card->QRCode()->SetText(QStringLiteral("http://192.168.1.20:8080/Zx81q/mobilepreview"));
+    card->move(card->RestingPos());
+    card->show();
+    card->raise();
+    return card;
+}
+
+// The upload dialog once its sign-in failed (no service here): the form, after the
+// message about the failure was answered.
+QWidget* UploadView(LayoutCheckTest& T)
+{
+    auto* d = new TForm_UploadVexo(T.W());
+    d->SetProjectManager(T.W()->Parts().ProjectManager);
+    testsupport::OnModal([](QDialog* AMessage) { AMessage->reject(); });
+    d->show();
+    auto* wait = d->findChild<QWidget*>(QStringLiteral("Lay_Wait"));
+    if (!wait || !testsupport::waitUntil([wait] { return !wait->isVisible(); }, 20000))
+        return nullptr;
+    return d;
+}
+
+// The page's note beside the running prototype.
+QWidget* PageRemarkView(LayoutCheckTest& T)
+{
+    auto* remark = T.W()->findChild<TFrm_PageRemark*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!remark)
+        remark = new TFrm_PageRemark(T.W());
+    remark->SetText(QStringLiteral("Sign-up page: the user types an address and a password twice."));
+    remark->setGeometry(T.W()->width() - TFrm_PageRemark::KWidth - 20, 80, TFrm_PageRemark::KWidth, 360);
+    remark->show();
+    remark->raise();
+    return remark;
+}
+
+// The page's note in the flow chart's remark area.
+QWidget* FlowChartRemarkView(LayoutCheckTest& T)
+{
+    auto* area = T.W()->findChild<QWidget*>(QStringLiteral("LayoutRemarkArea"), Qt::FindDirectChildrenOnly);
+    if (!area) {
+        area = new QWidget(T.W());
+        area->setObjectName(QStringLiteral("LayoutRemarkArea"));
+        auto* presenter = new TFlowChartPageRemarkPresenter(area);
+        presenter->CreateBinding(area);
+        presenter->SetPageRemarkText(QStringLiteral("Shows the basket and the way to pay."));
+    }
+    area->setGeometry(40, 80, 300, 240);
+    area->show();
+    area->raise();
+    return area;
+}
+
 // The whole window with the page open.
 QWidget* MainWindow(LayoutCheckTest& T)
 {
@@ -446,13 +669,102 @@ const TLayoutCase KCases[] = {
     {"ExportImages", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportImage>(T.W()); }},
     {"ExportApp", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrmExportApp>(T.W()); }},
     {"ExportHtml", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ExportHtml>(T.W(), T.W()->Parts().ProjectManager); }},
-    {"ProjectContributors", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseProjectContributors>(T.W()); }},
+    {"ProjectContributors", ProjectContributorsView},
     {"ProjectMembers", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseContributorsDlg>(T.W()); }},
     {"AddContributor", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseAddContributorDlg>(T.W()); }},
-    {"MemberPicker", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseSelectMemberDlg>(T.W()); }},
+    {"MemberPicker", MemberPickerView},
     {"PublishAndShare", [](LayoutCheckTest& T) { return Shown(NewPublishAndShare(T.W(), T.W()->Parts().ProjectManager)); }},
     {"FirstUpload", [](LayoutCheckTest& T) { return Shown(NewFirstUpload(T.W(), T.File())); }},
     {"TeamFirstUpload", [](LayoutCheckTest& T) { return Shown(NewTeamFirstUpload(T.W())); }},
+    {"TeamMembers", MemberManagerView},
+    {"AddTeamMember", [](LayoutCheckTest& T) { return Shown(new TFrm_EnterpriseAddMemberDlg(SomeGroups(), T.W())); }},
+    {"InviteTeamMember", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormInviteMember>(T.W()); }},
+    {"TeamGroups", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseGroupInfoDlg>(T.W()); }},
+    {"TeamInfo", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseCompanyInfoDlg>(T.W()); }},
+    {"SetContributorName", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormSetContributorName>(T.W()); }},
+    {"ShareLibraryByEmail", [](LayoutCheckTest& T) { return Shown(new TShareWithSomeMembers(T.W(), true)); }},
+    {"ShareLibrary", [](LayoutCheckTest& T) { return Shown(new TShareWithSomeMembers(T.W(), false)); }},
+    {"ShareTeamLibrary",
+     [](LayoutCheckTest& T) { return Shown(new TFrm_EnterpriseLibShareDlg(T.W(), QStringLiteral("L1"), QStringLiteral("Buttons"))); }},
+    {"ShareTeamStyles",
+     [](LayoutCheckTest& T) {
+         TLibraryRec lib;
+         lib.ID = QStringLiteral("S1");
+         lib.LibID = QStringLiteral("S1");
+         lib.Name = QStringLiteral("Brand styles");
+         return Shown(new TFrm_EnterpriseStyleShareDlg(T.W(), lib));
+     }},
+    {"TeamProjects", TeamProjectListView},
+    {"TeamProjectRevisions",
+     [](LayoutCheckTest& T) {
+         auto* d = new TFormTeamProjectRevisions(T.W());
+         d->SetProjectName(QStringLiteral("Canvas"));
+         d->SetIsDemo(true);
+         return Shown(d);
+     }},
+    {"ForceDownloadTips", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormForceDownloadTips>(T.W()); }},
+    {"TeamSync",
+     [](LayoutCheckTest& T) {
+         auto* d = new TFrm_EnterpriseSyncDlg(T.W());
+         d->SetSyncState(TEnterpriseSyncState::ssSync);
+         d->SetProjectName(QStringLiteral("Canvas"));
+         return Shown(d);
+     }},
+    {"CloudProjects",
+     [](LayoutCheckTest& T) { return Shown(new TFrm_CloudProjects(T.W(), new TCloudProjectsManager)); }},
+    {"CloudProjectInfo", CloudProjectInfoView},
+    {"ShareOptions",
+     [](LayoutCheckTest& T) {
+         auto* d = new TForm_ShareOptions(T.W());
+         d->SetProjectManager(T.W()->Parts().ProjectManager);
+         return Shown(d);
+     }},
+    {"SharePassword", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TForm_SetSharePassword>(T.W()); }},
+    {"SendReview", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TForm_SendReview>(T.W()); }},
+    {"Upload", UploadView},
+    {"Welcome", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormWelcome1>(T.W()); }},
+    {"SignInOrRegister", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_EnterpriseLoginRegister>(T.W()); }},
+    {"UserInfo", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFormUserInfo1>(T.W()); }},
+    {"NickName",
+     [](LayoutCheckTest& T) {
+         auto* d = new TFormNickName(T.W());
+         d->SetNickName(QStringLiteral("Ann Lee"));
+         return Shown(d);
+     }},
+    {"AbnormalAccount",
+     [](LayoutCheckTest& T) {
+         auto* d = new TFormAbnormalAccount1(T.W());
+         d->SetAlertText(MessageTexts[msgAssetErrorByImageMissing]);
+         return Shown(d);
+     }},
+    {"DownloadPhoneApp",
+     [](LayoutCheckTest& T) { return Shown(new TForm_DownloadApp(T.W(), T.W()->Parts().ProjectManager, {})); }},
+    {"PhonePreviewCard", PhonePreviewCardView, nullptr, true},
+    {"PhonePreviewCardAfterASave",
+     [](LayoutCheckTest& T) {
+         auto* card = static_cast<TFrameLocalWebServer*>(PhonePreviewCardView(T));
+         card->NotifyRefresh();
+         return static_cast<QWidget*>(card);
+     },
+     nullptr, true},
+    {"WeChat", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_WireWechat>(T.W()); }},
+    {"NewSection", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TForm_NewSection>(T.W()); }},
+    {"MultiImageSelect", MultiImageView},
+    {"ColourSelector",
+     [](LayoutCheckTest& T) {
+         // The colours of the selected button in its rows of swatches.
+         auto* d = new TForm_ColorSelector(T.W());
+         d->SetSelCom(T.Root()->GetComByID(QStringLiteral("B1"), true));
+         return Shown(d);
+     }},
+    {"TemplateUpload", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_TemplateUpload>(T.W()); }},
+    {"ProjectExamples", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_ProjectExamples>(T.W()); }},
+    {"InteractionSet", InteractionSetView},
+    {"PublicLibraries", [](LayoutCheckTest& T) { return LayoutCheckTest::Show<TFrm_PublicLibManagerDlg>(T.W()); }},
+    {"ProjectPaste", ProjectPasteView},
+    {"LanguageStringError", LanguageStringErrorView},
+    {"PageRemark", PageRemarkView, nullptr, true},
+    {"FlowChartRemark", FlowChartRemarkView},
 };
 
 // The page inspector on its own at the width the inspector column has on a large screen:
@@ -571,6 +883,24 @@ struct TCheckFixture {
     const char* Says;
 };
 
+// A list "Members" of one row whose widget "MemberRow" holds a tick box, AMargin from the
+// row's left: the list's item and the row widget.
+std::pair<QListWidgetItem*, QWidget*> MemberRowWithTickBox(QWidget* AWindow, int AMargin)
+{
+    auto* list = new QListWidget(AWindow);
+    list->setObjectName(QStringLiteral("Members"));
+    list->setGeometry(10, 10, 300, 200);
+    auto* item = new QListWidgetItem(list);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("MemberRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(AMargin, 2, 4, 2);
+    layout->addWidget(new QCheckBox(QStringLiteral("Ann"), row));
+    item->setSizeHint(QSize(200, 30));
+    list->setItemWidget(item, row);
+    return {item, row};
+}
+
 const TCheckFixture KCheckFixtures[] = {
     {"a panel wider than a scrolled area that does not scroll sideways",
      [](QWidget* AWindow, bool AFaulty) {
@@ -597,6 +927,23 @@ const TCheckFixture KCheckFixtures[] = {
          list->setItemWidget(item, row);
      },
      "lies over what Members draws itself in its row: its text \"Ann\""},
+    {"the view's tick box and the row widget's own in one list row",
+     [](QWidget* AWindow, bool AFaulty) {
+         QListWidgetItem* item = MemberRowWithTickBox(AWindow, 30).first;
+         // A check state has the view draw a box of its own under the row widget.
+         if (AFaulty)
+             item->setCheckState(Qt::Unchecked);
+     },
+     "MemberRow: shows 2 tick boxes in one row"},
+    {"two tick boxes in one list row widget",
+     [](QWidget* AWindow, bool AFaulty) {
+         QWidget* row = MemberRowWithTickBox(AWindow, 4).second;
+         auto* second = new QCheckBox(row);
+         second->setObjectName(QStringLiteral("check"));
+         row->layout()->addWidget(second);
+         second->setVisible(AFaulty);
+     },
+     "MemberRow: shows 2 tick boxes in one row"},
     {"two labels of a list row widget drawn over each other",
      [](QWidget* AWindow, bool AFaulty) {
          auto* list = new QListWidget(AWindow);

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -375,10 +376,14 @@ TEST_F(ProjectContributorsTest, TeamMembersPickedJoinOnceAndContributorsAreNotOf
         for (int i = 0; i < APicker->Lst_Members->count(); ++i)
             offered << static_cast<TMemberListBoxItem*>(APicker->Lst_Members->item(i))->MemberInfo().FEmail;
         EXPECT_FALSE(APicker->ButtonOK()->isEnabled());
-        for (int i = 0; i < APicker->Lst_Members->count(); ++i)
-            if (static_cast<TMemberListBoxItem*>(APicker->Lst_Members->item(i))->MemberInfo().FEmail
-                == QLatin1String("cy@example.com"))
-                ClickContributorRow(APicker->Lst_Members, i);
+        // Cy is ticked through the row's one tick box: the invitation follows it.
+        for (int i = 0; i < APicker->Lst_Members->count(); ++i) {
+            auto* row = static_cast<TMemberListBoxItem*>(APicker->Lst_Members->item(i));
+            if (row->MemberInfo().FEmail == QLatin1String("cy@example.com")) {
+                APicker->Lst_Members->scrollToItem(row);
+                QTest::mouseClick(row->Row()->findChild<QCheckBox*>(), Qt::LeftButton);
+            }
+        }
         QTest::mouseClick(APicker->ButtonOK(), Qt::LeftButton);
     });
     QTest::mouseClick(view->Btn_RecentAdd, Qt::LeftButton);

@@ -112,7 +112,7 @@ TEST_F(MemberListFixture, CheckedMembersComeLastToFirst)
     // A click on the row's box checks the item; checking the item ticks the box.
     QTest::mouseClick(items[0]->Row()->findChild<TKvCheckBox*>("check"), Qt::LeftButton);
     EXPECT_TRUE(items[0]->IsChecked());
-    items[2]->setCheckState(Qt::Checked);
+    items[2]->SetIsChecked(true);
     EXPECT_TRUE(items[2]->Row()->findChild<TKvCheckBox*>("check")->isChecked());
     items[3]->SetIsChecked(true);
     std::vector<TEnterpriseMember> checked = GetCheckedMembers(&List);

@@ -4,6 +4,7 @@
 // that never reach the log.
 #include "support/AccountFixture.h"
 #include "support/ComboSupport.h"
+#include "support/LayoutCheck.h"
 #include "support/ToastSupport.h"
 #include "Tavren/LogCapture.h"
 
@@ -16,6 +17,9 @@
 #include "cloud/teamadmin/View.EnterpriseMemberManager.h"
 
 #include <QAbstractButton>
+#include <algorithm>
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -529,4 +533,53 @@ TEST_F(TeamMembersTest, ThePickerListsTheTeamLessTheGivenMembers)
     EXPECT_FALSE(failed.Lab_Hint->isHidden());
     EXPECT_EQ(failed.Lab_Hint->text(), MessageTexts[msgEnterpriseMemberGetListFailedHint]);
     EXPECT_EQ(failed.Lst_Members->count(), 0);
+}
+
+// A member's row shows one tick box, the row's own (the list draws none under it): a click
+// on it ticks the member and a second one unticks it; OK follows, and the members the
+// picker gives back after OK are the ticked ones.
+TEST_F(TeamMembersTest, ThePickersOneTickBoxPerRowPicksTheMember)
+{
+    const qint32 a = Add("a@example.com", erMember);
+    const qint32 b = Add("b@example.com", erGuest);
+    TFrm_EnterpriseSelectMemberDlg picker;
+    picker.InitDlgInfo({});
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return picker.Lst_Members->count() == 2; }, 10000));
+    QApplication::processEvents();
+    const auto box = [&](int ARow) {
+        return static_cast<TMemberListBoxItem*>(picker.Lst_Members->item(ARow))->Row()->findChild<QCheckBox*>();
+    };
+    for (const QString& fault : testsupport::LayoutFaults(&picker))
+        EXPECT_FALSE(fault.contains(QStringLiteral("tick box")) || fault.contains(QStringLiteral("check box"))) << fault.toStdString();
+    const auto picked = [&] {
+        std::vector<qint32> ids;
+        for (const TEnterpriseMember& m : picker.SelectMembers())
+            ids.push_back(m.FID);
+        return ids;
+    };
+    struct Step {
+        const char* what;
+        int row;
+        std::vector<qint32> picked;
+    } steps[] = {
+        { "the second member ticked", 1, { b } },
+        { "both ticked", 0, { b, a } },
+        { "the second unticked", 1, { a } },
+        { "none ticked", 0, {} },
+        { "the first ticked again", 0, { a } },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        ASSERT_TRUE(box(s.row) && box(s.row)->isVisible());
+        QTest::mouseClick(box(s.row), Qt::LeftButton);
+        EXPECT_EQ(picked(), s.picked);
+        EXPECT_EQ(box(0)->isChecked(), std::count(s.picked.begin(), s.picked.end(), a) == 1);
+        EXPECT_EQ(box(1)->isChecked(), std::count(s.picked.begin(), s.picked.end(), b) == 1);
+        EXPECT_EQ(picker.ButtonOK()->isEnabled(), !s.picked.empty());
+    }
+    QTest::mouseClick(picker.ButtonOK(), Qt::LeftButton);
+    EXPECT_EQ(picker.ModalResult(), mrOk);
+    EXPECT_EQ(picked(), std::vector<qint32>{ a });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QCheckBox>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDialog>
@@ -204,16 +205,29 @@ QString CutPicture(const QLabel* ALabel)
     return QStringLiteral("shows %1 of its %2 picture").arg(Size(room.boundedTo(need)), Size(need));
 }
 
+// The tick boxes the widget of a row shows itself (the widget one, or boxes inside it).
+QList<QAbstractButton*> RowTickBoxes(QWidget* ARow)
+{
+    QList<QAbstractButton*> boxes;
+    QList<QWidget*> all{ARow};
+    all << ARow->findChildren<QWidget*>();
+    for (QWidget* w : all)
+        if (auto* box = qobject_cast<QCheckBox*>(w); box && (box == ARow || box->isVisibleTo(ARow)))
+            boxes << box;
+    return boxes;
+}
+
 // What a list, tree or table draws itself under the widget of one of its rows: the row's
-// text, check box or picture show through or around the widget, drawn twice.
-QString DrawnUnderRowWidget(const QModelIndex& AIndex)
+// text, check box or picture show through or around the widget, drawn twice. A check box
+// under a row that has boxes of its own counts among the row's tick boxes instead.
+QString DrawnUnderRowWidget(const QModelIndex& AIndex, bool ARowHasTickBox)
 {
     QStringList what;
     const QString text = AIndex.data(Qt::DisplayRole).toString();
     if (!text.trimmed().isEmpty())
         what << QStringLiteral("its text \"%1\"").arg(text.left(40));
     // The view draws a check box for any row that holds a check state, tickable or not.
-    if (AIndex.data(Qt::CheckStateRole).isValid())
+    if (AIndex.data(Qt::CheckStateRole).isValid() && !ARowHasTickBox)
         what << QStringLiteral("a check box");
     if (!AIndex.data(Qt::DecorationRole).isNull())
         what << QStringLiteral("a picture");
@@ -386,7 +400,8 @@ private:
                     if (!row || !row->isVisible())
                         continue;
                     rows << row;
-                    const QString under = DrawnUnderRowWidget(index);
+                    CheckTickBoxes(AView, index, row);
+                    const QString under = DrawnUnderRowWidget(index, !RowTickBoxes(row).isEmpty());
                     if (!under.isEmpty())
                         Add(row, QStringLiteral("lies over what %1 draws itself in its row: %2")
                                      .arg(ControlName(AView), under));
@@ -397,6 +412,21 @@ private:
             if (!IsCompound(row))
                 Walk(row);
         }
+    }
+
+    // A row shows one tick box at most: the view's own (its check state) and a box of the
+    // row's widget, or two boxes in the widget, leave the user to guess which one counts.
+    void CheckTickBoxes(QAbstractItemView* AView, const QModelIndex& AIndex, QWidget* ARow)
+    {
+        QStringList boxes;
+        if (AIndex.data(Qt::CheckStateRole).isValid())
+            boxes << QStringLiteral("the check box %1 draws").arg(ControlName(AView));
+        for (QAbstractButton* box : RowTickBoxes(ARow))
+            boxes << ControlName(box);
+        if (boxes.size() > 1)
+            Add(ARow, QStringLiteral("shows %1 tick boxes in one row: %2")
+                          .arg(boxes.size())
+                          .arg(boxes.join(QStringLiteral(", "))));
     }
 
     void CheckSidewaysScroll(QScrollArea* AArea)

@@ -7,7 +7,8 @@
 // in any font, a laid-out panel that scrolls sideways, a control cut off by a scrolled
 // area that cannot scroll to the rest, and the window reaching past its screen's available
 // area. The widgets in the rows of lists, trees and tables are checked as well, and so is
-// what the view draws itself under them (a row's text, check box or picture drawn twice).
+// what the view draws itself under them (a row's text, check box or picture drawn twice),
+// and more than one tick box in a row (the view's own and the row widget's).
 //
 // A widget drawn over its siblings on purpose (a badge, a floating handle) says so with
 // the dynamic property "layoutOverlay" set to true; mouse-transparent widgets (pure

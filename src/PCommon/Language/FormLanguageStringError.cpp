@@ -1,4 +1,6 @@
 #include "PCommon/Language/FormLanguageStringError.h"
+#include "PCommon/Language/UMessageID.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -17,7 +19,8 @@ TFrmLanguageStringError::TFrmLanguageStringError(QWidget* parent)
     Lab_Title->setWordWrap(true);
     Memo_Error = new QPlainTextEdit(this);
     Memo_Error->setReadOnly(true);
-    Btn_Ok = new QPushButton(QStringLiteral("确定"), this);
+    // In the user's language, as every other OK button.
+    Btn_Ok = new QPushButton(MessageTexts[msgOK], this);
     connect(Btn_Ok, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* buttons = new QHBoxLayout;

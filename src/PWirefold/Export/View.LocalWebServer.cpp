@@ -14,6 +14,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -41,7 +42,9 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget* AParent) : Mvp::TFrameView(A
 {
     setObjectName(QStringLiteral("FrameLocalWebServer"));
     const bool ja = IsJapaneseUI();
-    setFixedSize(ja ? QSize(265, 310) : QSize(250, 290));
+    // The width is the card's; its height follows what it shows (FitHeight), so that a
+    // longer text wraps onto another line instead of running over the card's border.
+    setFixedWidth(ja ? 296 : 280);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     Rectangle1 = new QWidget(this);
@@ -50,7 +53,8 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget* AParent) : Mvp::TFrameView(A
     Rectangle1->setStyleSheet(QStringLiteral("#Rectangle1 { background: white; border: 1px solid #D9D9D9; border-radius: 4px; }"));
     outer->addWidget(Rectangle1);
     auto* card = new QVBoxLayout(Rectangle1);
-    card->setContentsMargins(8, 6, 8, 10);
+    card->setContentsMargins(16, 8, 16, 16);
+    card->setSpacing(8);
 
     auto* toolbar = new QWidget(Rectangle1);
     toolbar->setObjectName(QStringLiteral("Lay_toolbar"));
@@ -101,21 +105,21 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget* AParent) : Mvp::TFrameView(A
     Lab_Info->setFont(small);
     Lab_Info->setAlignment(Qt::AlignCenter);
     Lab_Info->setWordWrap(true);
-    Lab_Download = new QPushButton(Rectangle1);
+    // A link that wraps like the text above it.
+    Lab_Download = new QLabel(Rectangle1);
     Lab_Download->setObjectName(QStringLiteral("Lab_Download"));
     Lab_Download->setFont(small);
-    Lab_Download->setFlat(true);
+    Lab_Download->setAlignment(Qt::AlignCenter);
+    Lab_Download->setWordWrap(true);
+    Lab_Download->setTextFormat(Qt::RichText);
     Lab_Download->setCursor(Qt::PointingHandCursor);
-    Lab_Download->setStyleSheet(QStringLiteral("QPushButton { color: #FE4066; border: none; text-align: center; }"));
-    if (ja)
-        Lab_Download->setFixedHeight(30);
     Btn_OK = new QPushButton(Rectangle1);
     Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
     Btn_OK->setProperty("styleName", QStringLiteral("buttonRedStyle"));
     card->addWidget(Lab_Info);
     card->addWidget(Lab_Download);
     auto* ok = new QHBoxLayout;
-    ok->setContentsMargins(40, 0, 40, 0);
+    ok->setContentsMargins(32, 0, 32, 0);
     ok->addWidget(Btn_OK);
     card->addLayout(ok);
     Btn_OK->hide();
@@ -144,10 +148,39 @@ TFrameLocalWebServer::TFrameLocalWebServer(QWidget* AParent) : Mvp::TFrameView(A
         if (FPresenter)
             FPresenter->GoShowIPListView();
     });
-    connect(Lab_Download, &QPushButton::clicked, this, [] {
+    connect(Lab_Download, &QLabel::linkActivated, this, [] {
         if (!WireAddress(TWireAddress::PhoneAppDownload).isEmpty())
             ShellOpenEx(WireAddress(TWireAddress::PhoneAppDownload), false);
     });
+    FitHeight();
+}
+
+namespace {
+
+QString DownloadLink(const QString& AText)
+{
+    return QStringLiteral("<a href=\"download\" style=\"color:#FE4066; text-decoration:none;\">%1</a>")
+        .arg(AText.toHtmlEscaped());
+}
+
+} // namespace
+
+void TFrameLocalWebServer::FitHeight()
+{
+    // Asked of the card's own layout (the frame around it has no margins): it answers for
+    // the texts just set, where the frame's would answer from what it kept of the old ones.
+    QLayout* content = Rectangle1->layout();
+    content->invalidate();
+    const int height = content->hasHeightForWidth() ? content->totalHeightForWidth(width()) : content->totalSizeHint().height();
+    const QPoint rest = RestingPos();
+    const bool resting = pos() == rest;
+    setFixedHeight(std::max(height, content->totalMinimumSize().height()));
+    // A card at rest stays at rest, and a sliding one comes to rest: its lower edge keeps
+    // its place over the window.
+    if (FSlide)
+        FSlide->setEndValue(RestingPos());
+    else if (resting)
+        move(RestingPos());
 }
 
 void TFrameLocalWebServer::SetPresenter(Mvp::TMvpPresenter* APresenter)
@@ -186,6 +219,7 @@ void TFrameLocalWebServer::NotifyRefresh()
     Btn_OK->setProperty("styleName", QStringLiteral("buttonGreenStyle"));
     Btn_OK->setText(MessageTexts[msgRefresh]);
     Btn_OK->show();
+    FitHeight();
 }
 
 void TFrameLocalWebServer::UpdateWebServerStatus(TLocalWebServerStatus AStatus, const QString& AError)
@@ -194,7 +228,7 @@ void TFrameLocalWebServer::UpdateWebServerStatus(TLocalWebServerStatus AStatus, 
     switch (AStatus) {
     case TLocalWebServerStatus::lwLaunchBefore:
         Lab_Info->setText(MessageTexts[msgWebServerStartPropareData]);
-        Lab_Download->setText(MessageTexts[msgWebServerDownloadApp]);
+        Lab_Download->setText(DownloadLink(MessageTexts[msgWebServerDownloadApp]));
         Btn_OK->hide();
         break;
     case TLocalWebServerStatus::lwLaunchSuccess:
@@ -203,7 +237,7 @@ void TFrameLocalWebServer::UpdateWebServerStatus(TLocalWebServerStatus AStatus, 
         if (FPresenter)
             FQRCode->SetText(FPresenter->GetRunURL());
         Lab_Info->setText(MessageTexts[msgWebServerScanQRCode]);
-        Lab_Download->setText(MessageTexts[msgWebServerDownloadApp]);
+        Lab_Download->setText(DownloadLink(MessageTexts[msgWebServerDownloadApp]));
         Lab_error->clear();
         Btn_OK->hide();
         Btn_OK->setText(MessageTexts[msgStart]);
@@ -219,6 +253,7 @@ void TFrameLocalWebServer::UpdateWebServerStatus(TLocalWebServerStatus AStatus, 
         Lab_Download->hide();
         break;
     }
+    FitHeight();
 }
 
 // ---- the address choice ------------------------------------------------------------------

@@ -40,10 +40,13 @@ public:
     QToolButton* Image1 = nullptr;
     QLabel* Lab_error = nullptr;
     QLabel* Lab_Info = nullptr;
-    QPushButton* Lab_Download = nullptr;
+    QLabel* Lab_Download = nullptr;
     QPushButton* Btn_OK = nullptr;
 
 private:
+    // Makes the card as high as its content needs at its width.
+    void FitHeight();
+
     TLocalWebServerPresenter* FPresenter = nullptr;
     TKvQRCode* FQRCode = nullptr;
     QPointer<QPropertyAnimation> FSlide;

@@ -1,4 +1,6 @@
 #include "cloud/personal/FormCloudProjectInfoDlg.h"
+
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "cloud/FormCloudDialogParts.h"
 
 #include "Libs/KvComs/UAlert.h"
@@ -119,9 +121,10 @@ TFrm_CloudProjectInfoDlg::TFrm_CloudProjectInfoDlg(QWidget* AOwner, TCloudProjec
     rows->addWidget(Lab_Name);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(10, 0, 10, 0);
-    // Revision, author (hidden unless shown), date, comment.
+    // Revision, author (hidden unless shown), date, comment: over the rows' columns, each
+    // cut with a mark (and named whole in its hint) where its column is too narrow.
     for (int i = 0; i < 4; ++i) {
-        FHeader[i] = new QLabel(this);
+        FHeader[i] = new TKvElidedLabel(this);
         header->addWidget(FHeader[i], i == 3 ? 1 : 0);
     }
     FHeader[0]->setFixedWidth(70);
@@ -168,10 +171,10 @@ TFrm_CloudProjectInfoDlg::TFrm_CloudProjectInfoDlg(QWidget* AOwner, TCloudProjec
 void TFrm_CloudProjectInfoDlg::InitStringResource()
 {
     SetTitle(MessageTexts[msgCloudProjectRevisionTitle]);
-    FHeader[0]->setText(MessageTexts[msgCloudProjectVersion]);
-    FHeader[1]->setText(MessageTexts[msgEnterpriseProjectOwner]);
-    FHeader[2]->setText(MessageTexts[msgCloudProjectSyncTime]);
-    FHeader[3]->setText(MessageTexts[msgCloudProjectComment]);
+    FHeader[0]->SetFullText(MessageTexts[msgCloudProjectVersion]);
+    FHeader[1]->SetFullText(MessageTexts[msgEnterpriseProjectOwner]);
+    FHeader[2]->SetFullText(MessageTexts[msgCloudProjectSyncTime]);
+    FHeader[3]->SetFullText(MessageTexts[msgCloudProjectComment]);
     Lab_NoRevision->setText(MessageTexts[msgCloudProjectNoRevisionsHint]);
     Btn_Close->setText(MessageTexts[msgClose]);
 }

@@ -16,6 +16,7 @@ class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+class TKvElidedLabel;
 class TCloudProjectNet;
 
 // One row: number, date, comment, and on the selected row the download and preview buttons.
@@ -96,7 +97,7 @@ private:
     bool FBusy = false;
     bool FStarted = false;
     bool FShowOwner = false;
-    QLabel* FHeader[4] = {};
+    TKvElidedLabel* FHeader[4] = {};
 };
 
 // Shows the revision dialog, one at a time, and opens what it downloaded.

@@ -153,8 +153,10 @@ TFrm_HtmlOptions::TFrm_HtmlOptions(QWidget* AOwner) : QWidget(AOwner)
     const bool chinese = LanguageManager()
         && (LanguageManager()->CurrentLanguageID().LangCode == TWireLangCode::zh_CN
             || LanguageManager()->CurrentLanguageID().LangCode == TWireLangCode::zh_TW);
+    // At least the width the option rows above leave for their names; a longer text
+    // takes its own width from the edit beside it.
     if (!chinese)
-        Lbl_Pwd->setFixedWidth(120);
+        Lbl_Pwd->setMinimumWidth(120);
 
     const TExportData* exportData = GetAppOption()->GetExportData();
     Chk_ShowControlPanel->setChecked(exportData->IsHtmlShowControllerPanel);

@@ -32,8 +32,10 @@ QLabel* MemberRowLabel(QWidget* AParent, const char* AName)
 
 TMemberListBoxItem::TMemberListBoxItem(QListWidget* AListBox) : QListWidgetItem(AListBox)
 {
+    // Tickable until the list says otherwise; the tick itself is the row box's, not a
+    // check state the view would draw as a second box.
     setFlags(flags() | Qt::ItemIsUserCheckable);
-    QListWidgetItem::setData(Qt::CheckStateRole, int(Qt::Unchecked));
+    QListWidgetItem::setData(KTickRole, false);
     auto* row = new QWidget;
     row->setObjectName(QStringLiteral("MemberRow"));
     FCheck = new TKvCheckBox(row);
@@ -59,7 +61,7 @@ TMemberListBoxItem::TMemberListBoxItem(QListWidget* AListBox) : QListWidgetItem(
     layout->addWidget(FRole);
     FRow = row;
     // The row widget lives as long as the item's row in the view: a click on its box
-    // changes the item's own check state, which the other users of the item read.
+    // changes the item's tick, which the other users of the item read.
     QObject::connect(FCheck, &QCheckBox::toggled, row, [this](bool AChecked) {
         if (IsChecked() != AChecked)
             SetIsChecked(AChecked);
@@ -92,7 +94,7 @@ void TMemberListBoxItem::SetItemType(TMemberItemType AValue)
 void TMemberListBoxItem::setData(int ARole, const QVariant& AValue)
 {
     QListWidgetItem::setData(ARole, AValue);
-    if (ARole == Qt::CheckStateRole && FRow && FCheck->isChecked() != IsChecked())
+    if (ARole == KTickRole && FRow && FCheck->isChecked() != IsChecked())
         FCheck->setChecked(IsChecked());
 }
 

@@ -31,13 +31,17 @@ public:
     void SetMemberInfo(const TEnterpriseMember& AValue);
     TMemberItemType ItemType() const { return FItemType; }
     void SetItemType(TMemberItemType AValue);
-    bool IsChecked() const { return checkState() == Qt::Checked; }
-    void SetIsChecked(bool AValue) { setCheckState(AValue ? Qt::Checked : Qt::Unchecked); }
+    // The member's tick. It is kept apart from the view's check state: the row's own box
+    // is the one tick box of the row, and a check state would have the view draw another
+    // under it. Setting it tells the list (itemChanged) like any change of the item.
+    static constexpr int KTickRole = Qt::UserRole + 1;
+    bool IsChecked() const { return data(KTickRole).toBool(); }
+    void SetIsChecked(bool AValue) { setData(KTickRole, AValue); }
 
     // The row's parts, named like the elements of the row style: "colortag" (its fill
     // colour in the property "fillColor"), "indextag", "name", "email", "role", "check".
     QWidget* Row() const { return FRow; }
-    // Keeps the row's check box in step with the item's check state.
+    // Keeps the row's check box in step with the item's tick.
     void setData(int ARole, const QVariant& AValue) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "cloud/teamsync/Form.TeamProjectList.h"
 #include "cloud/FormCloudDialogParts.h"
 
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UAccessManager.h"
@@ -36,10 +37,52 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <pugixml.hpp>
 
 namespace {
+
+// The project list with its column names on top, inside its frame: the names scroll
+// sideways with the rows, so that a screen narrower than the columns shows the dialog
+// whole and scrolls both together.
+class TProjectListView : public QListWidget {
+public:
+    explicit TProjectListView(QWidget* AParent) : QListWidget(AParent)
+    {
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { PlaceHeader(); });
+    }
+    void SetHeader(QWidget* AHeader)
+    {
+        FHeader = AHeader;
+        AHeader->setParent(this);
+        AHeader->show();
+        PlaceHeader();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* AEvent) override
+    {
+        QListWidget::resizeEvent(AEvent);
+        PlaceHeader();
+    }
+
+private:
+    void PlaceHeader()
+    {
+        if (!FHeader)
+            return;
+        const int high = FHeader->sizeHint().height();
+        if (viewportMargins().top() != high)
+            setViewportMargins(0, high, 0, 0);
+        const QRect rows = viewport()->geometry();
+        FHeader->setGeometry(rows.left() - horizontalScrollBar()->value(), rows.top() - high,
+                             std::max(rows.width(), FHeader->minimumSizeHint().width()), high);
+    }
+    QPointer<QWidget> FHeader;
+};
+
 
 constexpr int KTeamRowHeight = 44;
 
@@ -150,7 +193,10 @@ TFrameProjectItemRender::TFrameProjectItemRender(QWidget* AParent) : QWidget(APa
     nameRow->setContentsMargins(0, 0, 0, 0);
     Img_NoSync = label("Img_NoSync");
     Img_NoSync->setText(QStringLiteral("\u26a0"));
-    Lab_Name = label("Lab_Name");
+    // A name longer than its column is cut with a mark and named whole in its hint.
+    auto* name = new TKvElidedLabel(this);
+    name->setObjectName(QStringLiteral("Lab_Name"));
+    Lab_Name = name;
     nameRow->addWidget(Img_NoSync);
     nameRow->addWidget(Lab_Name, 1);
     cell(nameCell, 0);
@@ -241,8 +287,7 @@ void TFrameProjectItemRender::ShowRecord()
     if (!FProjectInfo)
         return;
     const TProjectInfo& p = *FProjectInfo;
-    Lab_Name->setText(p.FTitle);
-    Lab_Name->setToolTip(p.FTitle);
+    Lab_Name->SetFullText(p.FTitle);
     Lab_LastModifyDate->setText(p.FLastUpdatTime.isValid()
                                     ? p.FLastUpdatTime.toLocalTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"))
                                     : QString());
@@ -335,8 +380,9 @@ TFormTeamProjectList::TFormTeamProjectList(QWidget* AOwner) : TFrm_Dialog(AOwner
         headerRow->addWidget(l, w > 0 ? 0 : 1);
         FHeaderLabels << l;
     }
-    rows->addWidget(header);
-    Lst_Project = new QListWidget(this);
+    auto* list = new TProjectListView(this);
+    list->SetHeader(header);
+    Lst_Project = list;
     Lst_Project->setObjectName(QStringLiteral("Lst_Project"));
     Lst_Project->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     Lst_Project->installEventFilter(this);

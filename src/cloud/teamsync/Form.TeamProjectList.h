@@ -5,6 +5,7 @@
 // publishes or unpublishes it, sets its share password, copies or opens its address,
 // sees its revisions, removes it, notifies reviewers, sees its contributors and replaces
 // the local copy with the service's. What a row offers follows the user's team rights.
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UDialogForm.h"
 #include "PCommon/Access/UOperationTypes.h"
 #include "cloud/teamsync/UEnterprise.TeamManager.h"
@@ -48,7 +49,7 @@ public:
 
     std::function<void(TProjectInfo*, TSyncProjectAction)> OnProjectAction;
 
-    QLabel* Lab_Name = nullptr;
+    TKvElidedLabel* Lab_Name = nullptr;
     QLabel* Lab_Platform = nullptr;
     QLabel* Lab_LastModifyDate = nullptr;
     QPushButton* Lab_URL = nullptr;

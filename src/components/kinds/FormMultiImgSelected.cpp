@@ -216,6 +216,8 @@ void TImgBox::MoveTile(int AFrom, int ATo)
 void TImgBox::SetTileSide(int AValue)
 {
     FTileSide = std::max(1, AValue);
+    // The tiles are square: the strip is as high as they are, or it cuts them off.
+    setMinimumHeight(FTileSide);
     LayoutTiles();
 }
 

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "Libs/KvComs/UWireColorsManager.h"
@@ -119,6 +120,10 @@ TForm_ColorSelector::TForm_ColorSelector(QWidget* AOwner) : TFrm_Dialog(AOwner)
     col->addWidget(FLay_GlobalColor);
     col->addStretch();
     FScroll_Color->setWidget(inner);
+    // The swatches are laid out at a fixed width: the view shows all of it, with room for
+    // the scroll bar that comes with many colours (it does not scroll sideways).
+    FScroll_Color->setMinimumWidth(KAreaWidth + 2 * FScroll_Color->frameWidth() +
+                                   FScroll_Color->verticalScrollBar()->sizeHint().width());
     frameLayout->addWidget(FScroll_Color, 1);
 
     auto* buttons = new QWidget(this);
