@@ -9,6 +9,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Language/UWireStrArrays.h"
 #include "PCommon/Pages/UWireBackup.h"
+#include "PCommon/Pages/UWireDocumentDefaultFactory.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "PCommon/Pages/UWireZipArchive.h"
@@ -145,6 +146,8 @@ protected:
         FHost.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&FHost));
         EnumStrManager()->RegisterEnumTexts();
+        // A download is checked by opening it as a project, whichever test ran before.
+        TProjectManagerFactory::RegisterFactoryClass<TProjectDefaultFactory>();
         User = Accounts()->AddUser("pat@example.com", "pat-pw1", "Pat");
         SeedTeamProject(Accounts(), Served, {{User, "owner"}});
         Accounts()->Store().Transaction([&] {
