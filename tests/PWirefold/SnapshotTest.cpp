@@ -19,6 +19,7 @@
 #include "Tavren/LogCapture.h"
 #include "components/model/UWireGroupExtensions.h"
 #include "components/model/UWireRootGroup.h"
+#include "support/ReplyGate.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 
 using namespace ExportBitmap;
@@ -309,7 +310,8 @@ struct TDrawLog {
     std::condition_variable Changed;
     int Begun = 0;
     int Ended = 0;
-    bool Raised = false;
+    // Opened the moment the error is raised; the pages held back go on from there.
+    testsupport::ReplyGate Raised;
 
     void Begin()
     {
@@ -326,18 +328,6 @@ struct TDrawLog {
     {
         std::unique_lock<std::mutex> g(Lock);
         Changed.wait(g, [&] { return Begun >= ACount; });
-    }
-    // Marks the moment the error is raised; the pages held back go on from here.
-    void Raise()
-    {
-        std::lock_guard<std::mutex> g(Lock);
-        Raised = true;
-        Changed.notify_all();
-    }
-    void WaitForRaise()
-    {
-        std::unique_lock<std::mutex> g(Lock);
-        Changed.wait(g, [&] { return Raised; });
     }
 };
 
@@ -369,12 +359,12 @@ TEST(PageRenderPool, AnErrorPassesOnOnlyAfterEveryStartedPageIsDrawn)
             r.PageID = AInput.PageID;
             if (AInput.PageID == "0" && c.RendererRaises) {
                 log.WaitForBegun(3);
-                log.Raise();
+                log.Raised.Open();
                 log.End();
                 throw std::runtime_error("page 0 cannot be drawn");
             }
             if (AInput.PageID == "1" || AInput.PageID == "2")
-                log.WaitForRaise();
+                log.Raised.Wait();
             r.Image = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
             log.End();
             return r;
@@ -384,7 +374,7 @@ TEST(PageRenderPool, AnErrorPassesOnOnlyAfterEveryStartedPageIsDrawn)
             consumed.push_back(r.PageID);
             if (!c.RendererRaises && r.PageID == "0") {
                 log.WaitForBegun(3);
-                log.Raise();
+                log.Raised.Open();
                 throw std::runtime_error("page 0 cannot be kept");
             }
         };
