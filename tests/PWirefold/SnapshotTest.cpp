@@ -7,7 +7,11 @@
 #include <QSet>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <stdexcept>
 
 #include "ExportTestSupport.h"
 #include "PWirefold/Export/UPageRenderPool.h"
@@ -15,6 +19,7 @@
 #include "Tavren/LogCapture.h"
 #include "components/model/UWireGroupExtensions.h"
 #include "components/model/UWireRootGroup.h"
+#include "support/ReplyGate.h"
 #include "editor/canvas/UWireCanvasLayers.h"
 
 using namespace ExportBitmap;
@@ -295,6 +300,116 @@ TEST_F(SnapshotPages, ImagesInFlightStayWithinTheByteBudget)
     });
     EXPECT_EQ(received, int(inputs.size()));
     EXPECT_LE(pool.PeakBytesInFlight(), one * 2);
+}
+
+// ---- errors while pages are drawn ----
+
+// What the render threads of one Render call did, as a test renderer records it.
+struct TDrawLog {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    int Begun = 0;
+    int Ended = 0;
+    // Opened the moment the error is raised; the pages held back go on from there.
+    testsupport::ReplyGate Raised;
+
+    void Begin()
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        ++Begun;
+        Changed.notify_all();
+    }
+    void End()
+    {
+        std::lock_guard<std::mutex> g(Lock);
+        ++Ended;
+    }
+    void WaitForBegun(int ACount)
+    {
+        std::unique_lock<std::mutex> g(Lock);
+        Changed.wait(g, [&] { return Begun >= ACount; });
+    }
+};
+
+// A page's renderer or the consumer raises while two other pages are still being drawn and
+// more wait in the queue: the error reaches the caller, and only once every page the pool
+// started has finished. A Render that left earlier would leave threads drawing against its
+// dead frame (its options, lock and queue).
+TEST(PageRenderPool, AnErrorPassesOnOnlyAfterEveryStartedPageIsDrawn)
+{
+    struct Case {
+        const char* Name;
+        bool RendererRaises;
+    };
+    const Case cases[] = {
+        {"a page's renderer raises", true},
+        {"the consumer raises", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TPageRenderInput> inputs(12);
+        for (size_t i = 0; i < inputs.size(); ++i)
+            inputs[i].PageID = QString::number(i);
+        TDrawLog log;
+        // Pages 0, 1 and 2 take the pool's three threads; 1 and 2 are held until the error
+        // is raised, so that they are being drawn while it passes through Render.
+        const auto renderer = [&](const TPageRenderInput& AInput, const TExportOptions&) {
+            log.Begin();
+            TPageRenderResult r;
+            r.PageID = AInput.PageID;
+            if (AInput.PageID == "0" && c.RendererRaises) {
+                log.WaitForBegun(3);
+                log.Raised.Open();
+                log.End();
+                throw std::runtime_error("page 0 cannot be drawn");
+            }
+            if (AInput.PageID == "1" || AInput.PageID == "2")
+                log.Raised.Wait();
+            r.Image = QImage(4, 4, QImage::Format_ARGB32_Premultiplied);
+            log.End();
+            return r;
+        };
+        std::vector<QString> consumed;
+        const auto consume = [&](TPageRenderResult&& r) {
+            consumed.push_back(r.PageID);
+            if (!c.RendererRaises && r.PageID == "0") {
+                log.WaitForBegun(3);
+                log.Raised.Open();
+                throw std::runtime_error("page 0 cannot be kept");
+            }
+        };
+        TPageRenderPool pool(3);
+        std::string error;
+        try {
+            pool.Render(inputs, Options(), consume, renderer);
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        int begun, ended;
+        {
+            std::lock_guard<std::mutex> g(log.Lock);
+            begun = log.Begun;
+            ended = log.Ended;
+        }
+        EXPECT_EQ(error, c.RendererRaises ? "page 0 cannot be drawn" : "page 0 cannot be kept");
+        EXPECT_GE(begun, 3);
+        EXPECT_EQ(ended, begun) << "pages were still being drawn when Render returned";
+        if (!c.RendererRaises) {
+            EXPECT_EQ(consumed, std::vector<QString>{QStringLiteral("0")});
+        } else {
+            EXPECT_EQ(std::count(consumed.begin(), consumed.end(), QStringLiteral("0")), 0);
+        }
+        // The pool serves the next call as before.
+        int received = 0;
+        pool.Render(std::vector<TPageRenderInput>(inputs.begin(), inputs.begin() + 4), Options(),
+                    [&](TPageRenderResult&&) { ++received; },
+                    [](const TPageRenderInput& AInput, const TExportOptions&) {
+                        TPageRenderResult r;
+                        r.PageID = AInput.PageID;
+                        return r;
+                    });
+        EXPECT_EQ(received, 4);
+    }
 }
 
 } // namespace

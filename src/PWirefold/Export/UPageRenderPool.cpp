@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <pugixml.hpp>
 
@@ -192,12 +193,33 @@ void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const
     std::mutex lock;
     std::condition_variable ready;
     std::deque<TDone> done;
+    // The first error of a render thread; Render raises it on the calling thread.
+    std::exception_ptr failure;
+    // Tasks handed to the pool that have not yet given up their references into this frame.
+    size_t unfinished = 0;
     const size_t count = AInputs.size();
     size_t next = 0, received = 0;
     qint64 inFlight = 0;
     std::atomic<bool> dropped{false};
     FPeakBytes = 0;
     const TExportOptions options = AOptions;
+
+    // Every task refers to this frame, so however Render leaves (the consumer, a render
+    // thread or an allocation raising), it drops the pages not yet started and waits for
+    // the rest before the frame goes.
+    struct TWaitForTasks {
+        std::atomic<bool>& Dropped;
+        std::mutex& Lock;
+        std::condition_variable& Ready;
+        const size_t& Unfinished;
+        ~TWaitForTasks()
+        {
+            Dropped = true;
+            std::unique_lock<std::mutex> g(Lock);
+            Ready.wait(g, [this] { return Unfinished == 0; });
+        }
+    } waitForTasks{dropped, lock, ready, unfinished};
+
     while (received < count) {
         while (next < count) {
             const qint64 cost = EstimateBytes(AInputs[next], options);
@@ -207,34 +229,58 @@ void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const
                     break;
                 inFlight += cost;
                 FPeakBytes = std::max(FPeakBytes, inFlight);
+                ++unfinished;
             }
             const TPageRenderInput* input = &AInputs[next];
-            FPool->start([input, &options, cost, &lock, &ready, &done, &render, &dropped] {
-                TPageRenderResult r = dropped ? TPageRenderResult() : render(*input, options);
+            const auto task = [input, &options, cost, &lock, &ready, &done, &failure, &unfinished, &render, &dropped] {
+                // Nothing may escape a pool thread: an error goes to the calling thread, and
+                // the task is counted finished whatever happens.
+                std::exception_ptr error;
+                TDone item{TPageRenderResult(), cost};
+                try {
+                    if (!dropped)
+                        item.Result = render(*input, options);
+                } catch (...) {
+                    error = std::current_exception();
+                }
                 std::lock_guard<std::mutex> g(lock);
-                done.push_back({std::move(r), cost});
-                ready.notify_one();
-            });
+                if (!error) {
+                    try {
+                        done.push_back(std::move(item));
+                    } catch (...) {
+                        error = std::current_exception();
+                    }
+                }
+                if (error) {
+                    dropped = true;
+                    if (!failure)
+                        failure = error;
+                }
+                --unfinished;
+                ready.notify_all();
+            };
+            try {
+                FPool->start(task);
+            } catch (...) {
+                std::lock_guard<std::mutex> g(lock);
+                --unfinished;
+                throw;
+            }
             ++next;
         }
         TDone item;
         {
             std::unique_lock<std::mutex> g(lock);
-            ready.wait(g, [&] { return !done.empty(); });
+            ready.wait(g, [&] { return !done.empty() || failure; });
+            if (failure)
+                std::rethrow_exception(failure);
             item = std::move(done.front());
             done.pop_front();
         }
         if (item.Result.Failed())
             TLogger::GetInstance()->Error(QStringLiteral("Page picture of %1 failed: %2")
                                               .arg(item.Result.PageID, item.Result.Failure));
-        try {
-            AConsume(std::move(item.Result));
-        } catch (...) {
-            // The threads still hold references into this frame: wait for them first.
-            dropped = true;
-            FPool->waitForDone();
-            throw;
-        }
+        AConsume(std::move(item.Result));
         std::lock_guard<std::mutex> g(lock);
         inFlight -= item.Cost;
         ++received;

@@ -113,9 +113,10 @@ public:
     using TRenderer = std::function<TPageRenderResult(const TPageRenderInput& AInput, const TExportOptions& AOptions)>;
     // Draws every page and hands each result to AConsume on the calling thread, in the
     // order they finish. A page that fails gives a placeholder and a log line. ARenderer
-    // draws one page on a render thread (RenderOne unless given). When AConsume raises,
-    // the pages not yet started are dropped, the running ones finish, and the error
-    // passes on.
+    // draws one page on a render thread (RenderOne unless given). When AConsume or
+    // ARenderer raises, the pages not yet started are dropped, the running ones finish,
+    // and then the (first) error passes on: Render never returns while a page it started
+    // is still being drawn.
     void Render(const std::vector<TPageRenderInput>& AInputs, const TExportOptions& AOptions, const TConsumer& AConsume,
                 const TRenderer& ARenderer = nullptr);
     // The bytes of the largest page image the options can make of the page.

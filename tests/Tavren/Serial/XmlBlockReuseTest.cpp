@@ -10,6 +10,18 @@
 #include <string>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define WIREFOLD_SANITIZED_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define WIREFOLD_SANITIZED_HEAP 1
+#endif
+#endif
+#ifdef WIREFOLD_SANITIZED_HEAP
+// The sanitizer runtimes' allocator interface (GCC ships no header for it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace {
 
 // Enough elements for pugixml to use many of its pages.
@@ -36,6 +48,17 @@ void Clear(pugi::xml_node ANode)
         ANode.remove_child(ANode.first_child());
 }
 
+// The bytes the C allocator has handed out and not had back. A sanitizer's allocator takes
+// malloc's place, and mallinfo then sees only glibc's idle heap, so it is asked instead.
+size_t AllocatedBytes()
+{
+#ifdef WIREFOLD_SANITIZED_HEAP
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return mallinfo2().uordblks;
+#endif
+}
+
 TEST(XmlBlockReuse, ARewriteTakesTheOldElementsMemoryAndWritesTheSame)
 {
     pugi::xml_document fresh;
@@ -56,21 +79,18 @@ TEST(XmlBlockReuse, ARewriteTakesTheOldElementsMemoryAndWritesTheSame)
 
 TEST(XmlBlockReuse, WhatTheNewElementsDoNotTakeIsFreedWhenTheScopeEnds)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer allocates in place of malloc: its statistics say nothing here";
-#endif
     pugi::xml_document doc;
     pugi::xml_node controls = doc.append_child("controls");
-    const size_t empty = mallinfo2().uordblks;
+    const size_t empty = AllocatedBytes();
     FillControls(controls, 5000, "caption ");
-    const size_t full = mallinfo2().uordblks - empty;
+    const size_t full = AllocatedBytes() - empty;
     ASSERT_GT(full, 500u * 1024);
     {
         TXmlBlockReuse reuse;
         Clear(controls);
         FillControls(controls, 500, "caption ");
     }
-    EXPECT_LT(mallinfo2().uordblks - empty, full / 4);
+    EXPECT_LT(AllocatedBytes() - empty, full / 4);
 }
 
 TEST(XmlBlockReuse, DocumentsOutliveScopesNestAndCrossThreads)
