@@ -1,0 +1,78 @@
+#pragma once
+// A closure handed to another thread through Qt's event queue (a queued call).
+//
+// Qt orders the hand-over with locks of its own, which ThreadSanitizer cannot see (Qt is
+// not built with it): the closure, written on the posting thread and run (or destroyed)
+// on the receiving one, reads there as a race. Under ThreadSanitizer the closure tells
+// the tool of that order itself: once it sits where it will be run from, it releases its
+// own address, and it acquires that address before it runs or goes. Without
+// ThreadSanitizer QueueCall is a plain queued QMetaObject::invokeMethod.
+#include <QMetaObject>
+#include <QObject>
+
+#include <type_traits>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#define WIREFOLD_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WIREFOLD_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef WIREFOLD_THREAD_SANITIZER
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
+namespace TavrenQueued {
+
+// The closure as Qt keeps it. Qt moves it into its call object last of all (after the
+// object's own fields), so the release at the end of each move covers every write the
+// posting thread made to it.
+template <class F>
+class THandedOver {
+public:
+    explicit THandedOver(F proc) : FProc(std::move(proc)) { Placed(); }
+    THandedOver(THandedOver&& other) : FProc(std::move(other.FProc)) { Placed(); }
+    THandedOver(const THandedOver&) = delete;
+    THandedOver& operator=(const THandedOver&) = delete;
+    THandedOver& operator=(THandedOver&&) = delete;
+    // A call that is never run (its context went first) is destroyed on the receiving thread.
+    ~THandedOver() { Taken(); }
+
+    void operator()()
+    {
+        Taken();
+        FProc();
+    }
+
+private:
+    void Placed()
+    {
+#ifdef WIREFOLD_THREAD_SANITIZER
+        __tsan_release(this);
+#endif
+    }
+    void Taken()
+    {
+#ifdef WIREFOLD_THREAD_SANITIZER
+        __tsan_acquire(this);
+#endif
+    }
+
+    F FProc;
+};
+
+} // namespace TavrenQueued
+
+// Runs proc on context's thread from its event loop, after the call returns; dropped
+// when context is destroyed first. False when Qt refuses the call (no context).
+template <class F>
+bool QueueCall(QObject* context, F&& proc)
+{
+    using TProc = std::decay_t<F>;
+    return QMetaObject::invokeMethod(context, TavrenQueued::THandedOver<TProc>(std::forward<F>(proc)),
+                                     Qt::QueuedConnection);
+}
