@@ -3,6 +3,7 @@
 // under a lock; a multi-step change runs inside Transaction so that it lands whole.
 #include <QString>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -64,7 +65,12 @@ private:
     void ExecScript(const char* sql);
 
     sqlite3* FDb = nullptr;
-    std::timed_mutex FLock;
+    // Taken by one transaction at a time, waited for until a deadline. Not a
+    // std::timed_mutex: its steady-clock wait is a call (pthread_mutex_clocklock) that
+    // ThreadSanitizer does not follow, so every transaction after a wait read as a race.
+    std::mutex FLock;
+    std::condition_variable FFreed;
+    bool FTaken = false;
     std::chrono::milliseconds FBusyWait = KBusyWait;
     std::function<std::int64_t()> FClock;
     std::int64_t FSessionLifetime = 30 * 24 * 3600;
