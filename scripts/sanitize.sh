@@ -209,8 +209,9 @@ for mode in "${MODES[@]}"; do
         configure "$folder" "-fsanitize=thread -fno-omit-frame-pointer"
         mapfile -t entries < <(suites "$folder")
         mapfile -t targets < <(programs "${entries[@]}")
-        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
+        # The build runs programs of its own (the stand-in's seed data) under the same rules.
         export TSAN_OPTIONS="suppressions=$THREAD_SUPP:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
+        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
         run_each_test "$folder" "${entries[@]}" || status=1
         ;;
     *)

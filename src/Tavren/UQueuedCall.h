@@ -2,11 +2,13 @@
 // A closure handed to another thread through Qt's event queue (a queued call).
 //
 // Qt orders the hand-over with locks of its own, which ThreadSanitizer cannot see (Qt is
-// not built with it): the closure, written on the posting thread and run (or destroyed)
-// on the receiving one, reads there as a race. Under ThreadSanitizer the closure tells
-// the tool of that order itself: once it sits where it will be run from, it releases its
-// own address, and it acquires that address before it runs or goes. Without
-// ThreadSanitizer QueueCall is a plain queued QMetaObject::invokeMethod.
+// not built with it): the closure, written on the posting thread and run on the
+// receiving one, reads there as a race. Under ThreadSanitizer the closure tells the tool
+// of that order itself: once it sits where it will be run from, it releases its own
+// address, and it acquires that address before it runs or goes. It releases it again
+// once it ran, for Qt's call object goes with whichever thread lets go of it last, which
+// may be the posting one. Without ThreadSanitizer QueueCall is a plain queued
+// QMetaObject::invokeMethod.
 #include <QMetaObject>
 #include <QObject>
 
@@ -39,11 +41,15 @@ public:
     THandedOver(const THandedOver&) = delete;
     THandedOver& operator=(const THandedOver&) = delete;
     THandedOver& operator=(THandedOver&&) = delete;
-    // A call that is never run (its context went first) is destroyed on the receiving thread.
+    // Destroyed on either thread, run or not (a call whose context went first never runs).
     ~THandedOver() { Taken(); }
 
     void operator()()
     {
+        struct TRan {
+            THandedOver* self;
+            ~TRan() { self->Placed(); }
+        } ran{this};
         Taken();
         FProc();
     }
