@@ -133,27 +133,14 @@ tests_of() { # entry...
 # One test in a process of its own, with folders of its own: ThreadSanitizer cannot follow
 # the vfork-like cloning with which Qt starts child processes, and its records are
 # unreliable in the process afterwards; nor does a window suite's process-wide state
-# (windows, settings, caches) then carry one test's work into the next one's run.
+# (windows, settings, caches) then carry one test's work into the next one's run. The
+# run is named "<suite>/<number>", which gives it its own folders below the suite's.
 run_one_test() { # folder number entry test log
-    local folder="$1" number="$2" test="$4" log="$5" suite program filter platform words
+    local suite program filter platform words rc=0
     IFS=$'\t' read -r suite program filter platform words <<<"$3"
-    local -a under=()
-    eval "under=($words)"
-    local home="$SANDBOX/$suite/$number"
-    mkdir -p "$home/home" "$home/data" "$home/config" "$home/cache" "$home/run" "$home/tmp"
-    chmod 700 "$home/run"
-    {
-        echo "== $suite $test"
-        if ! (cd "$(dirname "$program")" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
-                XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
-                QT_QPA_PLATFORM="$platform" WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
-                "${under[@]}" "$program" --gtest_brief=1 --gtest_filter="$test"); then
-            echo "!! $suite $test: findings or failures"
-            rm -rf "$home"
-            return 1
-        fi
-    } >"$log" 2>&1
-    rm -rf "$home"
+    run_suite "$1" "$suite/$2"$'\t'"$program"$'\t'"$4"$'\t'"$platform"$'\t'"$words" "$5" || rc=$?
+    rm -rf "${SANDBOX:?}/$suite/$2"
+    return $rc
 }
 
 # Every test of the given runs, WIREFOLD_SANITIZE_RUN_JOBS processes at a time (default:

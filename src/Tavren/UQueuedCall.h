@@ -11,7 +11,10 @@
 // QMetaObject::invokeMethod.
 #include <QMetaObject>
 #include <QObject>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <functional>
 #include <type_traits>
 #include <utility>
 
@@ -31,27 +34,29 @@ extern "C" void __tsan_release(void* addr);
 namespace TavrenQueued {
 
 // The closure as Qt keeps it. Qt moves it into its call object last of all (after the
-// object's own fields), so the release at the end of each move covers every write the
-// posting thread made to it.
+// object's own fields), and a std::function moves or copies it into storage of its own,
+// so the release at the end of each move or copy covers every write the posting thread
+// made to it.
 template <class F>
 class THandedOver {
 public:
     explicit THandedOver(F proc) : FProc(std::move(proc)) { Placed(); }
     THandedOver(THandedOver&& other) : FProc(std::move(other.FProc)) { Placed(); }
-    THandedOver(const THandedOver&) = delete;
+    // For std::function, which copies what it holds.
+    THandedOver(const THandedOver& other) : FProc(other.FProc) { Placed(); }
     THandedOver& operator=(const THandedOver&) = delete;
     THandedOver& operator=(THandedOver&&) = delete;
     // Destroyed on either thread, run or not (a call whose context went first never runs).
     ~THandedOver() { Taken(); }
 
-    void operator()()
+    decltype(auto) operator()()
     {
         struct TRan {
             THandedOver* self;
             ~TRan() { self->Placed(); }
         } ran{this};
         Taken();
-        FProc();
+        return FProc();
     }
 
 private:
@@ -81,4 +86,19 @@ bool QueueCall(QObject* context, F&& proc)
     using TProc = std::decay_t<F>;
     return QMetaObject::invokeMethod(context, TavrenQueued::THandedOver<TProc>(std::forward<F>(proc)),
                                      Qt::QueuedConnection);
+}
+
+// Runs work on one of pool's threads. Qt hands it over as it does a queued call, so it is
+// told to ThreadSanitizer the same way.
+template <class F>
+void StartInPool(QThreadPool& pool, F&& work)
+{
+    pool.start(std::function<void()>(TavrenQueued::THandedOver<std::decay_t<F>>(std::forward<F>(work))));
+}
+
+// QtConcurrent::run for a closure that Qt hands over the same way.
+template <class F>
+auto RunConcurrently(F&& work)
+{
+    return QtConcurrent::run(TavrenQueued::THandedOver<std::decay_t<F>>(std::forward<F>(work)));
 }

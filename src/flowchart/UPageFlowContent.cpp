@@ -280,7 +280,7 @@ void TPageFlowItem::LoadPageImage()
         // the card is looked at on the interface's thread only.
         QPointer<TPageFlowItem> self(this);
         TPageFlowChartContent* content = FContent;
-        FContent->FLoadPool->start([self, content, file, origin, cancel, sequence] {
+        StartInPool(*FContent->FLoadPool, [self, content, file, origin, cancel, sequence] {
             QImage image = cancel->load() ? QImage() : TFlowChartImageCache::ReadBitmap(file);
             QueueCall(
                 content,
@@ -318,7 +318,7 @@ void TPageFlowItem::StartQuickPreview()
     const quint64 sequence = FLoadSequence;
     QPointer<TPageFlowItem> self(this);
     TPageFlowChartContent* content = FContent;
-    FContent->FLoadPool->start([self, content, input = std::move(input), options, cancel, sequence] {
+    StartInPool(*FContent->FLoadPool, [self, content, input = std::move(input), options, cancel, sequence] {
         TPageRenderResult r;
         if (!cancel->load()) {
             r = TPageRenderPool::RenderOne(input, options);

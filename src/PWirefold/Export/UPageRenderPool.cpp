@@ -17,6 +17,7 @@
 #include "PCommon/Pages/UWireQuickPreviewWorkerLayer.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/UQueuedCall.h"
 #include "components/model/UWireRootGroup.h"
 
 // ---- TPageRenderInput ----
@@ -209,7 +210,7 @@ void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const
                 FPeakBytes = std::max(FPeakBytes, inFlight);
             }
             const TPageRenderInput* input = &AInputs[next];
-            FPool->start([input, &options, cost, &lock, &ready, &done, &render, &dropped] {
+            StartInPool(*FPool, [input, &options, cost, &lock, &ready, &done, &render, &dropped] {
                 TPageRenderResult r = dropped ? TPageRenderResult() : render(*input, options);
                 std::lock_guard<std::mutex> g(lock);
                 done.push_back({std::move(r), cost});

@@ -485,7 +485,7 @@ void TCloudProjectSyncManager::StartCompare(const std::shared_ptr<TCheck>& AChec
             CompareFailed(ACheck, ExceptionMessage(e));
         }
     });
-    watcher->setFuture(QtConcurrent::run([path] {
+    watcher->setFuture(RunConcurrently([path] {
         TIndexResult result;
         try {
             result.Index = BuildEntryIndex(path);
@@ -739,7 +739,7 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
         HideMergeWindow();
         Merged(ACheck, file, backup, watcher->result(), withDialog);
     });
-    watcher->setFuture(QtConcurrent::run([file, APatch, removed, progress]() -> QString {
+    watcher->setFuture(RunConcurrently([file, APatch, removed, progress]() -> QString {
         try {
             MergePatchIntoFile(file, APatch, removed, progress);
             return QString();
