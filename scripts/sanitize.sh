@@ -109,9 +109,10 @@ run_suites() { # folder entry...
 # The tests of the given runs, one line each: the run's entry, a tab, the test's full name.
 tests_of() { # entry...
     local entry suite program filter platform words listing group line
+    mkdir -p "$SANDBOX/list" && chmod 700 "$SANDBOX/list"
     for entry in "$@"; do
         IFS=$'\t' read -r suite program filter platform words <<<"$entry"
-        if ! listing="$(cd "$(dirname "$program")" && QT_QPA_PLATFORM=offscreen "$program" --gtest_filter="$filter" --gtest_list_tests)"; then
+        if ! listing="$(cd "$(dirname "$program")" && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$SANDBOX/list" "$program" --gtest_filter="$filter" --gtest_list_tests)"; then
             echo "$suite: its tests cannot be listed" >&2
             return 1
         fi
