@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test suites with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# them all, then builds the suites that start threads with ThreadSanitizer and runs
-# those. Each sanitizer has a build folder of its own (build/asan, build/tsan). A
-# finding anywhere in project code fails the run; scripts/sanitize-*.supp only silence
-# findings inside system libraries.
+# them all, then builds them with ThreadSanitizer and runs them all again. Each sanitizer
+# has a build folder of its own (build/asan, build/tsan). A finding anywhere in project
+# code fails the run; scripts/sanitize-*.supp only silence findings inside system libraries.
 #   scripts/sanitize.sh [asan|tsan]...      (both when none is named)
 # WIREFOLD_SANITIZE_JOBS sets the build's parallel jobs (default 3).
 set -euo pipefail
@@ -11,9 +10,6 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${WIREFOLD_SANITIZE_JOBS:-3}"
 LEAK_SUPP="$ROOT/scripts/sanitize-leak.supp"
 THREAD_SUPP="$ROOT/scripts/sanitize-thread.supp"
-# The suites whose code runs on threads of its own: requests, deferred calls, logging,
-# component building and quick previews on workers, shared picture caches, the stand-in.
-THREADED=(tests_Tavren tests_Tavren_Net tests_Tavren_NetQuit tests_components_model tests_components_page tests_PCommon_Pages tests_services)
 
 MODES=("$@")
 [ ${#MODES[@]} -eq 0 ] && MODES=(asan tsan)
@@ -60,9 +56,6 @@ programs() {
     printf '%s\n' "$@" | cut -f2 | sed 's|.*/||' | sort -u
 }
 
-# SPLIT=1 runs every test group of a suite in a process of its own: ThreadSanitizer cannot
-# follow the vfork-like cloning with which Qt starts child processes, and its records are
-# unreliable in the process afterwards.
 run_suite() { # folder entry log
     local folder="$1" log="$3" suite program filter platform words
     IFS=$'\t' read -r suite program filter platform words <<<"$2"
@@ -72,10 +65,6 @@ run_suite() { # folder entry log
     mkdir -p "$home/home" "$home/data" "$home/config" "$home/cache" "$home/run" "$home/tmp"
     chmod 700 "$home/run"
     local filters=("$filter")
-    if [ "${SPLIT:-0}" = 1 ]; then
-        mapfile -t filters < <(cd "$(dirname "$program")" && QT_QPA_PLATFORM=offscreen "$program" --gtest_list_tests |
-            sed -n 's/^\([A-Za-z0-9_/]*\)\.$/\1.*/p')
-    fi
     local failed=0
     for filter in "${filters[@]}"; do
         echo "== $suite $filter"
@@ -117,6 +106,78 @@ run_suites() { # folder entry...
     return $failed
 }
 
+# The tests of the given runs, one line each: the run's entry, a tab, the test's full name.
+tests_of() { # entry...
+    local entry suite program filter platform words listing group line
+    mkdir -p "$SANDBOX/list" && chmod 700 "$SANDBOX/list"
+    for entry in "$@"; do
+        IFS=$'\t' read -r suite program filter platform words <<<"$entry"
+        if ! listing="$(cd "$(dirname "$program")" && QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$SANDBOX/list" "$program" --gtest_filter="$filter" --gtest_list_tests)"; then
+            echo "$suite: its tests cannot be listed" >&2
+            return 1
+        fi
+        # Groups start at the line's start and end with a dot; their tests are indented,
+        # a parameter's value after "#".
+        group=""
+        while IFS= read -r line; do
+            line="${line%%#*}"
+            line="${line%"${line##*[![:space:]]}"}"
+            if [[ "$line" =~ ^[^[:space:]].*\.$ ]]; then
+                group="$line"
+            elif [[ -n "$group" && "$line" =~ ^[[:space:]]+([^[:space:]]+)$ ]]; then
+                printf '%s\t%s\n' "$entry" "$group${BASH_REMATCH[1]}"
+            fi
+        done <<<"$listing"
+    done
+}
+
+# One test in a process of its own, with folders of its own: ThreadSanitizer cannot follow
+# the vfork-like cloning with which Qt starts child processes, and its records are
+# unreliable in the process afterwards; nor does a window suite's process-wide state
+# (windows, settings, caches) then carry one test's work into the next one's run. The
+# run is named "<suite>/<number>", which gives it its own folders below the suite's.
+run_one_test() { # folder number entry test log
+    local suite program filter platform words rc=0
+    IFS=$'\t' read -r suite program filter platform words <<<"$3"
+    run_suite "$1" "$suite/$2"$'\t'"$program"$'\t'"$4"$'\t'"$platform"$'\t'"$words" "$5" || rc=$?
+    rm -rf "${SANDBOX:?}/$suite/$2"
+    return $rc
+}
+
+# Every test of the given runs, WIREFOLD_SANITIZE_RUN_JOBS processes at a time (default:
+# the build's jobs); a test's output is printed whole when it reports, a count at the end.
+run_each_test() { # folder entry...
+    local folder="$1"; shift
+    local jobs="${WIREFOLD_SANITIZE_RUN_JOBS:-$JOBS}" number=0 bad=0
+    local -a tests=() running=()
+    local -A logs=()
+    tests_of "$@" >"$SANDBOX/tests" || return 1
+    mapfile -t tests <"$SANDBOX/tests"
+    finish_test() {
+        local pid rc=0
+        wait -n -p pid "${running[@]}" || rc=$?
+        if [ $rc -ne 0 ]; then
+            cat "${logs[$pid]}"
+            bad=$((bad + 1))
+        fi
+        rm -f "${logs[$pid]}"
+        unset "logs[$pid]"
+        local -a rest=()
+        for p in "${running[@]}"; do [ "$p" = "$pid" ] || rest+=("$p"); done
+        running=("${rest[@]}")
+    }
+    for item in "${tests[@]}"; do
+        number=$((number + 1))
+        [ ${#running[@]} -lt "$jobs" ] || finish_test
+        run_one_test "$folder" "$number" "${item%$'\t'*}" "${item##*$'\t'}" "$SANDBOX/test-$number.log" &
+        logs[$!]="$SANDBOX/test-$number.log"
+        running+=("$!")
+    done
+    while [ ${#running[@]} -gt 0 ]; do finish_test; done
+    echo "tsan: ${#tests[@]} tests, $bad with findings or failures"
+    [ $bad -eq 0 ]
+}
+
 status=0
 for mode in "${MODES[@]}"; do
     case "$mode" in
@@ -134,17 +195,12 @@ for mode in "${MODES[@]}"; do
     tsan)
         folder="$ROOT/build/tsan"
         configure "$folder" "-fsanitize=thread -fno-omit-frame-pointer"
-        mapfile -t known < <(suites "$folder")
-        entries=()
-        for t in "${THREADED[@]}"; do
-            for e in "${known[@]}"; do
-                [ "${e%%$'\t'*}" = "$t" ] && entries+=("$e")
-            done
-        done
+        mapfile -t entries < <(suites "$folder")
         mapfile -t targets < <(programs "${entries[@]}")
-        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
+        # The build runs programs of its own (the stand-in's seed data) under the same rules.
         export TSAN_OPTIONS="suppressions=$THREAD_SUPP:halt_on_error=1:second_deadlock_stack=1:report_signal_unsafe=0"
-        SPLIT=1 run_suites "$folder" "${entries[@]}" || status=1
+        cmake --build "$folder" --target "${targets[@]}" wirefold-services -j "$JOBS"
+        run_each_test "$folder" "${entries[@]}" || status=1
         ;;
     *)
         echo "unknown mode: $mode (asan or tsan)" >&2

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
@@ -40,7 +41,12 @@ public:
     explicit TAccountService(const QString& databaseFile);
 
     // Seconds since the epoch; tests move time on.
-    void SetClock(std::function<std::int64_t()> clock) { FClock = std::move(clock); }
+    // Set while requests are served: the handler threads read it under FClockLock.
+    void SetClock(std::function<std::int64_t()> clock)
+    {
+        std::lock_guard<std::mutex> lock(FClockLock);
+        FClock = std::move(clock);
+    }
     // How long a session (and a design or hand-off token) lasts after its sign-in.
     static constexpr std::int64_t KDefaultSessionSeconds = 30 * 24 * 3600;
     void SetSessionLifetime(std::int64_t seconds) { FStore.SetSessionLifetime(seconds); }
@@ -59,7 +65,15 @@ public:
 
     void Register(StandInServer& server);
 
-    std::int64_t Now() const { return FClock(); }
+    std::int64_t Now() const
+    {
+        std::function<std::int64_t()> clock;
+        {
+            std::lock_guard<std::mutex> lock(FClockLock);
+            clock = FClock;
+        }
+        return clock();
+    }
     // A time as the services send it: ISO 8601 in UTC.
     static std::string IsoTimeText(std::int64_t secs);
     // How a session token is kept in the store (only its hash is ever stored).
@@ -96,6 +110,7 @@ public:
 
 private:
     TStandInStore FStore;
+    mutable std::mutex FClockLock;
     std::function<std::int64_t()> FClock;
     std::function<void(const std::string&)> FCodeLog;
     int FRounds = 60000;

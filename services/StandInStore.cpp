@@ -131,9 +131,23 @@ void TStandInStore::Transaction(const std::function<void()>& work)
 {
     // One wait in all: for this process's other transactions, then for another process's.
     const auto deadline = std::chrono::steady_clock::now() + FBusyWait;
-    std::unique_lock<std::timed_mutex> lock(FLock, deadline);
-    if (!lock.owns_lock())
-        throw EStandInBusy("the stand-in's store stayed busy");
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        if (!FFreed.wait_until(lock, deadline, [this] { return !FTaken; }))
+            throw EStandInBusy("the stand-in's store stayed busy");
+        FTaken = true;
+    }
+    struct TGiveBack {
+        TStandInStore& store;
+        ~TGiveBack()
+        {
+            {
+                std::lock_guard<std::mutex> lock(store.FLock);
+                store.FTaken = false;
+            }
+            store.FFreed.notify_one();
+        }
+    } giveBack{*this};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     sqlite3_busy_timeout(FDb, int(std::max<std::int64_t>(1, left.count())));
     ExecScript("BEGIN IMMEDIATE");

@@ -2,7 +2,9 @@
 // The stand-in's records in one SQLite database file (WAL mode). One connection, used
 // under a lock; a multi-step change runs inside Transaction so that it lands whole.
 #include <QString>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -57,6 +59,7 @@ public:
     // owns the records, for the routes that check a session on their own.
     void SetClock(std::function<std::int64_t()> clock) { FClock = std::move(clock); }
     std::int64_t Now() const;
+    // Set while requests are served, read by the handler threads.
     void SetSessionLifetime(std::int64_t seconds) { FSessionLifetime = seconds; }
     std::int64_t SessionLifetime() const { return FSessionLifetime; }
 
@@ -64,8 +67,13 @@ private:
     void ExecScript(const char* sql);
 
     sqlite3* FDb = nullptr;
-    std::timed_mutex FLock;
+    // Taken by one transaction at a time, waited for until a deadline. Not a
+    // std::timed_mutex: its steady-clock wait is a call (pthread_mutex_clocklock) that
+    // ThreadSanitizer does not follow, so every transaction after a wait read as a race.
+    std::mutex FLock;
+    std::condition_variable FFreed;
+    bool FTaken = false;
     std::chrono::milliseconds FBusyWait = KBusyWait;
     std::function<std::int64_t()> FClock;
-    std::int64_t FSessionLifetime = 30 * 24 * 3600;
+    std::atomic<std::int64_t> FSessionLifetime { 30 * 24 * 3600 };
 };

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/Tavren.TransferLimits.h"
+#include "Tavren/UQueuedCall.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -690,7 +691,7 @@ void TBaseRequest::Detach()
     // whose owner is already gone disconnects as a no-op.
     if (connection) {
         if (QCoreApplication* app = QCoreApplication::instance(); app && QThread::currentThread() != app->thread())
-            QMetaObject::invokeMethod(app, [connection] { QObject::disconnect(connection); }, Qt::QueuedConnection);
+            QueueCall(app, [connection] { QObject::disconnect(connection); });
         else
             QObject::disconnect(connection);
     }
@@ -870,7 +871,7 @@ void TBaseRequest::Deliver(const std::function<void()>& delivery)
     };
     auto handOver = std::make_shared<THandOver>();
     const std::atomic<bool>* cancelled = &FIsCancel;
-    QMetaObject::invokeMethod(app, [handOver, guarded, cancelled] {
+    QueueCall(app, [handOver, guarded, cancelled] {
         {
             std::lock_guard<std::mutex> lock(handOver->lock);
             if (handOver->abandoned)
@@ -885,7 +886,7 @@ void TBaseRequest::Deliver(const std::function<void()>& delivery)
             handOver->done = true;
         }
         handOver->changed.notify_all();
-    }, Qt::QueuedConnection);
+    });
 
     const TNetworkServiceGroup& group = TNetworkServiceGroup::Instance();
     std::unique_lock<std::mutex> lock(handOver->lock);
@@ -975,7 +976,7 @@ void TNetworkServiceGroup::RunTracked(std::function<void()> work)
             }
         }
         if (QCoreApplication* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [this] { ReapFinishedThreads(false); }, Qt::QueuedConnection);
+            QueueCall(app, [this] { ReapFinishedThreads(false); });
     });
     {
         std::lock_guard<std::mutex> lock(FLock);

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/mman.h>
+
 class TMappedFile {
 public:
     // Raises ETavrenError when the file cannot be opened.
@@ -19,10 +21,22 @@ public:
         const qint64 size = FFile.size();
         if (size <= 0)
             return;
-        if (uchar* data = FFile.map(0, size))
-            FBytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-        else
+        // Mapped here, not by QFile::map: ThreadSanitizer follows this call (not Qt's) and
+        // so takes the pages as new rather than as what an earlier mapping at the same
+        // address held.
+        void* data = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, FFile.handle(), 0);
+        if (data != MAP_FAILED) {
+            FMap = data;
+            FMapSize = size_t(size);
+            FBytes = QByteArray::fromRawData(static_cast<const char*>(data), qsizetype(size));
+        } else {
             FBytes = FFile.readAll();   // a file system that cannot map: read it
+        }
+    }
+    ~TMappedFile()
+    {
+        if (FMap)
+            ::munmap(FMap, FMapSize);
     }
     TMappedFile(const TMappedFile&) = delete;
     TMappedFile& operator=(const TMappedFile&) = delete;
@@ -32,4 +46,6 @@ public:
 private:
     QFile FFile;
     QByteArray FBytes;
+    void* FMap = nullptr;
+    size_t FMapSize = 0;
 };

@@ -2,6 +2,7 @@
 #include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UQueuedCall.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -719,14 +720,13 @@ void CallByTimeOut(int delayMs, std::function<void()> proc, QObject* owner)
     // Timers live on the main thread: make it there.
     QPointer<QObject> guard(owner);
     const bool hasOwner = owner != nullptr;
-    QMetaObject::invokeMethod(
+    QueueCall(
         app,
         [delayMs, proc = std::move(proc), guard, hasOwner]() mutable {
             if (hasOwner && !guard)
                 return;
             new TavrenSystemUtils::TWireTimer(delayMs, std::move(proc), guard.data());
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void CallBySyncThread(std::function<void()> proc)
@@ -734,7 +734,7 @@ void CallBySyncThread(std::function<void()> proc)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || !proc)
         return;
-    QMetaObject::invokeMethod(app, [proc = std::move(proc)] { RunGuarded(proc); }, Qt::QueuedConnection);
+    QueueCall(app, [proc = std::move(proc)] { RunGuarded(proc); });
 }
 
 // ---- shell ----

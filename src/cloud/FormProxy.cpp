@@ -8,6 +8,7 @@
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
+#include "Tavren/UQueuedCall.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,11 +65,11 @@ void TTestProxy::Start(QObject* AReceiver, const QString& AURL, const TProxyPara
     // The thread works on its own copy of the parameters.
     QThread* thread = QThread::create([receiver, AURL, AParams, AProc] {
         const QString reply = THttpService::TestProxy(AParams, AURL);
-        QMetaObject::invokeMethod(qApp, [receiver, reply, AProc] {
+        QueueCall(qApp, [receiver, reply, AProc] {
             --gRunningTests;
             if (receiver && AProc)
                 AProc(reply);
-        }, Qt::QueuedConnection);
+        });
     });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();

@@ -21,6 +21,7 @@
 #include "PWirefold/Export/UPageRenderPool.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/UQueuedCall.h"
 #include "flowchart/UFlowChartImageCache.h"
 #include "flowchart/ULinkLineDrawingboard.h"
 #include "flowchart/UMapArray.h"
@@ -279,15 +280,14 @@ void TPageFlowItem::LoadPageImage()
         // the card is looked at on the interface's thread only.
         QPointer<TPageFlowItem> self(this);
         TPageFlowChartContent* content = FContent;
-        FContent->FLoadPool->start([self, content, file, origin, cancel, sequence] {
+        StartInPool(*FContent->FLoadPool, [self, content, file, origin, cancel, sequence] {
             QImage image = cancel->load() ? QImage() : TFlowChartImageCache::ReadBitmap(file);
-            QMetaObject::invokeMethod(
+            QueueCall(
                 content,
                 [self, image = std::move(image), origin, sequence] {
                     if (self)
                         self->PictureArrived(sequence, image, QByteArray(), origin, true, QString());
-                },
-                Qt::QueuedConnection);
+                });
         });
         return;
     }
@@ -318,20 +318,19 @@ void TPageFlowItem::StartQuickPreview()
     const quint64 sequence = FLoadSequence;
     QPointer<TPageFlowItem> self(this);
     TPageFlowChartContent* content = FContent;
-    FContent->FLoadPool->start([self, content, input = std::move(input), options, cancel, sequence] {
+    StartInPool(*FContent->FLoadPool, [self, content, input = std::move(input), options, cancel, sequence] {
         TPageRenderResult r;
         if (!cancel->load()) {
             r = TPageRenderPool::RenderOne(input, options);
             if (!r.Failed() && !r.Image.isNull() && !cancel->load())
                 r.Encoded = TFlowChartImageCache::EncodePng(r.Image);
         }
-        QMetaObject::invokeMethod(
+        QueueCall(
             content,
             [self, r = std::move(r), sequence] {
                 if (self)
                     self->PictureArrived(sequence, r.Image, r.Encoded, r.Origin, false, r.Failed() ? r.Failure : QString());
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 
@@ -721,12 +720,11 @@ void TPageFlowChartContent::StartRouting()
             failure = QStringLiteral("Unknown error.");
             lines = std::make_shared<TDocumentLinkLines>();
         }
-        QMetaObject::invokeMethod(
+        QueueCall(
             self.data(), [self, generation, lines, failure] {
                 if (self)
                     self->RoutingFinished(generation, lines, failure);
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 

@@ -313,7 +313,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
 
     // Publish from the cloud menu; in the published dialog a new link and the note to the
     // project's reviewers.
-    FCodeLines.clear();
+    ClearCodeLines();
     auto published = OnPublished(true);
     ASSERT_TRUE(ComeBackTo(w));
     FromCloudMenu("Act_EnterpriseShare")();
@@ -327,7 +327,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     EXPECT_EQ(published->ReviewBox, MessageTexts[msgEnterpriseReviewNodifySuccess]);
     EXPECT_TRUE(published->ReviewSent) << "the note went and its dialog closed";
     bool noted = false;
-    for (const std::string& line : FCodeLines)
+    for (const std::string& line : CodeLines())
         noted = noted || (line.find("review note for project " + syncID.toStdString()) != std::string::npos
                           && line.find("bob@example.com") != std::string::npos);
     EXPECT_TRUE(noted);

@@ -226,8 +226,8 @@ TEST_F(LoginDialogTest, TheTelephoneFieldSaysWhatItExpects)
 
 TEST_F(LoginDialogTest, VerificationCodeCountdown)
 {
-    std::int64_t now = 1700000000;
-    Accounts()->SetClock([&now] { return now; });
+    std::atomic<std::int64_t> now { 1700000000 };
+    Accounts()->SetClock([&now] { return now.load(); });
     auto* view = Open(stRegister);
     auto* frame = view->RegisterFrame();
     QPushButton* send = frame->SendCodeButton();
@@ -252,7 +252,7 @@ TEST_F(LoginDialogTest, VerificationCodeCountdown)
         EXPECT_FALSE(frame->CountdownRunning());
         now += 61;   // the stand-in allows one code a minute
     }
-    EXPECT_EQ(FCodeLines.size(), 2u);
+    EXPECT_EQ(CodeLines().size(), 2u);
 }
 
 TEST_F(LoginDialogTest, ClosingWithoutLoginAsksFirst)

@@ -351,8 +351,9 @@ TEST_F(PublishingTest, TheReviewNoteNamesTheLinkAndGoesToTheValidAddresses)
     QTest::mouseClick(dialog.Btn_Send, Qt::LeftButton);
     ASSERT_TRUE(testsupport::waitUntil([&] { return dialog.ModalResult() == mrOk; }, 20000));
     EXPECT_TRUE(told);
-    ASSERT_EQ(FCodeLines.size(), 1u);
-    EXPECT_NE(FCodeLines[0].find("[a@example.com,b@example.com]"), std::string::npos) << FCodeLines[0];
-    EXPECT_NE(FCodeLines[0].find("http://host/demo/ABC123"), std::string::npos);
+    const std::vector<std::string> lines = CodeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("[a@example.com,b@example.com]"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("http://host/demo/ABC123"), std::string::npos);
 }
 

@@ -404,7 +404,7 @@ TEST_F(TeamMembersTest, MemberPasswordsNeverReachTheLog)
     EXPECT_FALSE(log.Messages().isEmpty());   // the failures were logged
     for (const QString& line : log.Messages())
         EXPECT_FALSE(line.contains(secret)) << line.toStdString();
-    for (const std::string& line : FCodeLines)
+    for (const std::string& line : CodeLines())
         EXPECT_EQ(line.find(secret.toStdString()), std::string::npos) << line;
     // Nor does the dialog keep it.
     for (const TEnterpriseMember& kept : dialog->Presenter()->MemberList())

@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <atomic>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -260,9 +261,10 @@ TEST_F(TemplateManagerTest, NamesAndAddressesFromRepliesStayHarmless)
         nlohmann::ordered_json t = {{"id", "../../../x"}, {"name", "../../../../escape"}, {"platform", "WtMobile"}};
         return StandInServer::envelope({{"templates", nlohmann::ordered_json::array({t})}});
     }});
-    std::atomic<int> mode{0};
-    FServer->addRoute("GET", "/template/download", {[&mode, base](const StandInRequest&, StandInServer&) {
-        const std::string url = mode == 0 ? base + "/files/raw" : "file:///etc/hostname";
+    // Shared with the route, which outlives this body until the fixture stops the server.
+    auto mode = std::make_shared<std::atomic<int>>(0);
+    FServer->addRoute("GET", "/template/download", {[mode, base](const StandInRequest&, StandInServer&) {
+        const std::string url = *mode == 0 ? base + "/files/raw" : "file:///etc/hostname";
         return StandInServer::envelope({{"URL", url}});
     }});
     // A template is kept only when it opens as a project: the fixture project is one.
@@ -291,7 +293,7 @@ TEST_F(TemplateManagerTest, NamesAndAddressesFromRepliesStayHarmless)
 
     // Only web addresses are fetched.
     QFile::remove(written);
-    mode = 1;
+    *mode = 1;
     EXPECT_EQ(Download(odd).Code, 1);
     EXPECT_FALSE(odd.IsDownload());
 }

@@ -12,6 +12,7 @@
 #include "support/ZipEntries.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <QDateTime>
@@ -82,7 +83,7 @@ class PersonalCloudRoutesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        personalcloud::SetClockMs([this] { return FNowMs; });
+        personalcloud::SetClockMs([this] { return FNowMs.load(); });
         FServer = std::make_unique<StandInServer>(FData.path());
         AddStandardRoutes(*FServer);
         FServer->accounts()->SetPasswordRounds(1000);
@@ -156,7 +157,7 @@ protected:
 
     testsupport::TempFolder FData;
     std::unique_ptr<StandInServer> FServer;
-    std::int64_t FNowMs = 1'800'000'000'000;
+    std::atomic<std::int64_t> FNowMs { 1'800'000'000'000 };   // read by the handler threads
     std::int64_t Ann = 0, Eve = 0;
     std::string AnnToken, EveToken;
 };

@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <mutex>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <QRegularExpression>
@@ -23,7 +24,10 @@ protected:
         AddStandardRoutes(*FServer);
         TAccountService* a = FServer->accounts();
         a->SetPasswordRounds(1000);
-        a->SetCodeLog([this](const std::string& line) { FLog.push_back(line); });
+        a->SetCodeLog([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(FLogLock);
+            FLog.push_back(line);
+        });
         ASSERT_GT(FServer->start(0), 0);
         Ann = a->AddUser("ann@example.com", "secret1", "Ann");
         Bob = a->AddUser("bob@example.com", "secret2", "Bob");
@@ -67,6 +71,13 @@ protected:
 
     testsupport::TempFolder FData;
     std::unique_ptr<StandInServer> FServer;
+    // Written by the handler threads while the test reads it.
+    std::vector<std::string> Log() const
+    {
+        std::lock_guard<std::mutex> lock(FLogLock);
+        return FLog;
+    }
+    mutable std::mutex FLogLock;
     std::vector<std::string> FLog;
     const std::string Project = "0123456789abcdef01234567";
     std::int64_t Ann = 0, Bob = 0;
@@ -99,7 +110,7 @@ TEST_F(PublishRoutesTest, EveryRouteWantsASessionAndTheOwner)
     EXPECT_EQ(Column("published"), "0");
     EXPECT_EQ(Column("share_key"), "");
     EXPECT_EQ(Column("password"), "");
-    EXPECT_TRUE(FLog.empty());
+    EXPECT_TRUE(Log().empty());
     for (const Call& c : calls)
         EXPECT_EQ(c.Run(AnnToken)["code"], 0) << c.Name;
 }
@@ -191,10 +202,11 @@ TEST_F(PublishRoutesTest, IconsAreKeptAndServedAndReviewNotesGoToTheLog)
     const Json sent = Post("/project/reviewnotify", AnnToken,
                            { { "id", Project }, { "content", "Please review." }, { "emails", "a@example.com,b@example.com" } });
     EXPECT_EQ(sent["code"], 0);
-    ASSERT_EQ(FLog.size(), 1u);
-    EXPECT_NE(FLog[0].find(Project), std::string::npos);
-    EXPECT_NE(FLog[0].find("a@example.com,b@example.com"), std::string::npos);
-    EXPECT_NE(FLog[0].find("Please review."), std::string::npos);
+    const std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find(Project), std::string::npos);
+    EXPECT_NE(log[0].find("a@example.com,b@example.com"), std::string::npos);
+    EXPECT_NE(log[0].find("Please review."), std::string::npos);
 }
 
 } // namespace

@@ -973,6 +973,38 @@ TEST_F(StandInAbuse, AStoreHeldByAnotherRunAnswersBusyNotAnError)
     EXPECT_TRUE(BobIsServed());
 }
 
+// Inside one run, a transaction waits for the one holding the store: past its wait it is
+// refused as busy, not run alongside; one still waiting runs once the store is free.
+TEST(StandInStoreTurns, ATransactionWaitsForTheOneHoldingTheStore)
+{
+    TStandInStore store{QString()};
+    store.Transaction([&] { store.Exec("CREATE TABLE turns(v INTEGER)"); });
+    std::promise<void> holding, release;
+    std::thread holder([&] {
+        store.Transaction([&] {
+            store.Exec("INSERT INTO turns(v) VALUES (1)");
+            holding.set_value();
+            release.get_future().wait();
+        });
+    });
+    holding.get_future().wait();
+    store.SetBusyWait(std::chrono::milliseconds(1));
+    bool ran = false;
+    EXPECT_THROW(store.Transaction([&] { ran = true; }), EStandInBusy);
+    EXPECT_FALSE(ran);
+    store.SetBusyWait(TStandInStore::KBusyWait);
+    std::thread waiter([&] { store.Transaction([&] { store.Exec("INSERT INTO turns(v) VALUES (2)"); }); });
+    release.set_value();
+    holder.join();
+    waiter.join();
+    std::vector<std::int64_t> kept;
+    store.Transaction([&] {
+        for (const TSqlRow& row : store.Query("SELECT v FROM turns ORDER BY v"))
+            kept.push_back(TStandInStore::Int(row.at(0)));
+    });
+    EXPECT_EQ(kept, (std::vector<std::int64_t> { 1, 2 }));
+}
+
 // A start removes what no record names and no living run may be writing: revision files
 // that a run killed between keeping them and recording them left (and the leftovers of
 // writes cut short), once they are older than a margin; temporary files and transfers past

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -28,7 +29,7 @@ protected:
         AddStandardRoutes(*FServer);
         TAccountService* a = FServer->accounts();
         a->SetPasswordRounds(1000);
-        a->SetClock([this] { return FNow; });
+        a->SetClock([this] { return FNow.load(); });
         a->SetCodeLog([](const std::string&) {});
         ASSERT_GT(FServer->start(0), 0);
         Ann = a->AddUser("ann@example.com", "secret1", "Ann");
@@ -69,7 +70,7 @@ protected:
 
     testsupport::TempFolder FData;
     std::unique_ptr<StandInServer> FServer;
-    std::int64_t FNow = 1'800'000'000;
+    std::atomic<std::int64_t> FNow { 1'800'000'000 };
     std::int64_t Ann = 0, Bob = 0;
     std::string AnnToken, BobToken;
 };

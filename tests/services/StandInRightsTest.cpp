@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -44,7 +45,7 @@ protected:
         FServer = std::make_unique<StandInServer>(FData.path());
         AddStandardRoutes(*FServer);
         FServer->accounts()->SetPasswordRounds(1000);
-        FServer->accounts()->SetClock([this] { return FNow; });
+        FServer->accounts()->SetClock([this] { return FNow.load(); });
         ASSERT_GT(FServer->start(0), 0);
         TAccountService* a = FServer->accounts();
         Olga = a->AddUser("olga@example.com", "secret0", "Olga");
@@ -171,7 +172,7 @@ protected:
 
     testsupport::TempFolder FData;
     std::unique_ptr<StandInServer> FServer;
-    std::int64_t FNow = 1'800'000'000;
+    std::atomic<std::int64_t> FNow { 1'800'000'000 };
     std::int64_t Team = 0, Olga = 0, Ann = 0, Bob = 0, Gus = 0, Dan = 0, Eve = 0;
     std::map<std::int64_t, std::string> Tokens;
     std::string FKey, FIndexURL;

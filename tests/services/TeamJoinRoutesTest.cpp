@@ -12,6 +12,7 @@
 #include "support/WebBrowser.h"
 
 #include <gtest/gtest.h>
+#include <atomic>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -57,7 +58,7 @@ protected:
     {
         FServer = std::make_unique<StandInServer>(FData.path());
         auto accounts = std::make_shared<TAccountService>(FData.path() + QStringLiteral("/standin.db"));
-        accounts->SetClock([this] { return FNow; });
+        accounts->SetClock([this] { return FNow.load(); });
         accounts->SetPasswordRounds(1000);
         FServer->setAccounts(accounts);
         AddStandardRoutes(*FServer);
@@ -136,7 +137,7 @@ protected:
     }
 
     testsupport::TempFolder FData;
-    std::int64_t FNow = 1'800'000'000;
+    std::atomic<std::int64_t> FNow { 1'800'000'000 };
     std::unique_ptr<StandInServer> FServer;
     std::int64_t Ann = 0, Bob = 0, Carl = 0, Dora = 0, Team = 0, CarlTeam = 0, DoraTeam = 0;
     std::string AnnToken;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,7 +110,10 @@ protected:
         AddStandardRoutes(*FServer);
         FServer->setControlEnabled(true);   // the tests read the recorded requests
         Accounts()->SetPasswordRounds(1000);   // quick hashes for the tests
-        Accounts()->SetCodeLog([this](const std::string& line) { FCodeLines.push_back(line); });
+        Accounts()->SetCodeLog([this](const std::string& line) {
+            std::lock_guard<std::mutex> lock(FCodeLock);
+            FCodeLines.push_back(line);
+        });
         ASSERT_GT(FServer->start(0), 0);
         Point();
         FreeUserManager();
@@ -159,5 +163,21 @@ protected:
     testsupport::TempFolder FData;
     std::unique_ptr<StandInServer> FServer;
     TRecordingDisplay* FDisplay = nullptr;
+
+    // The lines the service logged for codes and notes so far. They are written on the
+    // service's handler threads while the test reads them.
+    std::vector<std::string> CodeLines() const
+    {
+        std::lock_guard<std::mutex> lock(FCodeLock);
+        return FCodeLines;
+    }
+    void ClearCodeLines()
+    {
+        std::lock_guard<std::mutex> lock(FCodeLock);
+        FCodeLines.clear();
+    }
+
+private:
+    mutable std::mutex FCodeLock;
     std::vector<std::string> FCodeLines;
 };

@@ -5,12 +5,34 @@
 #include <QTemporaryDir>
 #include <QByteArray>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class QDialog;
 class QTimer;
 
 namespace testsupport {
+
+// A value a test changes between requests while the stand-in's handler threads read it.
+template <class T>
+class SharedValue {
+public:
+    explicit SharedValue(T value = T()) : FValue(std::move(value)) {}
+    void Set(T value)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        FValue = std::move(value);
+    }
+    T Get() const
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        return FValue;
+    }
+
+private:
+    mutable std::mutex FLock;
+    T FValue;
+};
 
 // A fresh folder removed with its contents when the object goes away.
 class TempFolder {

@@ -27,6 +27,7 @@
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UQueuedCall.h"
 
 namespace backupdetail {
 
@@ -631,13 +632,12 @@ void TBackupManager::LoadBackups()
         TBackupEntryList list = Scan(id, withManager, mode);
         if (!alive->load() || !QCoreApplication::instance())
             return;
-        QMetaObject::invokeMethod(
+        QueueCall(
             QCoreApplication::instance(),
             [alive, self, list = std::move(list)]() mutable {
                 if (alive->load())
                     self->FinishScan(std::move(list));
-            },
-            Qt::QueuedConnection);
+            });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "PCommon/Consts/UWireInteractiveTypes.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include "Tavren/UQueuedCall.h"
 #include "components/model/UBasicComReader.h"
 #include "components/model/UWireFactory.h"
 #include "components/model/UWireGroup.h"
@@ -30,7 +31,7 @@ void RunOnMainThread(std::function<void()> AProc)
     if (OnMainThread())
         AProc();
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(AProc), Qt::QueuedConnection);
+        QueueCall(QCoreApplication::instance(), std::move(AProc));
 }
 
 // The page colour: "backgroundColor" of "param", as a child element or an attribute;

@@ -31,6 +31,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UQueuedCall.h"
 
 namespace {
 
@@ -1203,7 +1204,7 @@ void TProjectManager::UpdatePagesDataAside(const QByteArray& AStream, bool AIsIn
     });
     const QStringList remove = PagesToRemove(ARemovePages);
     ticker->start();
-    watcher->setFuture(QtConcurrent::run([file, AStream, AIsIndexFile, remove, percent] {
+    watcher->setFuture(RunConcurrently([file, AStream, AIsIndexFile, remove, percent] {
         TOutcome outcome;
         try {
             outcome.Archive = MergedProjectArchive(file, AStream, AIsIndexFile, remove, [percent](int ADone, int ATotal) {

@@ -18,6 +18,7 @@
 #include "PCommon/Pages/UWireQuickPreviewWorkerLayer.h"
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/UQueuedCall.h"
 #include "components/model/UWireRootGroup.h"
 
 // ---- TPageRenderInput ----
@@ -260,7 +261,7 @@ void TPageRenderPool::Render(const std::vector<TPageRenderInput>& AInputs, const
                 ready.notify_all();
             };
             try {
-                FPool->start(task);
+                StartInPool(*FPool, task);
             } catch (...) {
                 std::lock_guard<std::mutex> g(lock);
                 --unfinished;

@@ -14,6 +14,7 @@
 #include "Tavren/Tavren.MappedFile.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UQueuedCall.h"
 #include "cloud/personal/FormCloudProgress.h"
 #include "cloud/personal/FormCloudProjectInfoDlg.h"
 #include "cloud/personal/UCloudStateManager.h"
@@ -484,7 +485,7 @@ void TCloudProjectSyncManager::StartCompare(const std::shared_ptr<TCheck>& AChec
             CompareFailed(ACheck, ExceptionMessage(e));
         }
     });
-    watcher->setFuture(QtConcurrent::run([path] {
+    watcher->setFuture(RunConcurrently([path] {
         TIndexResult result;
         try {
             result.Index = BuildEntryIndex(path);
@@ -726,12 +727,11 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
     const QPointer<TCloudProjectSyncManager> self(this);
     const auto progress = [self](int APercent) {
         // Told on the main thread, where the manager is looked at.
-        QMetaObject::invokeMethod(
+        QueueCall(
             QCoreApplication::instance(), [self, APercent] {
                 if (self && self->FMergeWindow)
                     self->FMergeWindow->SetPrompt(MessageTexts[msgCloudPulling], QStringLiteral("%1%").arg(APercent));
-            },
-            Qt::QueuedConnection);
+            });
     };
     auto* watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, ACheck, file, backup, withDialog] {
@@ -739,7 +739,7 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
         HideMergeWindow();
         Merged(ACheck, file, backup, watcher->result(), withDialog);
     });
-    watcher->setFuture(QtConcurrent::run([file, APatch, removed, progress]() -> QString {
+    watcher->setFuture(RunConcurrently([file, APatch, removed, progress]() -> QString {
         try {
             MergePatchIntoFile(file, APatch, removed, progress);
             return QString();

@@ -17,6 +17,7 @@
 #include "Tavren/Tavren.Logger.h"
 #include "Tavren/Tavren.ZipRaw.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UQueuedCall.h"
 #include "cloud/teamsync/FormEnterpriseSyncDlg.h"
 #include "cloud/personal/UCloudData.h"
 #include "cloud/personal/UCloudUtils.h"
@@ -695,7 +696,7 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
         }
         WritePrepared(ARun, prepared.Update, prepared.IsIndex, removed, prepared.Before);
     });
-    watcher->setFuture(QtConcurrent::run([file, data = *AData, isIndex = AIsIndexFile, pulled = ARun->Pulled,
+    watcher->setFuture(RunConcurrently([file, data = *AData, isIndex = AIsIndexFile, pulled = ARun->Pulled,
                                           syncID = TProjectHelper::SyncID(FManager)] {
         TPrepared out;
         try {

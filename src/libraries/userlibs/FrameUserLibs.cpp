@@ -14,6 +14,7 @@
 #include "libraries/userlibs/UUserLibAssets.h"
 #include "libraries/userlibs/UUserLibManager.h"
 #include "libraries/userlibs/UUserLibSync.h"
+#include "Tavren/UQueuedCall.h"
 
 #include <QFileInfo>
 #include <QFutureWatcher>
@@ -752,7 +753,7 @@ void TFrame_UserLibs::ImportLib()
     });
     // The worker keeps its own share of the import: a panel gone meanwhile leaves it to
     // clear its folder away when it ends.
-    watcher->setFuture(QtConcurrent::run([import] { return import->Run(); }));
+    watcher->setFuture(RunConcurrently([import] { return import->Run(); }));
 }
 
 void TFrame_UserLibs::FinishImportLib(TWireUserLibFileImport& AImport)

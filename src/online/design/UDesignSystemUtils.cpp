@@ -11,6 +11,7 @@
 #include "Tavren/Tavren.SecurityOption.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "Tavren/UQueuedCall.h"
 #include "components/model/UWireComBase.h"
 #include "online/design/UDesignCache.h"
 
@@ -149,12 +150,11 @@ void TDesignUtils::RequestLibInfoByID(QObject* AOwner, const QString& AToken, co
             if (!AProgress)
                 return;
             // Told on the main thread, where the owner is looked at.
-            QMetaObject::invokeMethod(
+            QueueCall(
                 QCoreApplication::instance(), [owner, AProgress, APercent] {
                     if (owner)
                         AProgress(APercent);
-                },
-                Qt::QueuedConnection);
+                });
         };
         auto lib = std::make_unique<TLibData>();
         lib->Parse(AResult.Payload.is_null() ? TWireJson::object() : AResult.Payload, TDesignJsonSource::Reply, tell);

@@ -172,8 +172,8 @@ TEST_F(AccountTest, RefusalsMapToTheirCodesAndFailedSignInsLockTheAccount)
     Accounts()->AddUser("dee@example.com", "secret4");
     Accounts()->AddUser("eve@example.com", "secret5");
     Accounts()->SetAbnormal("eve@example.com", "Unusual activity.");
-    std::int64_t now = 1700000000;
-    Accounts()->SetClock([&now] { return now; });
+    std::atomic<std::int64_t> now { 1700000000 };
+    Accounts()->SetClock([&now] { return now.load(); });
 
     const struct { const char* email; const char* password; TLoginHttpCode code; const char* message; } cases[] = {
         { "nobody@example.com", "whatever", lhcError1001, "Incorrect account or password." },
@@ -259,8 +259,9 @@ TEST_F(AccountTest, VerificationCodesAreLoggedForTheLocalUser)
     EXPECT_TRUE(ReadServiceReply(Raw(request)).Succeeded);
     const std::string code = Accounts()->LastCode("13800000000");
     ASSERT_EQ(code.size(), 6u);
-    ASSERT_EQ(FCodeLines.size(), 1u);
-    EXPECT_NE(FCodeLines[0].find(code), std::string::npos);
+    const std::vector<std::string> lines = CodeLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(code), std::string::npos);
     auto* again = new THttpRequest(WireAddress(TWireAddress::EnterpriseSendCode));
     again->SetMethod(HmPOST);
     again->AddFormHeader("phone", "13800000000", FhText);

@@ -425,18 +425,18 @@ TEST_F(UserLibSyncTest, ThePublicListRefusesBadRepliesAndIdentifiers)
         EXPECT_NE(ByCloudID(*bob, cloud), nullptr);
     }
 
-    std::string body;
+    testsupport::SharedValue<std::string> body;
     FServer->addRoute("GET", "/lib/publiclibs", { [&body](const StandInRequest&, StandInServer&) {
         StandInReply reply;
-        reply.body = body;
+        reply.body = body.Get();
         return reply;
     } });
     // Code 0 without a list is no list: the known public library stays.
-    body = R"({"code":0,"message":""})";
+    body.Set(R"({"code":0,"message":""})");
     EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 1);
     EXPECT_NE(ByCloudID(*bob, cloud), nullptr);
     // The service's own refusal reaches the caller with its text.
-    body = R"({"code":7,"message":"Come back later."})";
+    body.Set(R"({"code":7,"message":"Come back later."})");
     const auto refused = Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); });
     EXPECT_EQ(refused.Code, 7);
     EXPECT_EQ(refused.ServerMessage, QStringLiteral("Come back later."));
@@ -452,7 +452,7 @@ TEST_F(UserLibSyncTest, ThePublicListRefusesBadRepliesAndIdentifiers)
     libs.push_back(entry("a/b", "Slash", thumbURL));
     libs.push_back(entry("Plain-1", "Local file", "file:///etc/hostname"));
     libs.push_back(entry(cloud.toStdString(), "Kit", thumbURL));
-    body = nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump();
+    body.Set(nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump());
     QFile::remove(bob->PublicThumbFile(cloud));
     EXPECT_EQ(Run([&](auto ADone) { bobSync.GetAllPublicLibInfo(nullptr, ADone); }).Code, 0);
     QStringList known;

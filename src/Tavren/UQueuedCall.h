@@ -1,0 +1,104 @@
+#pragma once
+// A closure handed to another thread through Qt's event queue (a queued call).
+//
+// Qt orders the hand-over with locks of its own, which ThreadSanitizer cannot see (Qt is
+// not built with it): the closure, written on the posting thread and run on the
+// receiving one, reads there as a race. Under ThreadSanitizer the closure tells the tool
+// of that order itself: once it sits where it will be run from, it releases its own
+// address, and it acquires that address before it runs or goes. It releases it again
+// once it ran, for Qt's call object goes with whichever thread lets go of it last, which
+// may be the posting one. Without ThreadSanitizer QueueCall is a plain queued
+// QMetaObject::invokeMethod.
+#include <QMetaObject>
+#include <QObject>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <functional>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SANITIZE_THREAD__)
+#define WIREFOLD_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WIREFOLD_THREAD_SANITIZER 1
+#endif
+#endif
+
+#ifdef WIREFOLD_THREAD_SANITIZER
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#endif
+
+namespace TavrenQueued {
+
+// The closure as Qt keeps it. Qt moves it into its call object last of all (after the
+// object's own fields), and a std::function moves or copies it into storage of its own,
+// so the release at the end of each move or copy covers every write the posting thread
+// made to it.
+template <class F>
+class THandedOver {
+public:
+    explicit THandedOver(F proc) : FProc(std::move(proc)) { Placed(); }
+    THandedOver(THandedOver&& other) : FProc(std::move(other.FProc)) { Placed(); }
+    // For std::function, which copies what it holds.
+    THandedOver(const THandedOver& other) : FProc(other.FProc) { Placed(); }
+    THandedOver& operator=(const THandedOver&) = delete;
+    THandedOver& operator=(THandedOver&&) = delete;
+    // Destroyed on either thread, run or not (a call whose context went first never runs).
+    ~THandedOver() { Taken(); }
+
+    decltype(auto) operator()()
+    {
+        struct TRan {
+            THandedOver* self;
+            ~TRan() { self->Placed(); }
+        } ran{this};
+        Taken();
+        return FProc();
+    }
+
+private:
+    void Placed()
+    {
+#ifdef WIREFOLD_THREAD_SANITIZER
+        __tsan_release(this);
+#endif
+    }
+    void Taken()
+    {
+#ifdef WIREFOLD_THREAD_SANITIZER
+        __tsan_acquire(this);
+#endif
+    }
+
+    F FProc;
+};
+
+} // namespace TavrenQueued
+
+// Runs proc on context's thread from its event loop, after the call returns; dropped
+// when context is destroyed first. False when Qt refuses the call (no context).
+template <class F>
+bool QueueCall(QObject* context, F&& proc)
+{
+    using TProc = std::decay_t<F>;
+    return QMetaObject::invokeMethod(context, TavrenQueued::THandedOver<TProc>(std::forward<F>(proc)),
+                                     Qt::QueuedConnection);
+}
+
+// Runs work on one of pool's threads. Qt hands it over as it does a queued call, so it is
+// told to ThreadSanitizer the same way.
+template <class F>
+void StartInPool(QThreadPool& pool, F&& work)
+{
+    pool.start(std::function<void()>(TavrenQueued::THandedOver<std::decay_t<F>>(std::forward<F>(work))));
+}
+
+// QtConcurrent::run for a closure that Qt hands over the same way.
+template <class F>
+auto RunConcurrently(F&& work)
+{
+    return QtConcurrent::run(TavrenQueued::THandedOver<std::decay_t<F>>(std::forward<F>(work)));
+}
