@@ -4,6 +4,7 @@
 // libraries.
 #include "AccountService.h"
 #include "PCommon/Pages/UWireZipArchive.h"
+#include "LocalClient.h"
 #include "StandInServer.h"
 #include "support/RawZip.h"
 #include "support/TestSupport.h"
@@ -103,20 +104,20 @@ protected:
 
     Json Get(const std::string& path, const std::string& token, const std::string& query = {})
     {
-        httplib::Client client("127.0.0.1", FServer->port());
+        httplib::Client client = LocalClient(FServer->port());
         auto res = client.Get("/v6" + path + "?Token=" + token + (query.empty() ? "" : "&" + query));
         return res ? Json::parse(res->body, nullptr, false) : Json();
     }
     Json Post(const std::string& path, const std::string& token, const httplib::Params& form)
     {
-        httplib::Client client("127.0.0.1", FServer->port());
+        httplib::Client client = LocalClient(FServer->port());
         auto res = client.Post("/v6" + path + "?Token=" + token, form);
         return res ? Json::parse(res->body, nullptr, false) : Json();
     }
     Json PostFile(const std::string& path, const std::string& token, const std::string& id, const std::string& version,
                   const QByteArray& file, const std::string& fileName)
     {
-        httplib::Client client("127.0.0.1", FServer->port());
+        httplib::Client client = LocalClient(FServer->port());
         httplib::MultipartFormDataItems items;
         if (!id.empty())
             items.push_back({ "id", id, "", "" });
@@ -130,7 +131,7 @@ protected:
     {
         const std::string prefix = FServer->baseUrl().toStdString();
         EXPECT_EQ(url.rfind(prefix, 0), 0u) << url;
-        httplib::Client client("127.0.0.1", FServer->port());
+        httplib::Client client = LocalClient(FServer->port());
         auto res = client.Get(url.substr(prefix.size()));
         EXPECT_TRUE(res && res->status == 200) << url;
         return res ? QByteArray::fromStdString(res->body) : QByteArray();
@@ -315,7 +316,7 @@ TEST_F(LibraryRoutesTest, PatchesAreCheckedAndReadersChangeNothing)
     EXPECT_EQ(PostFile("/lib/patch", AnnToken, id, "", again.Commit(), "upload.zip")["version"], 2);
     // Nobody else patches it, and a reader's sync moves nothing into it.
     EXPECT_EQ(PostFile("/lib/patch", BobToken, id, "", LibZip("l", { { "G" } }), "upload.zip")["code"], 404);
-    httplib::Client control("127.0.0.1", FServer->port());
+    httplib::Client control = LocalClient(FServer->port());
     auto res = control.Post("/__standin/lib/public", Json { { "id", id }, { "previewURL", "https://example.com/p" } }.dump(),
                             "application/json");
     ASSERT_TRUE(res);
@@ -330,7 +331,7 @@ TEST_F(LibraryRoutesTest, PublicLibrariesAndRemoval)
 {
     const std::string id = Publish();
     EXPECT_TRUE(Get("/lib/publiclibs", BobToken)["libs"].empty());
-    httplib::Client control("127.0.0.1", FServer->port());
+    httplib::Client control = LocalClient(FServer->port());
     auto res = control.Post("/__standin/lib/public", Json { { "id", id }, { "previewURL", "https://example.com/p" } }.dump(),
                             "application/json");
     ASSERT_TRUE(res && res->status == 200);

@@ -4,6 +4,7 @@
 // sharing under both spellings of the shared-users path, removal by owner and member, the
 // styles a library may hold, and a patch unpacked while others use the store.
 #include "AccountService.h"
+#include "LocalClient.h"
 #include "StandInServer.h"
 #include "support/TestSupport.h"
 #include "support/ZipEntries.h"
@@ -83,18 +84,18 @@ public:
     Json Parse(const httplib::Result& res) { return res ? Json::parse(res->body, nullptr, false) : Json(); }
     Json Get(const std::string& path, const std::string& token, const std::string& query = {})
     {
-        httplib::Client client("127.0.0.1", FServer->port());
+        httplib::Client client = LocalClient(FServer->port());
         return Parse(client.Get("/v6" + path + "?Token=" + token + (query.empty() ? "" : "&" + query)));
     }
     Json Post(const std::string& path, const std::string& token, const httplib::Params& form)
     {
-        httplib::Client client("127.0.0.1", FServer->port());
+        httplib::Client client = LocalClient(FServer->port());
         return Parse(client.Post("/v6" + path + "?Token=" + token, form));
     }
     Json PostFile(const std::string& path, const std::string& token, const std::string& content,
                   const httplib::MultipartFormDataItems& fields = {})
     {
-        httplib::Client client("127.0.0.1", FServer->port());
+        httplib::Client client = LocalClient(FServer->port());
         httplib::MultipartFormDataItems items = fields;
         items.push_back({ "file", content, "file.zip", "application/zip" });
         return Parse(client.Post("/v6" + path + "?Token=" + token, items));
@@ -103,7 +104,7 @@ public:
     {
         const std::string prefix = FServer->baseUrl().toStdString();
         EXPECT_EQ(url.rfind(prefix, 0), 0u) << url;
-        httplib::Client client("127.0.0.1", FServer->port());
+        httplib::Client client = LocalClient(FServer->port());
         auto res = client.Get(url.substr(prefix.size()));
         return res && res->status == 200 ? res->body : std::string();
     }
