@@ -124,6 +124,21 @@ void ReportCrash(int ASignal)
     std::raise(ASignal);
 }
 
+// A peer process (the stand-in, a browser driver) that ends while a test writes to it
+// fails that write, and the test's own checks say what went wrong, rather than the whole
+// suite ending without a word. The test is named on stderr, so the write can be found.
+void ReportClosedPeer(int)
+{
+    static const char head[] = "\n*** wrote to a closed pipe or socket in test: ";
+    (void)!::write(STDERR_FILENO, head, sizeof head - 1);
+    if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        (void)!::write(STDERR_FILENO, info->test_suite_name(), std::strlen(info->test_suite_name()));
+        (void)!::write(STDERR_FILENO, ".", 1);
+        (void)!::write(STDERR_FILENO, info->name(), std::strlen(info->name()));
+    }
+    (void)!::write(STDERR_FILENO, "\n", 1);
+}
+
 // With WIREFOLD_TEST_CPU set, each test's CPU seconds go to stderr as it ends: a line
 // "CPUTEST <suite>.<test> <user> <system> <children>", for finding where a suite's time goes.
 class TCpuPerTest : public ::testing::EmptyTestEventListener {
@@ -158,6 +173,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
         std::signal(sig, ReportCrash);
+    std::signal(SIGPIPE, ReportClosedPeer);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Tests must never read or write the real user's data folders.
