@@ -538,12 +538,18 @@ void TFrm_NewProject2::ApplyPlatform(int AIndex)
     FPlatform = TWirePlatform(AIndex);
     const bool sized = FPlatform != TWirePlatform::WtDesktop && FPlatform != TWirePlatform::WtBlank;
     const bool device = IsMobilePlatform(FPlatform);
+    // A box the new platform hides hands the keyboard to the create button, so that Return
+    // still creates the project rather than pressing whatever button follows the box.
+    QWidget* focus = focusWidget();
+    const bool focusInRows = focus && focus != Btn_OK && focus != Btn_Cancel && Lay_Background->isAncestorOf(focus);
     Lay_PageSize->setVisible(sized);
     Lay_CustomSize->setVisible(sized);
     Cmb_MobilePageSize->setVisible(device);
     Lay_screenO->setVisible(device);
     Lab_MoreAppSize->setVisible(device);
     Btn_Cancel->setVisible(FPlatform != TWirePlatform::WtBlank && FPlatform != TWirePlatform::WtCustom);
+    if (focusInRows && !focus->isVisible())
+        Btn_OK->setFocus();
     const auto fill = [this](const std::vector<TMobileSize>& AMap, int AIndex) {
         Cmb_MobilePageSize->clear();
         for (const TMobileSize& size : AMap)
