@@ -359,11 +359,12 @@ inline QString EditPage(TFrm_Main* AWindow, const QString& APageTitle, const QSt
 
 // ---- team projects ----------------------------------------------------------------------
 
-// Opens the team project of that title from the start page's "team projects" list: its row
-// clicked, Return. True once the window shows it.
-inline bool OpenTeamProject(TFrm_Main* AWindow, const QString& ATitle)
+// The start page's button that opens the team project list, in view: the window brought
+// back to its start page and the page's team tab clicked when another tab shows. Null,
+// with a failure, when there is none.
+inline QPushButton* ShownTeamProjectsButton(TFrm_Main* AWindow)
 {
-    bool opened = false;
+    QPushButton* shown = nullptr;
     [&] {
         ASSERT_TRUE(ComeBackTo(AWindow));
         QWidget* startup = AWindow->findChild<QWidget*>(QStringLiteral("FrameStartup"));
@@ -374,6 +375,19 @@ inline bool OpenTeamProject(TFrm_Main* AWindow, const QString& ATitle)
             if (auto* bar = startup->findChild<QTabBar*>(QStringLiteral("Tab_Collaboration")))
                 QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
         ASSERT_TRUE(testsupport::waitUntil([button] { return button->isVisible(); }, 5000));
+        shown = button;
+    }();
+    return shown;
+}
+
+// Opens the team project of that title from the start page's "team projects" list: its row
+// clicked, Return. True once the window shows it.
+inline bool OpenTeamProject(TFrm_Main* AWindow, const QString& ATitle)
+{
+    bool opened = false;
+    [&] {
+        QPushButton* button = ShownTeamProjectsButton(AWindow);
+        ASSERT_TRUE(button);
         bool listed = false;
         testsupport::OnModal([&listed, ATitle](QDialog* ADialog) {
             auto* list = qobject_cast<TFormTeamProjectList*>(ADialog);

@@ -16,7 +16,6 @@
 #include "cloud/personal/UCloudUtils.h"
 
 #include <QDir>
-#include <QTabBar>
 #include <pugixml.hpp>
 
 namespace {
@@ -99,15 +98,8 @@ protected:
         QString told;
         bool opened = false;
         [&] {
-            ASSERT_TRUE(clouddriver::ComeBackTo(FWindow.get()));
-            QWidget* startup = FWindow->findChild<QWidget*>(QStringLiteral("FrameStartup"));
-            ASSERT_TRUE(startup);
-            auto* button = startup->findChild<QPushButton*>(QStringLiteral("Btn_OpenCollaboration"));
+            QPushButton* button = clouddriver::ShownTeamProjectsButton(FWindow.get());
             ASSERT_TRUE(button);
-            if (!button->isVisible())
-                if (auto* bar = startup->findChild<QTabBar*>(QStringLiteral("Tab_Collaboration")))
-                    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
-            ASSERT_TRUE(testsupport::waitUntil([button] { return button->isVisible(); }, 5000));
             bool shown = false;
             testsupport::OnModal([&](QDialog* ADialog) {
                 auto* list = qobject_cast<TFormTeamProjectList*>(ADialog);
