@@ -106,18 +106,23 @@ void DropPlatformNoise(QtMsgType AType, const QMessageLogContext& AContext, cons
         std::abort();
 }
 
-// A crash loses what the test wrote to a buffered stdout: name the running test and show
-// the stack on stderr before the process dies as it would have.
-void ReportCrash(int ASignal)
+// Writes the line "<AHead><suite>.<test>" to stderr with calls a signal handler may make.
+void WriteRunningTest(const char* AHead)
 {
-    static const char head[] = "\n*** crashed (signal) in test: ";
-    (void)!::write(STDERR_FILENO, head, sizeof head - 1);
+    (void)!::write(STDERR_FILENO, AHead, std::strlen(AHead));
     if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
         (void)!::write(STDERR_FILENO, info->test_suite_name(), std::strlen(info->test_suite_name()));
         (void)!::write(STDERR_FILENO, ".", 1);
         (void)!::write(STDERR_FILENO, info->name(), std::strlen(info->name()));
     }
     (void)!::write(STDERR_FILENO, "\n", 1);
+}
+
+// A crash loses what the test wrote to a buffered stdout: name the running test and show
+// the stack on stderr before the process dies as it would have.
+void ReportCrash(int ASignal)
+{
+    WriteRunningTest("\n*** crashed (signal) in test: ");
     void* frames[64];
     ::backtrace_symbols_fd(frames, ::backtrace(frames, 64), STDERR_FILENO);
     std::signal(ASignal, SIG_DFL);
@@ -129,14 +134,7 @@ void ReportCrash(int ASignal)
 // suite ending without a word. The test is named on stderr, so the write can be found.
 void ReportClosedPeer(int)
 {
-    static const char head[] = "\n*** wrote to a closed pipe or socket in test: ";
-    (void)!::write(STDERR_FILENO, head, sizeof head - 1);
-    if (const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info()) {
-        (void)!::write(STDERR_FILENO, info->test_suite_name(), std::strlen(info->test_suite_name()));
-        (void)!::write(STDERR_FILENO, ".", 1);
-        (void)!::write(STDERR_FILENO, info->name(), std::strlen(info->name()));
-    }
-    (void)!::write(STDERR_FILENO, "\n", 1);
+    WriteRunningTest("\n*** wrote to a closed pipe or socket in test: ");
 }
 
 // With WIREFOLD_TEST_CPU set, each test's CPU seconds go to stderr as it ends: a line
