@@ -115,8 +115,14 @@ public:
         }
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(AFrom.Get(), zip_uint64_t(AIndex), 0, &stat) == 0 && (stat.valid & ZIP_STAT_MTIME))
+        if (zip_stat_index(AFrom.Get(), zip_uint64_t(AIndex), 0, &stat) != 0)
+            return;
+        if (stat.valid & ZIP_STAT_MTIME)
             zip_file_set_mtime(FZip, zip_uint64_t(at), stat.mtime, 0);
+        // The library deflates an added entry whose bytes come uncompressed unless told
+        // otherwise: a stored one (a picture, compressed already) stays stored.
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) && stat.comp_method == ZIP_CM_STORE)
+            zip_set_file_compression(FZip, zip_uint64_t(at), ZIP_CM_STORE, 0);
     }
 
     // Adds AData deflated under AName; the bytes must stay alive until the archive is finished.

@@ -109,6 +109,29 @@ TEST(ZipRaw, CopiesKeepTheStoredBytes)
     EXPECT_TRUE(SelectZipEntriesRaw(base, {}).isEmpty());
 }
 
+// A stored entry (a picture, compressed already) is copied stored, by every copy: the
+// library is not left to deflate it on the way.
+TEST(ZipRaw, StoredEntriesStayStored)
+{
+    const QByteArray stored = Archive({ { "images/p.png", Text(4) } }, 0);
+    ASSERT_EQ(StoredBytes(stored, "images/p.png"), Text(4));
+    const QByteArray deflated = Archive({ { "WFX/a.wfx", Text(1) } });
+    const struct {
+        const char* what;
+        QByteArray copy;
+    } cases[] = {
+        { "merged from the base", MergeZipRaw(stored, deflated) },
+        { "merged from the patch", MergeZipRaw(deflated, stored) },
+        { "selected", SelectZipEntriesRaw(stored, { "images/p.png" }) },
+        { "beside a replaced entry", ReplaceZipEntry(stored, "Main.wfk", "main") },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(StoredBytes(c.copy, "images/p.png"), Text(4));
+        EXPECT_EQ(ZipEntryBytes(c.copy, "images/p.png"), Text(4));
+    }
+}
+
 TEST(ZipRaw, DigestsLeaveOutFoldersAndExcludedFolders)
 {
     TZipArchive zip;
