@@ -45,9 +45,16 @@ bool IsSafeZipEntryName(const QString& AName)
     for (const QChar c : AName)
         if (c.unicode() < 0x20)
             return false;
-    for (const QString& part : QString(AName).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/')))
-        if (part == QLatin1String(".."))
+    // No part between separators may be "..". Scanned in place: an archive of tens of
+    // thousands of entries has every name checked whenever it is opened.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= AName.size(); ++i) {
+        if (i < AName.size() && AName.at(i) != QLatin1Char('/') && AName.at(i) != QLatin1Char('\\'))
+            continue;
+        if (QStringView(AName).sliced(start, i - start) == QLatin1String(".."))
             return false;
+        start = i + 1;
+    }
     return true;
 }
 

@@ -103,6 +103,8 @@ TEST_F(ProjectArchiveTest, EntryNamesThatLeaveTheArchiveTreeAreRefused)
         {"WFX/A.wfx", true},           {"Main.wfk", true},         {"../x.png", false},
         {"a/../../x", false},          {"/etc/passwd", false},     {"C:/x", false},
         {"a\\..\\x", false},         {"\\x", false},            {"a\\b.png", true},           {"a/\x01" "b", false}, {"a/\x1f", false},         {"..x/y", true},
+        {"..", false},                 {"a/..", false},            {"a/b\\..", false},        {"a/b../c", true},
+        {"a/.../b", true},             {"a/./b", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsSafeZipEntryName(QString::fromLatin1(c.Name)), c.Safe) << c.Name;
