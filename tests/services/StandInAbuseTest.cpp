@@ -119,6 +119,16 @@ public:
         // Its log (codes, review notes) goes to a file beside, never into a pipe that fills.
         FProcess.setStandardErrorFile(FLogs.file(QStringLiteral("stand-in.log")));
         FProcess.setProgram(bin);
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer holds freed memory back in a quarantine, where the resident size
+        // and its peak would count it: without one, freed memory is reused as by the usual
+        // allocator, and the bounds on the process's memory mean what they say.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               + QStringLiteral(":quarantine_size_mb=0:thread_local_quarantine_size_kb=0"));
+        FProcess.setProcessEnvironment(environment);
+#endif
         FProcess.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), FData.path() });
         Start();
     }
@@ -570,12 +580,7 @@ TEST_F(StandInAbuse, OddButHarmlessRequestsAreAnsweredPlainly)
             downloads.push_back(std::async(std::launch::async, [&] { return GetLength(url.substr(url.find("/files/"))).bytes; }));
         for (auto& d : downloads)
             EXPECT_GT(d.get(), size_t(32) << 20);
-#if !defined(__SANITIZE_ADDRESS__)
-        // AddressSanitizer keeps freed memory in quarantine: the peak says nothing there.
         EXPECT_LT(StatusKiB(Pid(), "VmHWM") - peakBefore, long(32) << 10) << "downloads were copied whole";
-#else
-        (void)peakBefore;
-#endif
     }
 }
 
@@ -584,9 +589,6 @@ TEST_F(StandInAbuse, OddButHarmlessRequestsAreAnsweredPlainly)
 // file behind. Bob is answered meanwhile.
 TEST_F(StandInAbuse, LibraryArchivesAreInflatedOntoDiskNotIntoMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
-#endif
     // 56 MiB of pictures once inflated (the bound is 64 MiB), some 56 KiB deflated; the
     // zeros are deflated once for every archive and picture.
     const testsupport::TRawEntry zeros = testsupport::DeflatedEntry("zeros", QByteArray(8 << 20, '\0'));
@@ -766,9 +768,6 @@ TEST_F(StandInAbuse, ArchivesAreWrittenOutsideTheStoresLock)
 // the archive is written: the stand-in's peak of memory does not grow with the library.
 TEST_F(StandInAbuse, LibraryArchivesAreWrittenFromTheirFilesNotFromMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
-#endif
     QByteArray index = "<lib id=\"L\" name=\"Shared\">";
     QList<testsupport::TRawEntry> entries;
     for (int i = 0; i < 8; ++i) {
@@ -901,9 +900,6 @@ long PeakAnonymousKiB(qint64 pid, const std::function<void()>& work)
 // here), nor with the size of the project a small push goes into. Bob is served meanwhile.
 TEST_F(StandInAbuse, LargePushesAreSpooledNotHeldInMemory)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
-#endif
     const QByteArray noise = testsupport::Incompressible(32 << 20, 7);
     const QByteArray large = testsupport::RawZip({ testsupport::StoredEntry("Main.wfk", KSmallIndex), testsupport::StoredEntry("WFX/big.bin", noise) });
     const struct {

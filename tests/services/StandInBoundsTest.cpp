@@ -7,6 +7,7 @@
 #include "StandInServer.h"
 #include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Tavren.ZipRaw.h"
+#include "support/HeapBytes.h"
 #include "support/RawConnection.h"
 #include "support/RawZip.h"
 #include "support/SignedForm.h"
@@ -76,9 +77,14 @@ bool BoundsEventually(const std::function<bool()>& holds)
     return true;
 }
 
-// What the process holds, after handing freed memory back to the system.
+// What the process holds, after handing freed memory back to the system. A sanitizer's
+// allocator keeps freed memory aside a while, where the resident size would count it: its
+// own count of the bytes handed out and not had back is taken there.
 long ResidentKiB()
 {
+#ifdef WIREFOLD_SANITIZED_HEAP
+    return long(testsupport::AllocatedBytes() >> 10);
+#else
     malloc_trim(0);
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -86,6 +92,7 @@ long ResidentKiB()
         if (line.rfind("VmRSS:", 0) == 0)
             return std::atol(line.c_str() + 6);
     return 0;
+#endif
 }
 
 class StandInBounds : public ::testing::Test {
@@ -262,9 +269,6 @@ TEST_F(StandInBounds, RecordingIsForTestControlOnlyAndBounded)
 
 TEST_F(StandInBounds, MemoryStaysFlatAcrossLargeUploads)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
-#endif
     Start(true);
     httplib::Client client("127.0.0.1", FServer.port());
     client.set_read_timeout(60);

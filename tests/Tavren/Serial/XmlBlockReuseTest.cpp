@@ -2,25 +2,13 @@
 // new ones, what is written is the same, nothing is held after the scope, and documents
 // made or freed around the scope stay intact.
 #include "Tavren/Serial/Tavren.XmlBlockReuse.h"
+#include "support/HeapBytes.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <pugixml.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define WIREFOLD_SANITIZED_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define WIREFOLD_SANITIZED_HEAP 1
-#endif
-#endif
-#ifdef WIREFOLD_SANITIZED_HEAP
-// The sanitizer runtimes' allocator interface (GCC ships no header for it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace {
 
@@ -48,16 +36,7 @@ void Clear(pugi::xml_node ANode)
         ANode.remove_child(ANode.first_child());
 }
 
-// The bytes the C allocator has handed out and not had back. A sanitizer's allocator takes
-// malloc's place, and mallinfo then sees only glibc's idle heap, so it is asked instead.
-size_t AllocatedBytes()
-{
-#ifdef WIREFOLD_SANITIZED_HEAP
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    return mallinfo2().uordblks;
-#endif
-}
+using testsupport::AllocatedBytes;
 
 TEST(XmlBlockReuse, ARewriteTakesTheOldElementsMemoryAndWritesTheSame)
 {
