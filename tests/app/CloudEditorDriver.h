@@ -90,6 +90,10 @@ inline QByteArray Entry(const QString& AFile, const QString& AName)
     return zip.Contains(AName) ? zip.Read(AName) : QByteArray();
 }
 
+// How long a sync is given to end: a pull of tens of thousands of pages takes a minute
+// under a sanitizer on a loaded machine. A sync that hangs still fails, by its state.
+inline constexpr int KSyncEndMs = 180000;
+
 // What the user saw and did in one showing of the progress dialog.
 struct TDialogRun {
     bool shown = false;
@@ -193,7 +197,7 @@ inline std::shared_ptr<TDialogRun> AnswerProgress(const char* ADecision)
         }
         errors.start();
         QTest::mouseClick(form->findChild<QPushButton*>(decision), Qt::LeftButton);
-        testsupport::waitUntil([&] { return form->FinishButton()->isVisible() || !run->error.isEmpty(); }, 20000);
+        testsupport::waitUntil([&] { return form->FinishButton()->isVisible() || !run->error.isEmpty(); }, KSyncEndMs);
         errors.stop();
         if (form->FinishButton()->isVisible()) {
             run->finish = true;
@@ -249,7 +253,7 @@ inline std::shared_ptr<TDialogRun> Sync(TFrm_Main* AWindow, const char* ADecisio
     auto run = AnswerProgress(ADecision);
     EXPECT_TRUE(ComeBackTo(AWindow));
     QTest::keyClick(AWindow, Qt::Key_F5, Qt::ControlModifier);
-    EXPECT_TRUE(testsupport::waitUntil([AWindow] { return !AWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 30000));
+    EXPECT_TRUE(testsupport::waitUntil([AWindow] { return !AWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, KSyncEndMs));
     return run;
 }
 

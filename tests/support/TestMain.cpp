@@ -59,6 +59,13 @@ void PrepareSandbox()
 
 // A modal dialog nobody answers would hold the suite until ctest's timeout with no word
 // of where: after a minute it fails the running test, says which dialog it was, and closes it.
+// A sanitizer build is given three: a dialog that shows a long piece of work (a pull of
+// tens of thousands of pages) stays up that much longer there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int KForgottenDialogSeconds = 180;
+#else
+constexpr int KForgottenDialogSeconds = 60;
+#endif
 void WatchForForgottenDialogs()
 {
     auto* watch = new QTimer(qApp);
@@ -71,14 +78,14 @@ void WatchForForgottenDialogs()
             *ticks = 0;
             return;
         }
-        if (++*ticks < 60)
+        if (++*ticks < KForgottenDialogSeconds)
             return;
         QStringList texts;
         for (const QLabel* label : modal->findChildren<QLabel*>())
             if (!label->text().isEmpty())
                 texts << label->text();
         ADD_FAILURE() << "a modal " << modal->metaObject()->className() << " \""
-                      << modal->windowTitle().toStdString() << "\" stayed open for a minute; its texts: "
+                      << modal->windowTitle().toStdString() << "\" stayed open for " << KForgottenDialogSeconds << " seconds; its texts: "
                       << texts.join(QStringLiteral(" | ")).toStdString();
         *ticks = 0;
         if (auto* dialog = qobject_cast<QDialog*>(modal))
