@@ -8,7 +8,8 @@ inline httplib::Client LocalClient(int APort)
 {
     httplib::Client client("127.0.0.1", APort);
     client.set_connection_timeout(30);
-    client.set_read_timeout(120);
-    client.set_write_timeout(120);
+    // A style library of 5,000 styles took near two minutes under AddressSanitizer.
+    client.set_read_timeout(300);
+    client.set_write_timeout(300);
     return client;
 }
