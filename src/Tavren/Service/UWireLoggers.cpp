@@ -7,10 +7,12 @@
 #include "Tavren/Service/UUserAccess.h"
 #include "PCommon/Language/UWireLanguage.h"
 #include "Tavren/Tavren.HandledException.h"
+#include "Tavren/UQueuedCall.h"
 
 #include <QGuiApplication>
 #include <QWidget>
 #include <QScreen>
+#include <QThread>
 #include <memory>
 
 namespace {
@@ -73,13 +75,16 @@ TReportContext TWireLogger::CurrentContext(const QString& AErrorTrace)
     return context;
 }
 
-void TWireLogger::Submit(const QString& AModule, const QString& ADataSource)
+namespace {
+
+// Reads the session's context and sends the report; on the main thread, where the
+// window, the signed-in user and the requests live.
+void SendReport(const QString& AModule, const QString& ADataSource, const QString& ATrace)
 {
     try {
-        const QString trace = HandledExceptionTrace();
-        if (!Enabled())
+        if (!TWireLogger::Enabled())
             return;
-        TReportFields fields = ReportFields(AModule, ADataSource, CurrentContext(trace));
+        const TReportFields fields = TWireLogger::ReportFields(AModule, ADataSource, TWireLogger::CurrentContext(ATrace));
         // No answer: the reply, or a failed transfer, is of no interest here.
         TServiceClient::Send(
             MainWindowOrNone(),
@@ -87,6 +92,26 @@ void TWireLogger::Submit(const QString& AModule, const QString& ADataSource)
             {});
     } catch (...) {
         // A report must never become a second failure.
+        LogHandledException(QStringLiteral("TWireLogger.Submit"));
+    }
+}
+
+} // namespace
+
+void TWireLogger::Submit(const QString& AModule, const QString& ADataSource)
+{
+    try {
+        // The trace is the handled exception's, known only on the thread that handles it.
+        const QString trace = HandledExceptionTrace();
+        // Work done aside (a merge on a pool thread) reports too: its report is sent from
+        // the main thread, not from a thread that has no event loop to carry it.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() != app->thread()) {
+            QueueCall(app, [AModule, ADataSource, trace] { SendReport(AModule, ADataSource, trace); });
+            return;
+        }
+        SendReport(AModule, ADataSource, trace);
+    } catch (...) {
         LogHandledException(QStringLiteral("TWireLogger.Submit"));
     }
 }

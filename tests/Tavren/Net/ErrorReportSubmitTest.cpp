@@ -9,9 +9,13 @@
 #include "Tavren/Service/UWireLoggers.h"
 #include "app/UStartupServices.h"
 #include <QDir>
+#include <QMainWindow>
+#include <QScopeGuard>
 #include <QRegularExpression>
+#include <atomic>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -162,6 +166,44 @@ TEST_F(ErrorReportTest, AReportIsSentInTheBackgroundAndItsAnswerIgnored)
     EXPECT_EQ(TNetworkServiceGroup::Instance().Count(), 1) << "still under way";
     gate->Open();
     EXPECT_TRUE(AllRequestsGone()) << "the failed answer ends the report quietly";
+}
+
+// A failure handled on a thread of its own (a merge done aside) is reported as one on the
+// main thread is: with its own throw site, sent and ended from the main thread, whose
+// event loop carries the request to its end.
+std::atomic<int> ThreadWarnings { 0 };
+QtMessageHandler PassedOn = nullptr;
+void CountThreadWarnings(QtMsgType AType, const QMessageLogContext& AContext, const QString& AText)
+{
+    if (AText.contains(QLatin1String("different thread")))
+        ++ThreadWarnings;
+    PassedOn(AType, AContext, AText);
+}
+
+TEST_F(ErrorReportTest, AReportFromAnotherThreadIsSentFromTheMainThread)
+{
+    UseTheFeedbackAddress();
+    // The program's main window, which owns the reports' requests.
+    QMainWindow window;
+    ThreadWarnings = 0;
+    PassedOn = qInstallMessageHandler(CountThreadWarnings);
+    const auto restore = qScopeGuard([] { qInstallMessageHandler(PassedOn); });
+    std::thread worker([] {
+        try {
+            WirefoldSubmitTestFailsWhileExporting();
+        } catch (const ETavrenError& e) {
+            TWireLogger::Submit("MergeAside", e.Message());
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !FServer.recorded().empty(); }, 10000));
+    EXPECT_TRUE(AllRequestsGone()) << "the report's request came to its end";
+    EXPECT_EQ(ThreadWarnings.load(), 0) << "nothing of the report was made on the other thread for the window";
+    const StandInRequest r = FServer.recorded().at(0);
+    EXPECT_EQ(r.path, "/feedback/error");
+    EXPECT_EQ(r.fieldValue("module"), "MergeAside");
+    EXPECT_EQ(r.fieldValue("dataSource"), "disk full");
+    EXPECT_TRUE(Q(r.fieldValue("error")).contains(QLatin1String("WirefoldSubmitTestFailsWhileExporting"))) << r.fieldValue("error");
 }
 
 } // namespace
