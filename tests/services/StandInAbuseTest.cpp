@@ -903,6 +903,9 @@ TEST_F(StandInAbuse, LargePushesAreSpooledNotHeldInMemory)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine: resident size says nothing here";
+#elif defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow of every byte the stand-in touches, files it maps too, is anonymous "
+                    "memory that stays: resident size says nothing here";
 #endif
     const QByteArray noise = testsupport::Incompressible(32 << 20, 7);
     const QByteArray large = testsupport::RawZip({ testsupport::StoredEntry("Main.wfk", KSmallIndex), testsupport::StoredEntry("WFX/big.bin", noise) });
