@@ -17,6 +17,12 @@ MODES=("$@")
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 
+# The C library, with TZ unset, reads the time zone again at every conversion, freeing and
+# copying its name under a lock of its own that ThreadSanitizer cannot see; its report is
+# suppressed, but matching it symbolizes both stacks, which holds the thread (a handler
+# of the stand-in a test waits for) for seconds. Naming the system's own zone reads it once.
+ZONE="${TZ:-:/etc/localtime}"
+
 SANDBOX="$(mktemp -d)"
 trap 'rm -rf "$SANDBOX"' EXIT
 
@@ -68,7 +74,7 @@ run_suite() { # folder entry log
     local failed=0
     for filter in "${filters[@]}"; do
         echo "== $suite $filter"
-        if ! (cd "$(dirname "$program")" && env HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        if ! (cd "$(dirname "$program")" && env TZ="$ZONE" HOME="$home/home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
                 XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" \
                 QT_QPA_PLATFORM="$platform" WIREFOLD_SERVICES_BIN="$folder/wirefold-services" \
                 "${under[@]}" "$program" --gtest_brief=1 --gtest_filter="$filter"); then

@@ -900,6 +900,10 @@ long PeakAnonymousKiB(qint64 pid, const std::function<void()>& work)
 // here), nor with the size of the project a small push goes into. Bob is served meanwhile.
 TEST_F(StandInAbuse, LargePushesAreSpooledNotHeldInMemory)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow of every byte the stand-in touches, files it maps too, is anonymous "
+                    "memory that stays: resident size says nothing here";
+#endif
     const QByteArray noise = testsupport::Incompressible(32 << 20, 7);
     const QByteArray large = testsupport::RawZip({ testsupport::StoredEntry("Main.wfk", KSmallIndex), testsupport::StoredEntry("WFX/big.bin", noise) });
     const struct {

@@ -2,6 +2,7 @@
 // bodies cut short, idle and trickling connections, large uploads.
 #include "AccountService.h"
 #include "HandOffRoutes.h"
+#include "LocalClient.h"
 #include "PersonalCloudRoutes.h"
 #include "StandInBounds.h"
 #include "StandInServer.h"
@@ -220,6 +221,10 @@ TEST_F(StandInBounds, NormalRequestsAreServedWhileAHundredConnectionsIdleOrTrick
         if (i % 2)   // half of them begin a request and never finish it
             held.back()->send("GET /v6/transfer/file?name=x HTTP/1.1\r\nHost: 127.0.0.1\r\n");
     }
+    // The held connections came first: once a request after them is answered, however
+    // slowly a sanitizer build starts its workers, the server has taken up every one of
+    // them, and the requests timed below meet them all.
+    ASSERT_TRUE(LocalClient(FServer.port()).Get("/v6/transfer/file?name=none"));
     httplib::Client client("127.0.0.1", FServer.port());
     client.set_connection_timeout(2);
     client.set_read_timeout(2);

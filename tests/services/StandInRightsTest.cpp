@@ -557,12 +557,13 @@ TEST_F(StandInRightsTest, ExpiredSessionsTokensAndCodesAreDeleted)
 TEST_F(StandInRightsTest, AnUploadCommitsOnlyWhileItsAuthorMayStillEdit)
 {
     const std::string id = CreateProject();
-    std::string hooked;
-    std::function<void()> change;
+    // Set by the stand-in's handler thread, read and changed by the test's.
+    testsupport::SharedValue<std::string> hooked;
+    testsupport::SharedValue<std::function<void()>> change;
     FServer->setBeforeCommit([&](const std::string& path) {
-        hooked = path;
-        if (change)
-            change();
+        hooked.Set(path);
+        if (const std::function<void()> meanwhile = change.Get())
+            meanwhile();
     });
     // A member of the team and contributor of the project, signed in.
     int members = 0;
@@ -613,11 +614,11 @@ TEST_F(StandInRightsTest, AnUploadCommitsOnlyWhileItsAuthorMayStillEdit)
         const std::int64_t member = newMember();
         const std::int64_t projects = Rows("projects"), revisions = Rows("team_revisions");
         const qsizetype files = keptFiles();
-        hooked.clear();
-        change = [&] { c.meanwhile(member); };
+        hooked.Set({});
+        change.Set([&] { c.meanwhile(member); });
         const Json reply = c.first ? push(member) : merge(member);
-        change = nullptr;
-        EXPECT_EQ(hooked, c.first ? "/coprojectsync/push" : "/coprojectsync/merge") << "the change came between start and commit";
+        change.Set(nullptr);
+        EXPECT_EQ(hooked.Get(), c.first ? "/coprojectsync/push" : "/coprojectsync/merge") << "the change came between start and commit";
         EXPECT_EQ(Code(reply), c.code) << reply.dump();
         EXPECT_EQ(Rows("projects"), projects);
         EXPECT_EQ(Rows("team_revisions"), revisions);

@@ -376,9 +376,14 @@ TEST_F(StyleRoutesTest, APatchIsUnpackedWhileAnotherHoldsTheStore)
         const Json reply = patched.get();
         accounts.SetClock([] { return std::int64_t(std::time(nullptr)); });
         EXPECT_EQ(reply["payload"]["version"], 2) << reply.dump();
-        if (overtaken && attempt < 3)
+        // Written by the stand-in's handler thread, under the lock.
+        const bool wasOvertaken = [&] {
+            std::lock_guard<std::mutex> guard(lock);
+            return overtaken;
+        }();
+        if (wasOvertaken && attempt < 3)
             continue;
-        EXPECT_FALSE(overtaken) << "the test's thread never ran between the patch's transactions";
+        EXPECT_FALSE(wasOvertaken) << "the test's thread never ran between the patch's transactions";
         EXPECT_TRUE(unpacked) << "the patch did not unpack while the store was held";
         EXPECT_EQ(version, 1) << "the patch held the store until its rows were added";
         break;

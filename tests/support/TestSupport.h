@@ -18,6 +18,10 @@ template <class T>
 class SharedValue {
 public:
     explicit SharedValue(T value = T()) : FValue(std::move(value)) {}
+    // The last handler that read the value let go of the lock before it goes.
+    ~SharedValue() { std::lock_guard<std::mutex> lock(FLock); }
+    SharedValue(const SharedValue&) = delete;
+    SharedValue& operator=(const SharedValue&) = delete;
     void Set(T value)
     {
         std::lock_guard<std::mutex> lock(FLock);

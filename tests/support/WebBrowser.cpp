@@ -7,6 +7,15 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
 namespace testsupport {
 
 bool TWebBrowser::Start(QString& AWhy)
@@ -32,12 +41,24 @@ void TWebBrowser::Launch(QString& AWhy)
         AWhy = "no temporary folder for the browser";
         return;
     }
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("TMPDIR"), FTemporary->path());
-    FDriver.setProcessEnvironment(environment);
+    // Started by posix_spawn, not QProcess: ThreadSanitizer takes the vfork-like clone with
+    // which Qt starts a program for a fork of the test's own process, and from then on
+    // checks nothing on its thread and ends it at the next thread it starts.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TMPDIR=", 7) != 0)
+            environment.emplace_back(*e);
+    environment.push_back("TMPDIR=" + QFile::encodeName(FTemporary->path()).toStdString());
     FPort = FreePort();
-    FDriver.start(driver, {QStringLiteral("--port=%1").arg(FPort)});
-    if (!FDriver.waitForStarted(5000)) {
+    std::string program = QFile::encodeName(driver).toStdString();
+    std::string port = "--port=" + std::to_string(FPort);
+    std::vector<char*> argv { program.data(), port.data(), nullptr };
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    if (::posix_spawn(&FDriver, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+        FDriver = -1;
         AWhy = "chromedriver does not start";
         return;
     }
@@ -65,8 +86,10 @@ TWebBrowser::~TWebBrowser()
 {
     if (!FSession.empty())
         FClient->Delete("/session/" + FSession);
-    FDriver.kill();
-    FDriver.waitForFinished(5000);
+    if (FDriver > 0) {
+        ::kill(FDriver, SIGKILL);
+        ::waitpid(FDriver, nullptr, 0);
+    }
 }
 
 nlohmann::json TWebBrowser::Call(const std::string& AMethod, const std::string& APath, const nlohmann::json& ABody)
