@@ -36,14 +36,21 @@ namespace TavrenQueued {
 // The closure as Qt keeps it. Qt moves it into its call object last of all (after the
 // object's own fields), and a std::function moves or copies it into storage of its own,
 // so the release at the end of each move or copy covers every write the posting thread
-// made to it.
+// made to it. A move or copy may itself run on the receiving thread (QtConcurrent moves
+// the closure out of its call object there before it runs it), so it first acquires
+// what the one it reads from released.
 template <class F>
 class THandedOver {
 public:
     explicit THandedOver(F proc) : FProc(std::move(proc)) { Placed(); }
-    THandedOver(THandedOver&& other) : FProc(std::move(other.FProc)) { Placed(); }
+    // What is left of the one moved from goes with whichever thread lets go of it.
+    THandedOver(THandedOver&& other) : FProc(std::move(Acquired(other).FProc))
+    {
+        Placed();
+        other.Placed();
+    }
     // For std::function, which copies what it holds.
-    THandedOver(const THandedOver& other) : FProc(other.FProc) { Placed(); }
+    THandedOver(const THandedOver& other) : FProc(Acquired(other).FProc) { Placed(); }
     THandedOver& operator=(const THandedOver&) = delete;
     THandedOver& operator=(THandedOver&&) = delete;
     // Destroyed on either thread, run or not (a call whose context went first never runs).
@@ -66,11 +73,17 @@ private:
         __tsan_release(this);
 #endif
     }
-    void Taken()
+    void Taken() const
     {
 #ifdef WIREFOLD_THREAD_SANITIZER
-        __tsan_acquire(this);
+        __tsan_acquire(const_cast<THandedOver*>(this));
 #endif
+    }
+    template <class T>
+    static T& Acquired(T& other)
+    {
+        other.Taken();
+        return other;
     }
 
     F FProc;

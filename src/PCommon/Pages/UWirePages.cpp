@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
@@ -556,11 +557,16 @@ void TProjectManager::LoadFileToMemory(const QString& AFileName)
         throw ETavrenError(MessageTexts[msgProjectReadFileError] + QStringLiteral("\r\n")
                            + QString::fromLocal8Bit(std::strerror(error)));
     }
+    // The descriptor is closed here, by the code that opened it, and not inside Qt: the
+    // number then reads as given back to whichever thread is handed it next (a socket of
+    // the local web server, say), also to ThreadSanitizer, which does not look inside Qt.
     QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    const auto closeFd = qScopeGuard([&] {
+        file.close();
         ::close(fd);
+    });
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         throw ETavrenError(MessageTexts[msgProjectReadFileError] + QStringLiteral("\r\n") + file.errorString());
-    }
     // Another instance that has the project open holds its lock; a read-only open shares.
     const bool holdsLock = FFileLock && IsSameFilePath(FFileName, path) && FFileLock->IsLocked();
     std::unique_ptr<TProjectFileLock> lock;
