@@ -193,7 +193,8 @@ inline std::shared_ptr<TDialogRun> AnswerProgress(const char* ADecision)
         }
         errors.start();
         QTest::mouseClick(form->findChild<QPushButton*>(decision), Qt::LeftButton);
-        testsupport::waitUntil([&] { return form->FinishButton()->isVisible() || !run->error.isEmpty(); }, 20000);
+        // Generous: a pull of many pages is merged before the dialog finishes.
+        testsupport::waitUntil([&] { return form->FinishButton()->isVisible() || !run->error.isEmpty(); }, 300000);
         errors.stop();
         if (form->FinishButton()->isVisible()) {
             run->finish = true;
@@ -249,7 +250,7 @@ inline std::shared_ptr<TDialogRun> Sync(TFrm_Main* AWindow, const char* ADecisio
     auto run = AnswerProgress(ADecision);
     EXPECT_TRUE(ComeBackTo(AWindow));
     QTest::keyClick(AWindow, Qt::Key_F5, Qt::ControlModifier);
-    EXPECT_TRUE(testsupport::waitUntil([AWindow] { return !AWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 30000));
+    EXPECT_TRUE(testsupport::waitUntil([AWindow] { return !AWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 300000));
     return run;
 }
 

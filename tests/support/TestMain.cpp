@@ -58,7 +58,15 @@ void PrepareSandbox()
 }
 
 // A modal dialog nobody answers would hold the suite until ctest's timeout with no word
-// of where: after a minute it fails the running test, says which dialog it was, and closes it.
+// of where: after a while it fails the running test, says which dialog it was, and closes it.
+// Under ThreadSanitizer the program runs some ten times slower, and a dialog open over a
+// long piece of work (a pull of twenty thousand pages) is not forgotten: ten minutes there.
+#if defined(__SANITIZE_THREAD__)
+constexpr int KForgottenAfterSecs = 600;
+#else
+constexpr int KForgottenAfterSecs = 60;
+#endif
+
 void WatchForForgottenDialogs()
 {
     auto* watch = new QTimer(qApp);
@@ -71,15 +79,15 @@ void WatchForForgottenDialogs()
             *ticks = 0;
             return;
         }
-        if (++*ticks < 60)
+        if (++*ticks < KForgottenAfterSecs)
             return;
         QStringList texts;
         for (const QLabel* label : modal->findChildren<QLabel*>())
             if (!label->text().isEmpty())
                 texts << label->text();
         ADD_FAILURE() << "a modal " << modal->metaObject()->className() << " \""
-                      << modal->windowTitle().toStdString() << "\" stayed open for a minute; its texts: "
-                      << texts.join(QStringLiteral(" | ")).toStdString();
+                      << modal->windowTitle().toStdString() << "\" stayed open for " << KForgottenAfterSecs
+                      << " seconds; its texts: " << texts.join(QStringLiteral(" | ")).toStdString();
         *ticks = 0;
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             QMetaObject::invokeMethod(dialog, "reject");
