@@ -9,12 +9,15 @@
 // once it ran, for Qt's call object goes with whichever thread lets go of it last, which
 // may be the posting one. Without ThreadSanitizer QueueCall is a plain queued
 // QMetaObject::invokeMethod.
+#include <QFutureInterface>
+#include <QFutureWatcher>
 #include <QMetaObject>
 #include <QObject>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -32,6 +35,22 @@ extern "C" void __tsan_release(void* addr);
 #endif
 
 namespace TavrenQueued {
+
+// What one thread wrote before Release(mark) comes, for ThreadSanitizer, before what
+// another does after Acquire(mark): for hand-overs ordered by Qt, which the tool cannot see.
+inline void Release([[maybe_unused]] const void* mark)
+{
+#ifdef WIREFOLD_THREAD_SANITIZER
+    __tsan_release(const_cast<void*>(mark));
+#endif
+}
+
+inline void Acquire([[maybe_unused]] const void* mark)
+{
+#ifdef WIREFOLD_THREAD_SANITIZER
+    __tsan_acquire(const_cast<void*>(mark));
+#endif
+}
 
 // The closure as Qt keeps it. Qt moves it into its call object last of all (after the
 // object's own fields), and a std::function moves or copies it into storage of its own,
@@ -109,9 +128,32 @@ void StartInPool(QThreadPool& pool, F&& work)
     pool.start(std::function<void()>(TavrenQueued::THandedOver<std::decay_t<F>>(std::forward<F>(work))));
 }
 
-// QtConcurrent::run for a closure that Qt hands over the same way.
-template <class F>
-auto RunConcurrently(F&& work)
+// Runs work on Qt's shared thread pool, then done with work's result on context's thread,
+// from its event loop; done is dropped when context goes first. work runs to its end
+// regardless and catches what it throws. Qt is told only that the work ended (a finished
+// future, which a watcher owned by context hears of): the result waits aside, shared by
+// both ends, so whichever end lets go of it last frees it and no thread but the worker
+// writes it. Qt's task and watcher hand-overs are invisible to ThreadSanitizer, so the
+// worker releases the result's address once it is written and done acquires it.
+template <class F, class D>
+void RunAside(QObject* context, F&& work, D&& done)
 {
-    return QtConcurrent::run(TavrenQueued::THandedOver<std::decay_t<F>>(std::forward<F>(work)));
+    using TWork = std::decay_t<F>;
+    using TResult = std::invoke_result_t<TWork&>;
+    auto result = std::make_shared<std::optional<TResult>>();
+    QFutureInterface<void> promise;
+    promise.reportStarted();
+    auto* watcher = new QFutureWatcher<void>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher,
+                     [watcher, result, done = std::decay_t<D>(std::forward<D>(done))]() mutable {
+                         watcher->deleteLater();
+                         TavrenQueued::Acquire(result.get());
+                         done(std::move(**result));
+                     });
+    watcher->setFuture(promise.future());
+    StartInPool(*QThreadPool::globalInstance(), [promise, result, work = TWork(std::forward<F>(work))]() mutable {
+        result->emplace(work());
+        TavrenQueued::Release(result.get());
+        promise.reportFinished();
+    });
 }

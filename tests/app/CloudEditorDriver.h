@@ -91,8 +91,9 @@ inline QByteArray Entry(const QString& AFile, const QString& AName)
 }
 
 // How long a sync is given to end: a pull of tens of thousands of pages takes a minute
-// under a sanitizer on a loaded machine. A sync that hangs still fails, by its state.
-inline constexpr int KSyncEndMs = 180000;
+// under AddressSanitizer on a loaded machine, and several under ThreadSanitizer. A sync
+// that hangs still fails, by its state.
+inline constexpr int KSyncEndMs = 300000;
 
 // What the user saw and did in one showing of the progress dialog.
 struct TDialogRun {

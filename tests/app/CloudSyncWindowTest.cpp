@@ -35,7 +35,6 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QListWidget>
-#include <QProcess>
 #include <QToolButton>
 #include <QSaveFile>
 #include <QImage>

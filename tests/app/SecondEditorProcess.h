@@ -2,6 +2,7 @@
 // A second editor in a process of its own: this test executable started again in a second
 // editor's role, with its own home and data folders, carrying out the commands the test
 // writes into a shared folder one at a time and answering each.
+#include "ChildProcess.h"
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"
@@ -12,7 +13,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSaveFile>
 #include <gtest/gtest.h>
 
@@ -54,19 +55,9 @@ public:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         env.insert(QString::fromLatin1(AVariable), FFolder.path());
         env.insert(QString::fromLatin1(AHostVariable), AHost);
-        FProcess.setProcessEnvironment(env);
-        FProcess.setProgram(QCoreApplication::applicationFilePath());
-        FProcess.setArguments({QStringLiteral("--gtest_filter=") + QString::fromLatin1(AFilter)});
         // Its test output shows in this test's output.
-        FProcess.setProcessChannelMode(QProcess::ForwardedChannels);
-        FProcess.start();
-    }
-    ~TSecondEditor()
-    {
-        if (FProcess.state() != QProcess::NotRunning) {
-            FProcess.kill();
-            FProcess.waitForFinished(10000);
-        }
+        EXPECT_TRUE(FProcess.Start(QCoreApplication::applicationFilePath(),
+                                   {QStringLiteral("--gtest_filter=") + QString::fromLatin1(AFilter)}, env));
     }
     // Sends a command and waits for its answer (empty when the process ended without one).
     QJsonObject Command(const QString& AText)
@@ -75,7 +66,7 @@ public:
         const QString reply = FFolder.file(QStringLiteral("reply-") + n);
         EXPECT_TRUE(WriteAtomically(FFolder.file(QStringLiteral("cmd-") + n), AText.toUtf8()));
         const bool answered = testsupport::waitUntil(
-            [&] { return QFileInfo::exists(reply) || FProcess.state() == QProcess::NotRunning; }, 180000);
+            [&] { return QFileInfo::exists(reply) || !FProcess.Running(); }, 180000);
         EXPECT_TRUE(answered && QFileInfo::exists(reply)) << "no answer to " << AText.toStdString();
         return QJsonDocument::fromJson(ReadAll(reply)).object();
     }
@@ -83,15 +74,15 @@ public:
     bool Finish()
     {
         Command(QStringLiteral("quit"));
-        FProcess.waitForFinished(60000);
-        return FProcess.exitStatus() == QProcess::NormalExit && FProcess.exitCode() == 0;
+        FProcess.WaitForFinished(60000);
+        return FProcess.NormalExit() && FProcess.ExitCode() == 0;
     }
     // The project file it downloads to.
     QString File() const { return FFolder.file(QStringLiteral("Shop.wf")); }
 
 private:
     testsupport::TempFolder FFolder;
-    QProcess FProcess;
+    TChildProcess FProcess;
     int FCount = 0;
 };
 

@@ -3,6 +3,7 @@
 // probe process whose application object is the program's own.
 #include "app/FormErrorFeedback.h"
 #include "app/UWireErrorFeedBack.h"
+#include "ChildProcess.h"
 #include "support/TestSupport.h"
 #include "Tavren/LogCapture.h"
 #include "Tavren/Net/NetFixture.h"
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -86,14 +86,13 @@ TEST(WireErrorFeedBackProcess, AThrowInASlotReachesTheDialogAndTheReportAndThePr
     server.setControlEnabled(true); // keeps what arrived
     ASSERT_GT(server.start(0), 0);
 
-    QProcess probe;
-    probe.setProgram(QStringLiteral(WIREFOLD_INSTANCE_PROBE));
-    probe.setArguments({QStringLiteral("fail"), server.baseUrl()});
-    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    probe.start();
-    ASSERT_TRUE(probe.waitForFinished(60000));
-    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    EXPECT_EQ(probe.exitCode(), 0);
+    TChildProcess probe;
+    ASSERT_TRUE(probe.Start(QStringLiteral(WIREFOLD_INSTANCE_PROBE), {QStringLiteral("fail"), server.baseUrl()},
+                            QProcessEnvironment::systemEnvironment(), true));
+    ASSERT_TRUE(probe.WaitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(probe.StandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_TRUE(probe.NormalExit());
+    EXPECT_EQ(probe.ExitCode(), 0);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("dialog closed"), QStringLiteral("alive")}));
 
     ASSERT_TRUE(server.waitForRequests(1, 10000));

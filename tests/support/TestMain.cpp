@@ -59,13 +59,17 @@ void PrepareSandbox()
 
 // A modal dialog nobody answers would hold the suite until ctest's timeout with no word
 // of where: after a minute it fails the running test, says which dialog it was, and closes it.
-// A sanitizer build is given three: a dialog that shows a long piece of work (a pull of
-// tens of thousands of pages) stays up that much longer there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer build runs the program several times slower (ThreadSanitizer some ten times),
+// and a dialog open over a long piece of work (a pull of tens of thousands of pages) is not
+// forgotten there.
+#if defined(__SANITIZE_THREAD__)
+constexpr int KForgottenDialogSeconds = 600;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr int KForgottenDialogSeconds = 180;
 #else
 constexpr int KForgottenDialogSeconds = 60;
 #endif
+
 void WatchForForgottenDialogs()
 {
     auto* watch = new QTimer(qApp);

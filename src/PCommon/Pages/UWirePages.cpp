@@ -3,10 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QScopeGuard>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -1178,20 +1176,31 @@ void TProjectManager::UpdatePagesDataAside(const QByteArray& AStream, bool AIsIn
     };
     // The percent done, handed from the worker to the main thread.
     auto percent = std::make_shared<std::atomic<int>>(-1);
-    auto* watcher = new QFutureWatcher<TOutcome>(this);
-    auto* ticker = new QTimer(watcher);
+    auto* ticker = new QTimer(this);
     ticker->setInterval(100);
-    connect(ticker, &QTimer::timeout, watcher, [percent, AProgress, shown = std::make_shared<int>(-1)] {
+    connect(ticker, &QTimer::timeout, ticker, [percent, AProgress, shown = std::make_shared<int>(-1)] {
         if (const int now = percent->load(); now != *shown && AProgress) {
             *shown = now;
             AProgress(now);
         }
     });
     const QString file = FFileName;
-    connect(watcher, &QFutureWatcher<TOutcome>::finished, this, [this, watcher, ticker, file, ADone] {
-        ticker->stop();
-        watcher->deleteLater();
-        TOutcome outcome = watcher->result();
+    const QStringList remove = PagesToRemove(ARemovePages);
+    const auto merge = [file, AStream, AIsIndexFile, remove, percent] {
+        TOutcome outcome;
+        try {
+            outcome.Archive = MergedProjectArchive(file, AStream, AIsIndexFile, remove, [percent](int ADone, int ATotal) {
+                percent->store(ATotal > 0 ? int(qint64(ADone) * 100 / ATotal) : 100);
+            });
+        } catch (const std::exception& e) {
+            // Handed to the main thread, which fails the merge with it.
+            outcome.Error = ExceptionMessage(e);
+        }
+        return outcome;
+    };
+    ticker->start();
+    RunAside(this, merge, [this, ticker, file, ADone](TOutcome outcome) {
+        delete ticker;
         // The project may have been closed or another opened meanwhile: its file is not
         // this merge's to write.
         if (outcome.Error.isEmpty() && (!FDocument || FFileName != file))
@@ -1208,20 +1217,6 @@ void TProjectManager::UpdatePagesDataAside(const QByteArray& AStream, bool AIsIn
         if (ADone)
             ADone(outcome.Error);
     });
-    const QStringList remove = PagesToRemove(ARemovePages);
-    ticker->start();
-    watcher->setFuture(RunConcurrently([file, AStream, AIsIndexFile, remove, percent] {
-        TOutcome outcome;
-        try {
-            outcome.Archive = MergedProjectArchive(file, AStream, AIsIndexFile, remove, [percent](int ADone, int ATotal) {
-                percent->store(ATotal > 0 ? int(qint64(ADone) * 100 / ATotal) : 100);
-            });
-        } catch (const std::exception& e) {
-            // Handed to the main thread, which fails the merge with it.
-            outcome.Error = ExceptionMessage(e);
-        }
-        return outcome;
-    }));
 }
 
 // ---- reload -----------------------------------------------------------------------------

@@ -24,9 +24,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QTemporaryFile>
-#include <QtConcurrent/QtConcurrentRun>
 #include <pugixml.hpp>
 
 namespace {
@@ -451,12 +449,18 @@ void TCloudProjectSyncManager::StartCompare(const std::shared_ptr<TCheck>& AChec
         QString Index;
         QString Error;
     };
-    auto* watcher = new QFutureWatcher<TIndexResult>(this);
     const QString path = FProjectInfo.Path;
     const QString projectId = FProjectManager->GetID();
-    connect(watcher, &QFutureWatcher<TIndexResult>::finished, this, [this, watcher, ACheck, projectId] {
-        watcher->deleteLater();
-        const TIndexResult result = watcher->result();
+    const auto buildIndex = [path] {
+        TIndexResult result;
+        try {
+            result.Index = BuildEntryIndex(path);
+        } catch (const std::exception& e) {
+            result.Error = ExceptionMessage(e);
+        }
+        return result;
+    };
+    RunAside(this, buildIndex, [this, ACheck, projectId](const TIndexResult& result) {
         if (!result.Error.isEmpty()) {
             CompareFailed(ACheck, result.Error);
             return;
@@ -485,15 +489,6 @@ void TCloudProjectSyncManager::StartCompare(const std::shared_ptr<TCheck>& AChec
             CompareFailed(ACheck, ExceptionMessage(e));
         }
     });
-    watcher->setFuture(RunConcurrently([path] {
-        TIndexResult result;
-        try {
-            result.Index = BuildEntryIndex(path);
-        } catch (const std::exception& e) {
-            result.Error = ExceptionMessage(e);
-        }
-        return result;
-    }));
 }
 
 void TCloudProjectSyncManager::CompareFailed(const std::shared_ptr<TCheck>& ACheck, const QString& AMessage)
@@ -733,13 +728,7 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
                     self->FMergeWindow->SetPrompt(MessageTexts[msgCloudPulling], QStringLiteral("%1%").arg(APercent));
             });
     };
-    auto* watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, ACheck, file, backup, withDialog] {
-        watcher->deleteLater();
-        HideMergeWindow();
-        Merged(ACheck, file, backup, watcher->result(), withDialog);
-    });
-    watcher->setFuture(RunConcurrently([file, APatch, removed, progress]() -> QString {
+    const auto merge = [file, APatch, removed, progress]() -> QString {
         try {
             MergePatchIntoFile(file, APatch, removed, progress);
             return QString();
@@ -747,7 +736,11 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
             // Handed to the main thread, which fails the pull with it.
             return ExceptionMessage(e);
         }
-    }));
+    };
+    RunAside(this, merge, [this, ACheck, file, backup, withDialog](const QString& problem) {
+        HideMergeWindow();
+        Merged(ACheck, file, backup, problem, withDialog);
+    });
 }
 
 void TCloudProjectSyncManager::Merged(const std::shared_ptr<TCheck>& ACheck, const QString& AFile, const QString& ABackup,

@@ -29,10 +29,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QTimer>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 #include <pugixml.hpp>
 
 namespace {
@@ -681,23 +679,8 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
         QString Error;
     };
     const QString file = FManager->FileName();
-    auto* watcher = new QFutureWatcher<TPrepared>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ARun, file, removed] {
-        watcher->deleteLater();
-        const TPrepared prepared = watcher->result();
-        // The project may have been closed or another opened meanwhile.
-        if (!FManager || FManager->FileName() != file) {
-            End(ARun, false, QString(), false);
-            return;
-        }
-        if (!prepared.Error.isEmpty()) {
-            MergeRefused(ARun, prepared.Error);
-            return;
-        }
-        WritePrepared(ARun, prepared.Update, prepared.IsIndex, removed, prepared.Before);
-    });
-    watcher->setFuture(RunConcurrently([file, data = *AData, isIndex = AIsIndexFile, pulled = ARun->Pulled,
-                                          syncID = TProjectHelper::SyncID(FManager)] {
+    auto prepare = [file, data = *AData, isIndex = AIsIndexFile, pulled = ARun->Pulled,
+                    syncID = TProjectHelper::SyncID(FManager)] {
         TPrepared out;
         try {
             // The pulled pages and the merged index land together, or nothing does.
@@ -717,7 +700,19 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
             out.Error = ExceptionMessage(e);
         }
         return out;
-    }));
+    };
+    RunAside(this, std::move(prepare), [this, ARun, file, removed](const TPrepared& prepared) {
+        // The project may have been closed or another opened meanwhile.
+        if (!FManager || FManager->FileName() != file) {
+            End(ARun, false, QString(), false);
+            return;
+        }
+        if (!prepared.Error.isEmpty()) {
+            MergeRefused(ARun, prepared.Error);
+            return;
+        }
+        WritePrepared(ARun, prepared.Update, prepared.IsIndex, removed, prepared.Before);
+    });
 }
 
 void TTeamProjectSync::WritePrepared(const std::shared_ptr<TRun>& ARun, const QByteArray& AUpdate, bool AIsIndex,

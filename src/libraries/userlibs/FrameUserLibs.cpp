@@ -17,7 +17,6 @@
 #include "Tavren/UQueuedCall.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,7 +29,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 namespace {
@@ -745,15 +743,14 @@ void TFrame_UserLibs::ImportLib()
     auto import = std::make_shared<TWireUserLibFileImport>(file, group->GetPath());
     FImportWait = new TFullScreenAlertWindow(window());
     FImportWait->SetPrompt(MessageTexts[msgUserLibImportLibProgress], QFileInfo(file).fileName());
-    auto* watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher, import] {
-        watcher->deleteLater();
-        delete FImportWait.data();
-        FinishImportLib(*import);
-    });
     // The worker keeps its own share of the import: a panel gone meanwhile leaves it to
     // clear its folder away when it ends.
-    watcher->setFuture(RunConcurrently([import] { return import->Run(); }));
+    RunAside(
+        this, [import] { return import->Run(); },
+        [this, import](bool) {
+            delete FImportWait.data();
+            FinishImportLib(*import);
+        });
 }
 
 void TFrame_UserLibs::FinishImportLib(TWireUserLibFileImport& AImport)
