@@ -2,7 +2,7 @@
 // A second editor in a process of its own: this test executable started again in a second
 // editor's role, with its own home and data folders, carrying out the commands the test
 // writes into a shared folder one at a time and answering each.
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 // probe process whose application object is the program's own.
 #include "app/FormErrorFeedback.h"
 #include "app/UWireErrorFeedBack.h"
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 #include "Tavren/LogCapture.h"
 #include "Tavren/Net/NetFixture.h"

@@ -7,14 +7,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <vector>
-
-extern char** environ;
 
 namespace testsupport {
 
@@ -41,24 +34,11 @@ void TWebBrowser::Launch(QString& AWhy)
         AWhy = "no temporary folder for the browser";
         return;
     }
-    // Started by posix_spawn, not QProcess: ThreadSanitizer takes the vfork-like clone with
-    // which Qt starts a program for a fork of the test's own process, and from then on
-    // checks nothing on its thread and ends it at the next thread it starts.
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TMPDIR=", 7) != 0)
-            environment.emplace_back(*e);
-    environment.push_back("TMPDIR=" + QFile::encodeName(FTemporary->path()).toStdString());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), FTemporary->path());
     FPort = FreePort();
-    std::string program = QFile::encodeName(driver).toStdString();
-    std::string port = "--port=" + std::to_string(FPort);
-    std::vector<char*> argv { program.data(), port.data(), nullptr };
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    if (::posix_spawn(&FDriver, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
-        FDriver = -1;
+    FDriver = std::make_unique<TChildProcess>();
+    if (!FDriver->Start(driver, {QStringLiteral("--port=%1").arg(FPort)}, environment)) {
         AWhy = "chromedriver does not start";
         return;
     }
@@ -86,10 +66,7 @@ TWebBrowser::~TWebBrowser()
 {
     if (!FSession.empty())
         FClient->Delete("/session/" + FSession);
-    if (FDriver > 0) {
-        ::kill(FDriver, SIGKILL);
-        ::waitpid(FDriver, nullptr, 0);
-    }
+    // The driver's process is ended by its own destructor.
 }
 
 nlohmann::json TWebBrowser::Call(const std::string& AMethod, const std::string& APath, const nlohmann::json& ABody)

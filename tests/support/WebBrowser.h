@@ -3,13 +3,14 @@
 // play a page in a real browser (an exported HTML package, a page of the stand-in).
 // Started on the first Start; a machine without chromium and chromedriver has none, and
 // Start says why.
+#include "support/ChildProcess.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <httplib.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/types.h>
 
 namespace testsupport {
 
@@ -48,7 +49,7 @@ private:
     // The browser's temporary files: a folder of a short path, as its sockets need.
     std::unique_ptr<QTemporaryDir> FTemporary;
     // The driver's process; it starts the browser as a child of its own.
-    pid_t FDriver = -1;
+    std::unique_ptr<TChildProcess> FDriver;
     int FPort = 0;
     std::unique_ptr<httplib::Client> FClient;
     std::string FSession;

@@ -1,8 +1,9 @@
 #pragma once
-// A process a window test starts (a second editor, a probe), started by posix_spawn and
-// not by QProcess: Qt starts its children with a vfork-like clone that ThreadSanitizer
-// takes for a fork of the whole test process, after which the tool ends the test at its
-// next new thread (the stand-in's pool grows with each connection).
+// A process a test starts (a second editor, a probe, the test browser's driver), started by
+// posix_spawn and not by QProcess: Qt starts its children with a vfork-like clone that
+// ThreadSanitizer takes for a fork of the whole test process, after which the tool checks
+// nothing on that thread and ends the test at its next new thread (the stand-in's pool
+// grows with each connection).
 #include "support/TestSupport.h"
 
 #include <QByteArray>
