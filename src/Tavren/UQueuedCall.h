@@ -86,18 +86,8 @@ public:
     }
 
 private:
-    void Placed()
-    {
-#ifdef WIREFOLD_THREAD_SANITIZER
-        __tsan_release(this);
-#endif
-    }
-    void Taken() const
-    {
-#ifdef WIREFOLD_THREAD_SANITIZER
-        __tsan_acquire(const_cast<THandedOver*>(this));
-#endif
-    }
+    void Placed() { Release(this); }
+    void Taken() const { Acquire(this); }
     template <class T>
     static T& Acquired(T& other)
     {
