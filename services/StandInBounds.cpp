@@ -241,12 +241,32 @@ void TAttemptWindow::Forget(std::int64_t now)
     }
 }
 
+// Called under FLock, after Forget. The key a newcomer may take the place of: of the keys
+// below their limit the one with the fewest attempts (then the one tried longest ago). A
+// key at its limit is never forgotten while its window runs, or filling the table would
+// lift its bound; and forgetting the one with the fewest costs a flood of keys at least as
+// many attempts as it gives back. End when every key is at its limit.
+std::map<std::string, std::deque<std::int64_t>>::iterator TAttemptWindow::Evictable()
+{
+    auto chosen = FTimes.end();
+    for (auto it = FTimes.begin(); it != FTimes.end(); ++it) {
+        if (it->second.size() >= FLimit)
+            continue;
+        if (chosen == FTimes.end() || it->second.size() < chosen->second.size()
+            || (it->second.size() == chosen->second.size() && it->second.back() < chosen->second.back()))
+            chosen = it;
+    }
+    return chosen;
+}
+
 bool TAttemptWindow::Refuses(const std::string& key, std::int64_t now)
 {
     std::lock_guard<std::mutex> lock(FLock);
     Forget(now);
     const auto it = FTimes.find(key);
-    return it != FTimes.end() && it->second.size() >= FLimit;
+    if (it != FTimes.end())
+        return it->second.size() >= FLimit;
+    return FLimit == 0 || (FTimes.size() >= FMaxKeys && Evictable() == FTimes.end());
 }
 
 bool TAttemptWindow::Take(const std::string& key, std::int64_t now)
@@ -263,11 +283,10 @@ bool TAttemptWindow::Take(const std::string& key, std::int64_t now)
     if (FLimit == 0)
         return false;
     if (FTimes.size() >= FMaxKeys) {
-        auto oldest = FTimes.begin();
-        for (auto it = FTimes.begin(); it != FTimes.end(); ++it)
-            if (it->second.back() < oldest->second.back())
-                oldest = it;
-        FTimes.erase(oldest);
+        const auto evicted = Evictable();
+        if (evicted == FTimes.end())
+            return false;   // every key is at its limit: the newcomer waits for a window to end
+        FTimes.erase(evicted);
     }
     FTimes[key].push_back(now);
     return true;

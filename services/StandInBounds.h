@@ -96,8 +96,10 @@ private:
 // Attempts per key (a link, an account, a browser on a link) within a sliding window: once
 // limit of them fall within windowSecs, further ones are refused until the oldest leaves
 // the window. Holds at most maxKeys keys, so that the table never grows with whoever asks;
-// a new key beyond them takes the place of the key whose last attempt is oldest, so that
-// filling the table locks no one else out.
+// a new key beyond them takes the place of a key below its limit (the one with the fewest
+// attempts), so that filling the table locks no one else out. A key at its limit stays
+// until its window ends: when every key is at its limit a new key is refused (the table is
+// busy) rather than one of them forgotten.
 class TAttemptWindow {
 public:
     TAttemptWindow(size_t limit, std::int64_t windowSecs, size_t maxKeys = 1000);
@@ -108,6 +110,7 @@ public:
 
 private:
     void Forget(std::int64_t now);
+    std::map<std::string, std::deque<std::int64_t>>::iterator Evictable();
 
     const size_t FLimit;
     const std::int64_t FWindow;

@@ -100,6 +100,44 @@ TEST(StandInAttemptWindow, AFullTableForgetsItsOldestKeyRatherThanRefuseNewcomer
     EXPECT_TRUE(window.Take("a", 1 + 900));
 }
 
+// A key at its limit is not forgotten to make room, however many newcomers fill the table:
+// they take the places of keys below their limit (those with the fewest attempts first),
+// and once every key is at its limit a newcomer is refused until a window ends.
+TEST(StandInAttemptWindow, AKeyAtItsLimitStaysUntilItsWindowEndsHoweverFullTheTable)
+{
+    standinbounds::TAttemptWindow window(3, 900, 4);
+    for (std::int64_t t = 1; t <= 3; ++t)
+        ASSERT_TRUE(window.Take("target", t));
+    ASSERT_TRUE(window.Take("half", 4));
+    ASSERT_TRUE(window.Take("half", 5));
+    // A flood of single attempts, each a key of its own, far more than the table holds.
+    for (int i = 0; i < 50; ++i) {
+        const std::string key = "flood" + std::to_string(i);
+        EXPECT_FALSE(window.Refuses(key, 10 + i)) << key;
+        EXPECT_TRUE(window.Take(key, 10 + i)) << key;
+    }
+    EXPECT_TRUE(window.Refuses("target", 100));
+    EXPECT_FALSE(window.Take("target", 100)) << "the flood lifted the key's bound";
+    // The key with two attempts outlived the single ones: one attempt is left to it.
+    EXPECT_TRUE(window.Take("half", 101));
+    EXPECT_FALSE(window.Take("half", 102));
+
+    // The two flood keys left bring every key to its limit.
+    const struct {
+        const char* key;
+        bool taken;
+    } fill[] = { { "flood48", true }, { "flood48", true }, { "flood48", false },
+                 { "flood49", true }, { "flood49", true }, { "flood49", false } };
+    for (const auto& f : fill)
+        EXPECT_EQ(window.Take(f.key, 110), f.taken) << f.key;
+    EXPECT_TRUE(window.Refuses("newcomer", 120)) << "every key is at its limit: the table is busy";
+    EXPECT_FALSE(window.Take("newcomer", 120));
+    EXPECT_FALSE(window.Take("target", 120));
+
+    // The target's attempts leave the window first: its place is free again.
+    EXPECT_TRUE(window.Take("newcomer", 3 + 900));
+}
+
 // Codes are limited per number: one number asked for too often is refused, whatever the
 // address it is asked from or claims; another number, and a thousand others after it, are
 // sent their codes meanwhile.

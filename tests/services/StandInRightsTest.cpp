@@ -419,6 +419,52 @@ TEST_F(StandInRightsTest, AShareLinkTakesOnlySoManyWrongPasswords)
     EXPECT_NE(body.find("title p1"), std::string::npos) << body;
 }
 
+// A link tried twenty times stays locked for its window however many links of his own a
+// caller floods the count with: they take one another's places, never the locked link's.
+TEST_F(StandInRightsTest, AFloodOfOtherLinksDoesNotUnlockALinkTriedTooOften)
+{
+    CreateProject();
+    const std::string target = FKey;
+    httplib::Client c = Client();
+    const auto browser = [&] {
+        const httplib::Result page = c.Get("/demo/" + target);
+        const std::string cookie = page ? page->get_header_value("Set-Cookie") : std::string();
+        return cookie.substr(0, cookie.find(';'));
+    };
+    const auto tryWith = [&](const std::string& cookie, const std::string& key, const char* password) {
+        httplib::Headers headers;
+        if (!cookie.empty())
+            headers.emplace("Cookie", cookie);
+        const httplib::Result res = c.Post("/demo/" + key, headers, httplib::Params { { "password", password } });
+        return res ? res->status : 0;
+    };
+    // Twenty wrong tries, five from each of four browsers.
+    for (int b = 0; b < 4; ++b) {
+        const std::string cookie = browser();
+        ASSERT_FALSE(cookie.empty());
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(tryWith(cookie, target, "guess"), 403) << b << " " << i;
+    }
+    ASSERT_EQ(tryWith(browser(), target, "s3cret"), 429);
+
+    // Eve's own published links, each with a password, more than the count holds links;
+    // one wrong try of each.
+    constexpr int KFlood = 1500;
+    TStandInStore& s = FServer->accounts()->Store();
+    s.Transaction([&] {
+        for (int i = 0; i < KFlood; ++i)
+            s.Exec("INSERT INTO cloud_projects (id, owner, local_id, title, published, share_key, password)"
+                   " VALUES (?, ?, ?, 'flood', 1, ?, 'x')",
+                   { "flood" + std::to_string(i), Eve, "local" + std::to_string(i), "floodkey" + std::to_string(i) });
+    });
+    for (int i = 0; i < KFlood; ++i)
+        ASSERT_EQ(tryWith("", "floodkey" + std::to_string(i), "guess"), 403) << "a flood link is counted as any other: " << i;
+
+    EXPECT_EQ(tryWith(browser(), target, "s3cret"), 429) << "the flood made room by forgetting the locked link";
+    FNow += 15 * 60;
+    EXPECT_EQ(tryWith(browser(), target, "s3cret"), 200) << "the window has passed";
+}
+
 TEST_F(StandInRightsTest, OnlyAManagerOrTheProjectsOwnerNamesAMember)
 {
     CreateProject();
