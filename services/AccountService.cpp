@@ -734,7 +734,7 @@ void TAccountService::Register(StandInServer& server)
         return StandInServer::envelope(list);
     }) });
 
-    server.addRoute("POST", "/team/removemember", { withUser([memberBelow](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+    server.addRoute("POST", "/team/removemember", { withUser([this, memberBelow](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
         const TUserRow target = memberBelow(s, u, Param(r, "userID"));
         // Libraries shared with the member by the team's members are theirs no more; the
         // libraries the member shared with the team stay with it: the manager who removed
@@ -759,7 +759,7 @@ void TAccountService::Register(StandInServer& server)
         s.Exec("UPDATE projects SET owner = ? WHERE team_id = ? AND owner = ?", { u.id, u.teamId, target.id });
         FreeTeamLocksOf(s, target.id, u.teamId);
         // The link the member may have kept does not bring them back.
-        teamjoin::RefuseOnCurrentLinks(s, u.teamId, target.id);
+        teamjoin::RenewLinksAfterRemoval(s, u.teamId, Now());
         // Whatever the member signed in with was given as a member of the team.
         EndSessionsOf(s, target.id);
         return StandInServer::envelope(nullptr);

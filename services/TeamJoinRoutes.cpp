@@ -135,11 +135,11 @@ std::string ResetInvitationLink(const StandInServer& server, TStandInStore& s, s
     return LinkOf(server, NewCode(s, team, role, now));
 }
 
-void RefuseOnCurrentLinks(TStandInStore& s, std::int64_t team, std::int64_t user)
+void RenewLinksAfterRemoval(TStandInStore& s, std::int64_t team, std::int64_t now)
 {
     EnsureTable(s);
-    s.Exec("INSERT OR IGNORE INTO team_link_refusals (code, user_id) SELECT code, ? FROM team_invitations WHERE team_id = ?",
-           { user, team });
+    for (const TSqlRow& row : s.Query("SELECT role FROM team_invitations WHERE team_id = ?", { team }))
+        NewCode(s, team, TStandInStore::Text(row[0]), now);
 }
 
 void Register(StandInServer& server, TAccountService& accounts)

@@ -3,8 +3,8 @@
 // with the team and the role it gives, so nobody can change the role by editing the
 // address. The page at the link asks the invited account to sign in, then moves it into
 // the team with that role. A manager can make the link anew, which ends the old one, and a
-// link ends by age; a member removed earlier comes back only through a link made after the
-// removal.
+// link ends by age; removing a member makes the team's links anew, so that the removed
+// member comes back only through a link made after the removal, with whatever account.
 #include <cstdint>
 #include <string>
 
@@ -26,9 +26,10 @@ std::string InvitationLink(const StandInServer& server, TStandInStore& s, std::i
 // Makes the link of the team for the role anew: the old one opens nothing from now on.
 std::string ResetInvitationLink(const StandInServer& server, TStandInStore& s, std::int64_t team,
                                 const std::string& role, std::int64_t now);
-// A member removed from the team may not come back through the links the team has now,
-// only through one made after. Call inside a transaction of the store.
-void RefuseOnCurrentLinks(TStandInStore& s, std::int64_t team, std::int64_t user);
+// Makes every link the team has anew, after a member was removed: the links the member
+// may have kept open nothing, whichever account they sign in with (a refusal per account
+// would not stop a second account). Call inside a transaction of the store.
+void RenewLinksAfterRemoval(TStandInStore& s, std::int64_t team, std::int64_t now);
 
 } // namespace teamjoin
 

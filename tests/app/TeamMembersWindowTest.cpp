@@ -207,9 +207,9 @@ TEST_F(TeamMembersWindowTest, TheOwnerAddsAMemberGivesRoleAndGroupAndRemovesThem
 
 // Bob registered on his own. The owner copies the invitation link from "Invite"; Bob's
 // browser opens it and he signs in there: he is a member, and the owner's Refresh lists
-// him. Removed again (after the question), he cannot be added as a new account, and the
-// link he kept does not bring him back; the link the owner makes anew at the stand-in, and
-// copies again from "Invite", does.
+// him. Removed again (after the question), the message tells that the invitation link was
+// renewed; he cannot be added as a new account, and the link he kept opens nothing; the
+// renewed link "Invite" copies, or one the owner makes anew at the stand-in, brings him back.
 TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBackAfterARemoval)
 {
     const std::string bob = "bob@example.com";
@@ -252,11 +252,22 @@ TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBack
         if (!Check(row && row->MemberInfo().FEmail == QString::fromStdString(bob), "Bob's row"))
             return;
         ClickRow(ADialog, id);
+        testsupport::ClearToasts();
         AnswerNextBox(nullptr, "BtnYes");
         QTest::mouseClick(ADialog->Btn_Remove, Qt::LeftButton);
         Check(testsupport::waitUntil([ADialog] { return !ADialog->IsBusy() && ADialog->Lst_Members->count() == 1; }, 10000),
               "Bob removed");
         Check(Stored(bob).first == "none", "Bob out of the team");
+        QStringList told;
+        Check(testsupport::waitUntil([&] {
+                  told.clear();
+                  for (const testsupport::TToastSeen& t : testsupport::ShownToasts())
+                      told << t.Text;
+                  return told.join(QLatin1Char('\n')).contains(QLatin1String("invitation link was renewed"));
+              }, 10000),
+              "the removal's message tells that the invitation link was renewed: " + told.join(QLatin1String(" | ")).toStdString());
+        const QString renewed = copyLink();
+        Check(renewed != link, "Invite copies the renewed link");
 
         // Adding him as a new account: the dialog offers the invitation link before
         // anything is typed; sent anyway, the refusal shows in the dialog with what was
@@ -292,19 +303,22 @@ TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBack
                 QTest::mouseClick(invite->ButtonCancel(), Qt::LeftButton);
             });
             QTest::mouseClick(add->Btn_Invite, Qt::LeftButton);
-            Check(offered == link, "the add dialog offers the team's link");
+            Check(offered == renewed, "the add dialog offers the team's link");
             QTest::mouseClick(add->ButtonCancel(), Qt::LeftButton);
         });
         QTest::mouseClick(ADialog->Btn_Add, Qt::LeftButton);
         Check(Stored(bob).first == "none", "no account made, Bob still outside");
 
-        Check(JoinInBrowser(link, bob, "bob-pw-1") == 403, "the link he kept does not bring Bob back");
+        httplib::Client browser("127.0.0.1", FServer->port());
+        const auto keptPage = browser.Get(link.mid(FServer->baseUrl().size()).toStdString());
+        Check(keptPage && keptPage->status == 404, "the link he kept opens nothing");
+        Check(JoinInBrowser(link, bob, "bob-pw-1") == 0, "the link he kept does not bring Bob back");
         Check(Stored(bob).first == "none", "Bob still out");
         httplib::Client owner("127.0.0.1", FServer->port());
         const auto reset = owner.Post("/v6/team/resetinvitationlink?Token=" + GetHttpToken().toStdString(), httplib::Params {});
         Check(reset && reset->status == 200, "the owner makes the link anew");
         const QString fresh = copyLink();
-        Check(fresh != link, "Invite copies the new link");
+        Check(fresh != link && fresh != renewed, "Invite copies the new link");
         Check(JoinInBrowser(fresh, bob, "bob-pw-1") == 200, "the new link brings Bob back");
         Check(Stored(bob).first == "member", "Bob a member again");
         QTest::mouseClick(ADialog->Btn_Refresh, Qt::LeftButton);

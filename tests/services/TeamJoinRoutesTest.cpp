@@ -194,12 +194,12 @@ TEST_F(TeamJoinRoutesTest, AnAccountThatSignsInJoinsWithTheLinksRole)
 
 }
 
-// Removed, a member or a guest is refused on the link they kept, which still takes in
-// anyone else; through the link made after the removal they come back, as members.
+// Removing a member or a guest makes the team's link anew: the link they kept opens
+// nothing, neither for them nor for a second account one of them registers; the link the
+// managers get now takes in anyone, the removed ones too.
 TEST_F(TeamJoinRoutesTest, ARemovedAccountComesBackOnlyThroughALinkMadeAfter)
 {
-    const std::string code = CodeOf(Link());
-    ASSERT_EQ(JoinStatus(code, "bob@example.com", "secret2"), 200);
+    ASSERT_EQ(JoinStatus(CodeOf(Link()), "bob@example.com", "secret2"), 200);
     const std::int64_t gus = FServer->accounts()->AddUser("gus@example.com", "secret5", "Gus");
     PutInTeam(gus, "guest");
     const struct {
@@ -207,18 +207,33 @@ TEST_F(TeamJoinRoutesTest, ARemovedAccountComesBackOnlyThroughALinkMadeAfter)
         std::int64_t user;
         const char* email;
         const char* password;
-    } removed[] = { { "a member", Bob, "bob@example.com", "secret2" }, { "a guest", gus, "gus@example.com", "secret5" } };
+        const char* second;   // an account of theirs registered on its own
+    } removed[] = { { "a member", Bob, "bob@example.com", "secret2", "bob2@example.com" },
+                    { "a guest", gus, "gus@example.com", "secret5", "gus2@example.com" } };
     for (const auto& r : removed) {
         SCOPED_TRACE(r.who);
+        const std::string kept = CodeOf(Link());
+        const std::int64_t second = FServer->accounts()->AddUser(r.second, "second-pw", "Second");
         const std::string reply = Removed(r.user);
         ASSERT_NE(reply.find("\"code\":0"), std::string::npos) << reply;
-        auto refused = Join({ { "code", code }, { "email", r.email }, { "password", r.password } });
-        ASSERT_TRUE(refused);
-        EXPECT_EQ(refused->status, 403);
-        EXPECT_NE(refused->body.find("You were removed from this team"), std::string::npos) << refused->body;
-        EXPECT_EQ(Membership(r.user), std::make_pair(std::int64_t(0), std::string("owner")));
+        EXPECT_EQ(PageStatus("/team/join?code=" + kept), 404) << "the kept link opens nothing";
+        const struct {
+            const char* email;
+            const char* password;
+            std::int64_t user;
+        } tries[] = { { r.email, r.password, r.user }, { r.second, "second-pw", second },
+                      { "carl@example.com", "secret3", Carl } };
+        for (const auto& t : tries) {
+            SCOPED_TRACE(t.email);
+            EXPECT_EQ(JoinStatus(kept, t.email, t.password), 404);
+            EXPECT_NE(Membership(t.user).first, Team);
+        }
+        const std::string renewed = CodeOf(Link());
+        EXPECT_NE(renewed, kept);
+        EXPECT_EQ(JoinStatus(renewed, r.second, "second-pw"), 200) << "the link made after the removal";
+        EXPECT_EQ(Membership(second), std::make_pair(Team, std::string("member")));
     }
-    EXPECT_EQ(JoinStatus(code, "carl@example.com", "secret3"), 200) << "the link still takes in the others";
+    EXPECT_EQ(Membership(Carl).first, CarlTeam);
 
     const std::string fresh = CodeOf(ResetLink(AnnToken).value("payload", std::string()));
     for (const auto& r : removed) {
