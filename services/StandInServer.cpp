@@ -571,7 +571,7 @@ int StandInServer::start(int port)
     // Nor a file that grows past the process's size limit: its write fails, and the client
     // is told the server is out of space.
     std::signal(SIGXFSZ, SIG_IGN);
-    FServer = std::make_unique<TGuardedHttpServer>(FConnectionLimit, FRequestDeadline);
+    FServer = std::make_unique<TGuardedHttpServer>(FConnectionLimit, FRequestDeadline, FRequestMinRate);
     FServer->set_keep_alive_max_count(100);
     FServer->set_keep_alive_timeout(2);
     FServer->set_read_timeout(5);

@@ -166,8 +166,12 @@ public:
     // Connections served at once (before start). When all are taken, a new connection
     // takes the place of the one that has been idle or sending its request longest.
     void setConnectionLimit(size_t limit) { FConnectionLimit = limit; }
-    // The time a request has for its headers and body, however it trickles (before start).
+    // The time a request has for its first bytes, at most between two reads of it, and for
+    // the whole of it at least; past it a request must have come at the minimum rate in
+    // bytes per second on average, so that a large body that flows is read whole while one
+    // that stalls or trickles is cut (before start).
     void setRequestDeadline(std::chrono::milliseconds deadline) { FRequestDeadline = deadline; }
+    void setRequestMinRate(size_t bytesPerSecond) { FRequestMinRate = bytesPerSecond; }
     // The bytes request bodies may hold at once, in memory and spooled (before start).
     void setHeldLimits(size_t inMemory, size_t spooled);
     // What bodies hold now, in memory and spooled together (for tests).
@@ -225,6 +229,7 @@ private:
     std::unique_ptr<TGuardedHttpServer> FServer;
     size_t FConnectionLimit = 512;
     std::chrono::milliseconds FRequestDeadline { 20000 };
+    size_t FRequestMinRate = size_t(32) << 10;
     std::shared_ptr<TAccountService> FAccounts;
     std::shared_ptr<standinwork::TStandInHeld> FHeld;
     std::shared_ptr<standinwork::TRunHold> FRun;

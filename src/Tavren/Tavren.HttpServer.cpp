@@ -123,7 +123,7 @@ public:
     void add(int fd)
     {
         std::lock_guard<std::mutex> lock(FLock);
-        FEntries[fd] = { Phase::Idle, Clock::now() };
+        FEntries[fd] = Entry { Phase::Idle, Clock::now() };
     }
     void remove(int fd)
     {
@@ -135,7 +135,17 @@ public:
         std::lock_guard<std::mutex> lock(FLock);
         const auto it = FEntries.find(fd);
         if (it != FEntries.end())
-            it->second = { phase, Clock::now() };
+            it->second = Entry { phase, Clock::now() };
+    }
+    // Bytes of the request being sent arrived.
+    void progress(int fd, size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        const auto it = FEntries.find(fd);
+        if (it != FEntries.end() && it->second.phase == Phase::Reading) {
+            it->second.lastBytes = Clock::now();
+            it->second.bytes += bytes;
+        }
     }
     // Frees a worker: the connection that has waited for or sent its request longest
     // goes (a new one is the newest of all). One being answered stays.
@@ -152,14 +162,22 @@ public:
         if (chosen != FEntries.end())
             Cut(chosen);
     }
-    // Ends the requests that did not arrive whole within the deadline.
-    void cutOverdue(std::chrono::milliseconds deadline)
+    // Ends the requests being sent that stalled (no bytes within the deadline) or fell
+    // behind: each has the deadline, and each byte that came buys 1/minRate s more. A body
+    // that flows is read however large; headers or a body that trickle below the rate
+    // cannot hold a worker much past the deadline.
+    void cutOverdue(std::chrono::milliseconds deadline, size_t minRate)
     {
         const Clock::time_point now = Clock::now();
         std::lock_guard<std::mutex> lock(FLock);
-        for (auto it = FEntries.begin(); it != FEntries.end(); ++it)
-            if (it->second.phase == Phase::Reading && now - it->second.since > deadline)
+        for (auto it = FEntries.begin(); it != FEntries.end(); ++it) {
+            const Entry& e = it->second;
+            if (e.phase != Phase::Reading)
+                continue;
+            const auto earned = std::chrono::milliseconds(minRate ? e.bytes * 1000 / minRate : 0);
+            if (now - e.lastBytes > deadline || now - e.since > deadline + earned)
                 Cut(it);
+        }
     }
     void shutdownAll()
     {
@@ -170,14 +188,18 @@ public:
 
 private:
     struct Entry {
-        Phase phase;
-        Clock::time_point since;
+        Entry() = default;
+        Entry(Phase p, Clock::time_point at) : phase(p), since(at), lastBytes(at) {}
+        Phase phase = Phase::Idle;
+        Clock::time_point since;       // when the phase began
+        Clock::time_point lastBytes;   // while reading: when bytes last came
+        size_t bytes = 0;              // while reading: bytes that came
     };
     // The worker's wait ends at once and its read finds the end.
     void Cut(std::unordered_map<int, Entry>::iterator it)
     {
         ::shutdown(it->first, SHUT_RDWR);
-        it->second = { Phase::Handling, Clock::now() };
+        it->second = Entry { Phase::Handling, Clock::now() };
     }
 
     std::mutex FLock;
@@ -223,10 +245,14 @@ void AddressOf(int fd, bool peer, std::string& ip, int& port)
     ip = text;
 }
 
-// The connection's socket, read through a buffer, each wait bounded by the time-outs.
+// The connection's socket, read through a buffer, each wait bounded by the time-outs;
+// what arrives is told to the connections' table, whose deadline watches the progress.
 class TSocketStream : public httplib::Stream {
 public:
-    TSocketStream(int fd, int readMs, int writeMs) : FSocket(fd), FReadMs(readMs), FWriteMs(writeMs) {}
+    TSocketStream(int fd, int readMs, int writeMs, TGuardedConnections* connections)
+        : FSocket(fd), FReadMs(readMs), FWriteMs(writeMs), FConnections(connections)
+    {
+    }
 
     bool is_readable() const override { return FAt < FEnd || WaitFor(FSocket, POLLIN, FReadMs) > 0; }
     bool is_writable() const override { return WaitFor(FSocket, POLLOUT, FWriteMs) > 0; }
@@ -272,6 +298,8 @@ private:
             const ssize_t n = ::recv(FSocket, into, size, 0);
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n > 0 && FConnections)
+                FConnections->progress(FSocket, size_t(n));
             return n;
         }
     }
@@ -279,6 +307,7 @@ private:
     const int FSocket;
     const int FReadMs;
     const int FWriteMs;
+    TGuardedConnections* const FConnections;
     char FBuffer[4096];
     size_t FAt = 0;
     size_t FEnd = 0;
@@ -287,8 +316,8 @@ private:
 
 } // namespace
 
-TGuardedHttpServer::TGuardedHttpServer(size_t AConnectionLimit, std::chrono::milliseconds ARequestDeadline)
-    : FConnectionLimit(AConnectionLimit), FRequestDeadline(ARequestDeadline),
+TGuardedHttpServer::TGuardedHttpServer(size_t AConnectionLimit, std::chrono::milliseconds ARequestDeadline, size_t AMinRate)
+    : FConnectionLimit(AConnectionLimit), FRequestDeadline(ARequestDeadline), FMinRate(AMinRate),
       FConnections(std::make_shared<TGuardedConnections>()), FBacklog(std::make_shared<std::atomic<size_t>>(0))
 {
     const std::shared_ptr<TGuardedConnections> connections = FConnections;
@@ -380,7 +409,7 @@ bool TGuardedHttpServer::process_and_close_socket(socket_t ASock)
         FConnections->setPhase(ASock, TGuardedConnections::Phase::Reading);
         tCurrent.closeAfterReply = false;
         TSocketStream stream(ASock, Millis(read_timeout_sec_, read_timeout_usec_),
-                             Millis(write_timeout_sec_, write_timeout_usec_));
+                             Millis(write_timeout_sec_, write_timeout_usec_), FConnections.get());
         bool closed = false;
         ok = process_request(stream, count == 1, closed, nullptr);
         FConnections->setPhase(ASock, TGuardedConnections::Phase::Idle);
@@ -414,7 +443,7 @@ void TGuardedHttpServer::WatchDeadlines()
     while (!FStopping) {
         FChanged.wait_for(lock, std::chrono::milliseconds(100), [&] { return FStopping; });
         lock.unlock();
-        FConnections->cutOverdue(FRequestDeadline);
+        FConnections->cutOverdue(FRequestDeadline, FMinRate);
         // Connections still waiting for a worker (those that came before the ones that
         // hold the workers were known) each get the place of a waiting or trickling one.
         for (size_t waiting = FBacklog->load(); waiting > 0; --waiting)

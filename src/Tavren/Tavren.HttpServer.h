@@ -1,9 +1,9 @@
 #pragma once
 // The HTTP library's server made to stand up to slow and crowded clients: every
 // connection has a worker of a pool that grows up to a limit, so a client that sends its
-// request slowly holds one worker and never a normal client's; a request has a deadline
-// for arriving whole however it trickles (the library's time-out holds for one read
-// only); past the limit a new connection takes the place of the one that waited or
+// request slowly holds one worker and never a normal client's; a request that stalls or
+// trickles is cut at a deadline however its bytes are spread (the library's time-out
+// holds for one read only), while a large body that keeps flowing is read whole; past the limit a new connection takes the place of the one that waited or
 // trickled longest; and the listening queue takes a crowd's burst of connections, where
 // the library's queue of five would drop them and make each client wait for its
 // connection to be tried again.
@@ -25,9 +25,15 @@ public:
     // Connections that wait to be taken in, as the kernel queues them.
     static constexpr int KListenQueue = 256;
 
-    // AConnectionLimit: connections served at once; ARequestDeadline: the time a request
-    // has for its headers and body.
-    TGuardedHttpServer(size_t AConnectionLimit, std::chrono::milliseconds ARequestDeadline);
+    // Bytes per second a request must arrive at on average, past its deadline.
+    static constexpr size_t KDefaultMinRate = size_t(32) << 10;
+
+    // AConnectionLimit: connections served at once. ARequestDeadline: the time a request
+    // has for its first bytes and at most between two reads of it, and for the whole of it
+    // at least; each byte that arrived adds 1/AMinRate seconds to the whole (0: none), so
+    // a body that flows at AMinRate or faster is never cut, one that stalls or trickles is.
+    TGuardedHttpServer(size_t AConnectionLimit, std::chrono::milliseconds ARequestDeadline,
+                       size_t AMinRate = KDefaultMinRate);
     ~TGuardedHttpServer() override;
     TGuardedHttpServer(const TGuardedHttpServer&) = delete;
     TGuardedHttpServer& operator=(const TGuardedHttpServer&) = delete;
@@ -55,6 +61,7 @@ private:
 
     const size_t FConnectionLimit;
     const std::chrono::milliseconds FRequestDeadline;
+    const size_t FMinRate;
     const std::shared_ptr<TGuardedConnections> FConnections;
     const std::shared_ptr<std::atomic<size_t>> FBacklog;
     std::thread FThread;

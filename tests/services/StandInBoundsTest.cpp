@@ -485,6 +485,64 @@ TEST_F(StandInBounds, ARequestThatTricklesIsCutAtItsDeadline)
     EXPECT_EQ(res->status, 404);
 }
 
+// The deadline runs on a body's progress: one that keeps flowing is read whole however far
+// past the deadline it goes, one that stalls or trickles below the minimum rate is cut as
+// before.
+TEST_F(StandInBounds, ABodyThatFlowsPastTheDeadlineIsReadWholeOneThatStallsOrTricklesIsCut)
+{
+    const std::chrono::milliseconds deadline(1500);
+    FServer.setRequestDeadline(deadline);
+    FServer.setRequestMinRate(size_t(8) << 10);
+    FServer.addRoute("POST", "/test/sink", { [](const StandInRequest& r, StandInServer&) {
+                                                return StandInServer::plainText("got " + std::to_string(r.body.size()));
+                                            },
+                                             false, false, size_t(4) << 20 });
+    Start(false);
+    constexpr size_t KBody = size_t(3) << 20;
+    const std::string head = "POST /v6/test/sink HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n"
+                             "Content-Type: application/octet-stream\r\nContent-Length: " + std::to_string(KBody) + "\r\n\r\n";
+    const struct {
+        const char* what;
+        size_t piece;   // bytes sent at a time
+        int gapMs;      // between pieces
+        bool flows;     // sends on for three deadlines, then the rest at once; else stops
+    } cases[] = {
+        { "flows: 16 KiB every 50 ms", size_t(16) << 10, 50, true },
+        { "stalls after a first part", size_t(256) << 10, 60000, false },
+        { "trickles: a byte every 100 ms", 1, 100, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection conn(FServer.port());
+        ASSERT_TRUE(conn.connected());
+        ASSERT_TRUE(conn.send(head));
+        const auto start = std::chrono::steady_clock::now();
+        size_t sent = 0;
+        std::string answer;
+        bool closed = false;
+        if (c.flows) {
+            while (std::chrono::steady_clock::now() - start < 3 * deadline) {
+                ASSERT_TRUE(conn.send(std::string(c.piece, 'f'))) << "cut after " << sent << " bytes";
+                sent += c.piece;
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
+            }
+            ASSERT_TRUE(conn.send(std::string(KBody - sent, 'f'))) << "cut after " << sent << " bytes";
+            closed = conn.closedAfterAnswer(60000, answer);
+            EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+            EXPECT_NE(answer.find("got " + std::to_string(KBody)), std::string::npos) << answer;
+        } else {
+            // Sixty seconds bound the test, not the server.
+            while (!closed && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+                conn.send(std::string(c.piece, 't'));
+                sent += c.piece;
+                closed = conn.closedAfterAnswer(std::min(c.gapMs, 60000), answer);
+            }
+            EXPECT_EQ(answer.find(" 200 "), std::string::npos) << answer;
+        }
+        EXPECT_TRUE(closed);
+    }
+}
+
 TEST_F(StandInBounds, MoreSlowClientsThanWorkersDoNotStopANormalRequest)
 {
     // Few workers, so that the test stays within a few hundred sockets; the rule is the

@@ -60,6 +60,24 @@ public:
         }
     }
 
+    // Whether the server closed the connection within timeoutMs; what it sent before
+    // goes to answer.
+    bool closedAfterAnswer(int timeoutMs, std::string& answer)
+    {
+        char buffer[4096];
+        for (int waited = 0; waited < timeoutMs; waited += 100) {
+            pollfd p { FSocket, POLLIN, 0 };
+            if (::poll(&p, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::recv(FSocket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0)
+                answer.append(buffer, size_t(n));
+            else if (n == 0 || (p.revents & (POLLHUP | POLLERR)))
+                return true;
+        }
+        return false;
+    }
+
 private:
     int FSocket = -1;
     bool FConnected = false;
