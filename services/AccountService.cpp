@@ -504,7 +504,13 @@ void TAccountService::Register(StandInServer& server)
         return reply;
     }, true, true });
 
-    server.addRoute("POST", "/user/register", { [this, &store](const StandInRequest& r, StandInServer& server) -> StandInReply {
+    // When the accounts registered within the last minute were made, for the whole service.
+    struct TRecentRegistrations {
+        std::mutex lock;
+        std::deque<std::int64_t> times;
+    };
+    auto recent = std::make_shared<TRecentRegistrations>();
+    server.addRoute("POST", "/user/register", { [this, &store, recent](const StandInRequest& r, StandInServer& server) -> StandInReply {
         const std::string email = Trim(r.fieldValue("email"));
         const std::string password = r.fieldValue("password");
         if (!ValidEmail(email))
@@ -523,6 +529,17 @@ void TAccountService::Register(StandInServer& server)
             if (TStandInStore::Int((*store.QueryOne("SELECT COUNT(*) FROM users"))[0]) >= server.quotas().maxAccounts) {
                 reply = Refuse(KCodeRefused, "This service holds as many accounts as it may. No more can be registered.");
                 return;
+            }
+            {
+                const std::int64_t now = Now();
+                const std::lock_guard<std::mutex> lock(recent->lock);
+                while (!recent->times.empty() && now - recent->times.front() >= 60)
+                    recent->times.pop_front();
+                if (std::int64_t(recent->times.size()) >= server.quotas().registrationsPerMinute) {
+                    reply = Refuse(KCodeBusy, "Many accounts were registered just now. Please try again in a few minutes.");
+                    return;
+                }
+                recent->times.push_back(now);
             }
             const std::string company = Trim(r.fieldValue("name"));
             std::int64_t team = 0;

@@ -49,8 +49,11 @@ struct TStandInQuotas {
     qint64 maxTemporaryBytes = qint64(2) << 30;
     // Publishing icons one account keeps; the oldest go first.
     int maxIconsPerAccount = 20;
-    // Accounts that registration makes.
+    // Accounts that registration makes, and how many it makes within a minute for the
+    // whole service: well below what would fill the bound within a day, so that no one
+    // client takes every place while others are still to come.
     std::int64_t maxAccounts = 10000;
+    std::int64_t registrationsPerMinute = 5;
     // A kept file that no record names is removed at start once it is this old: younger,
     // it may be one that a run beside is keeping now.
     std::int64_t sweepMarginSecs = 3600;

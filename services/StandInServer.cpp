@@ -664,7 +664,11 @@ int StandInServer::start(int port)
         } hold { *FHeld };
         bool complete = true;
         bool tooMany = false;
-        bool unwritable = false;
+        // An upload that would go into the disk's reserve keeps nothing: it is read to its
+        // end and answered as a full disk, so that sign-in and the store's own small writes
+        // always find room.
+        bool unwritable = limit > KJsonBodyLimit
+            && intoDiskReserve(qint64(std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10)));
         if (multipart) {
             std::vector<StandInFile> parts;
             size_t inMemory = 0, fieldBytes = 0;
@@ -731,7 +735,7 @@ int StandInServer::start(int port)
             complete = reader([&](const char* data, size_t n) {
                 if (!take(n))
                     return false;
-                if (hold.Take(false, n))
+                if (!unwritable && hold.Take(false, n))
                     r.body.append(data, n);
                 return true;
             });
@@ -795,6 +799,11 @@ void StandInServer::stop()
     FChanged.notify_all();
     FServer->Stop();
     FServer.reset();
+}
+
+bool StandInServer::intoDiskReserve(qint64 more) const
+{
+    return !FDataFolder.isEmpty() && standindisk::IntoReserve(FSpaceReader(FDataFolder), FDiskReserve, more);
 }
 
 size_t StandInServer::bodyLimit(const std::string& method, const std::string& target) const

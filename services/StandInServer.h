@@ -5,6 +5,7 @@
 // test-control mode only), and can be told to
 // misbehave (delay, drop, truncate, garble, other statuses) so that the client's failure
 // paths run against a real socket.
+#include "StandInDisk.h"
 #include "StandInQuotas.h"
 #include <QString>
 #include <atomic>
@@ -178,6 +179,13 @@ public:
     size_t heldBytes() const;
     // This run's own folder below the data folder, for spooled parts and unpacked archives.
     QString workFolder() const;
+    // The free space an upload must leave on the data folder's disk (negative: the
+    // default, see standindisk::DefaultReserve); below it uploads are refused while
+    // sign-in, lists and downloads go on. And where the disk's room is read from (tests).
+    void setDiskReserve(qint64 bytes) { FDiskReserve = bytes; }
+    void setSpaceReader(standindisk::TSpaceReader reader) { FSpaceReader = std::move(reader); }
+    // Whether writing more bytes would go into the reserve.
+    bool intoDiskReserve(qint64 more) const;
     // The bounds of what the service keeps (before start).
     void setQuotas(const TStandInQuotas& quotas) { FQuotas = quotas; }
     const TStandInQuotas& quotas() const { return FQuotas; }
@@ -230,6 +238,8 @@ private:
     size_t FConnectionLimit = 512;
     std::chrono::milliseconds FRequestDeadline { 20000 };
     size_t FRequestMinRate = size_t(32) << 10;
+    qint64 FDiskReserve = -1;
+    standindisk::TSpaceReader FSpaceReader = standindisk::ReadSpace;
     std::shared_ptr<TAccountService> FAccounts;
     std::shared_ptr<standinwork::TStandInHeld> FHeld;
     std::shared_ptr<standinwork::TRunHold> FRun;

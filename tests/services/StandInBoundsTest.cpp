@@ -1135,6 +1135,144 @@ TEST_F(StandInBounds, RegistrationStopsAtTheServicesBound)
     EXPECT_EQ(call("/v6/user/login", QStringLiteral("bob@example.com")).value("code", -1), 0);
 }
 
+// Registration makes only so many accounts a minute for the whole service, well below what
+// would fill the service's bound within a day: past them a new account is asked to try
+// again in a while, and a minute later registering goes on; those registered sign in.
+TEST_F(StandInBounds, RegistrationsAreBoundedPerMinuteForTheWholeService)
+{
+    const TStandInQuotas defaults;
+    ASSERT_GT(defaults.registrationsPerMinute, 0);
+    EXPECT_LT(defaults.registrationsPerMinute * 24 * 60, defaults.maxAccounts) << "a day at the bound fills the service";
+    Start(false);
+    std::atomic<std::int64_t> now { 1'800'000'000 };
+    FServer.accounts()->SetClock([&] { return now.load(); });
+    FServer.accounts()->SetPasswordRounds(1000);
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto call = [&](const char* path, const std::string& email, const char* from) {
+        const auto res = client.Post(path, httplib::Headers { { "X-Forwarded-For", from } },
+                                     testsupport::SignedForm({ { QStringLiteral("email"), QString::fromStdString(email) },
+                                                               { QStringLiteral("password"), QStringLiteral("secret-9") } }),
+                                     "application/x-www-form-urlencoded");
+        return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    };
+    int made = 0;
+    for (; made < defaults.registrationsPerMinute; ++made)
+        ASSERT_EQ(call("/v6/user/register", "user" + std::to_string(made) + "@example.com", "127.0.0.1").value("code", -1), 0) << made;
+    for (const char* from : { "127.0.0.1", "10.0.0.7" }) {
+        SCOPED_TRACE(from);
+        const nlohmann::json refused = call("/v6/user/register", std::string("late@example.com"), from);
+        EXPECT_EQ(refused.value("code", 0), KCodeBusy) << refused.dump();
+        EXPECT_NE(refused.value("message", std::string()).find("try again"), std::string::npos) << refused.dump();
+    }
+    EXPECT_EQ(FServer.accounts()->CountRows("users"), made);
+    EXPECT_EQ(call("/v6/user/login", "user0@example.com", "127.0.0.1").value("code", -1), 0);
+    now += 60;
+    EXPECT_EQ(call("/v6/user/register", "late@example.com", "127.0.0.1").value("code", -1), 0) << "a minute later";
+}
+
+// The free space the data folder's disk keeps, when no setting says otherwise: 1 GiB, or a
+// twentieth of a disk beyond 20 GiB; a disk whose room is unknown refuses nothing.
+TEST(StandInDiskReserve, TheDefaultReserveAndWhatGoesIntoIt)
+{
+    constexpr qint64 GiB = qint64(1) << 30;
+    const struct {
+        qint64 free, total, reserve, more;
+        bool into;
+    } cases[] = {
+        { 2 * GiB, 10 * GiB, -1, 0, false },
+        { GiB - 1, 10 * GiB, -1, 0, true },
+        { 2 * GiB, 10 * GiB, -1, GiB + 1, true },
+        { 6 * GiB, 100 * GiB, -1, 0, false },
+        { 5 * GiB - 1, 100 * GiB, -1, 0, true },
+        { 5 * GiB - 1, 100 * GiB, GiB, 0, false },   // a reserve of its own
+        { 0, 10 * GiB, 0, 0, false },
+        { -1, -1, -1, GiB, false },                  // unknown room
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.free) + " of " + std::to_string(c.total) + ", " + std::to_string(c.more) + " more");
+        EXPECT_EQ(standindisk::IntoReserve({ c.free, c.total }, c.reserve, c.more), c.into);
+    }
+}
+
+// Below the disk's reserve uploads are refused as a full disk, read to their end and
+// nothing of them kept, whoever sends them; sign-in, lists and downloads go on. An upload
+// that would take the disk below the reserve is refused too, a smaller one is not.
+TEST_F(StandInBounds, BelowTheDisksReserveUploadsAreRefusedWhileSignInListsAndDownloadsGoOn)
+{
+    constexpr qint64 GiB = qint64(1) << 30;
+    std::atomic<qint64> freeBytes { 50 * GiB };
+    // A disk of 100 GiB: the default reserve is 5 GiB.
+    FServer.setSpaceReader([&](const QString&) { return standindisk::TDiskSpace { freeBytes.load(), 100 * GiB }; });
+    Start(false);
+    FServer.accounts()->SetPasswordRounds(1000);
+    const std::int64_t ann = FServer.accounts()->AddUser("ann@example.com", "secret-1", "Ann");
+    const std::string token = FServer.accounts()->NewSession(ann);
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto parse = [](const httplib::Result& res) { return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json(); };
+    const auto transfer = [&](const std::string& bytes) {
+        return parse(client.Post("/v6/transfer/upload", httplib::MultipartFormDataItems { { "file", bytes, "f.bin", "" } }));
+    };
+    const nlohmann::json kept = transfer("kept before");
+    ASSERT_EQ(kept.value("code", -1), 0) << kept.dump();
+    const std::string keptName = kept["payload"]["files"][0].value("name", std::string());
+    const QString transferFolder = FData.path() + QStringLiteral("/transfer");
+    const qsizetype transfersBefore = QDir(transferFolder).entryList(QDir::Files).size();
+
+    freeBytes = 5 * GiB - 1;
+    const std::string project = MakeZipArchive({ { QStringLiteral("Main.wfk"), "<project><pages/></project>" } }).toStdString();
+    const struct {
+        const char* what;
+        std::function<nlohmann::json()> send;
+    } uploads[] = {
+        { "a transfer upload", [&] { return transfer(std::string(size_t(300) << 10, 't')); } },
+        { "a personal cloud push",
+          [&] {
+              return parse(client.Post("/v6/sync/push?Token=" + token,
+                                       httplib::MultipartFormDataItems { { "patch", project, "patch.zip", "application/zip" },
+                                                                         { "id", "L-1", "", "" }, { "title", "P", "", "" } }));
+          } },
+        { "an error report", [&] { return parse(client.Post("/v6/feedback/error", httplib::Params { { "text", "report" } })); } },
+    };
+    for (const auto& u : uploads) {
+        SCOPED_TRACE(u.what);
+        const nlohmann::json reply = u.send();
+        EXPECT_EQ(reply.value("code", 0), standindisk::KCode) << reply.dump();
+        EXPECT_NE(reply.value("message", std::string()).find("out of disk space"), std::string::npos) << reply.dump();
+    }
+    EXPECT_EQ(QDir(transferFolder).entryList(QDir::Files).size(), transfersBefore) << "nothing of a refused upload is kept";
+    EXPECT_FALSE(QDir(FData.path() + QStringLiteral("/feedback")).exists()
+                 && !QDir(FData.path() + QStringLiteral("/feedback")).entryList(QDir::Files).isEmpty());
+
+    const struct {
+        const char* what;
+        std::function<bool()> served;
+    } goOn[] = {
+        { "sign-in",
+          [&] {
+              return parse(client.Post("/v6/user/login", testsupport::SignedForm({ { QStringLiteral("email"), QStringLiteral("ann@example.com") },
+                                                                                    { QStringLiteral("password"), QStringLiteral("secret-1") } }),
+                                       "application/x-www-form-urlencoded"))
+                         .value("code", -1)
+                  == 0;
+          } },
+        { "a list", [&] { return parse(client.Get("/v6/sync/list?Token=" + token)).value("code", -1) == 0; } },
+        { "a download",
+          [&] {
+              const auto res = client.Get("/v6/transfer/file?name=" + keptName);
+              return res && res->status == 200 && res->body == "kept before";
+          } },
+    };
+    for (const auto& g : goOn) {
+        SCOPED_TRACE(g.what);
+        EXPECT_TRUE(g.served());
+    }
+
+    // Just above the reserve: what fits is kept, what would go below is not.
+    freeBytes = 5 * GiB + (qint64(1) << 20);
+    EXPECT_EQ(transfer(std::string(size_t(2) << 20, 'b')).value("code", 0), standindisk::KCode);
+    EXPECT_EQ(transfer(std::string(size_t(100) << 10, 's')).value("code", -1), 0);
+}
+
 // A project, personal or team, keeps an archive up to its bound, and of its revisions only
 // as many bytes as its bound: the oldest go first, the newest always stays.
 TEST_F(StandInBounds, AProjectKeepsItsArchiveAndRevisionsWithinTheirSize)
