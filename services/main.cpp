@@ -1,6 +1,7 @@
 // wirefold-services: serves the stand-in for the maker's web services on 127.0.0.1.
-//   wirefold-services [--port N] [--data DIR] [--session-days N] [--test-control]
-// A session lasts --session-days after its sign-in (30 by default).
+//   wirefold-services [--port N] [--data DIR] [--session-days N] [--disk-reserve-mb N] [--test-control]
+// A session lasts --session-days after its sign-in (30 by default). Uploads stop short of
+// --disk-reserve-mb free on the data folder's disk (by default 1 GiB or a twentieth of it).
 // Prints "wirefold-services listening on 127.0.0.1:<port>" once it accepts requests and
 // runs until SIGINT or SIGTERM.
 #include "AccountService.h"
@@ -41,7 +42,8 @@ bool ParseSmallNumber(const char* text, int& value)
 
 int Usage()
 {
-    std::fputs("usage: wirefold-services [--port N] [--data DIR] [--session-days N] [--test-control]\n", stderr);
+    std::fputs("usage: wirefold-services [--port N] [--data DIR] [--session-days N] [--disk-reserve-mb N] [--test-control]\n",
+               stderr);
     return 2;
 }
 
@@ -70,6 +72,7 @@ int main(int argc, char** argv)
     QString data;
     bool control = false;
     int sessionDays = 30;
+    int reserveMiB = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -79,6 +82,9 @@ int main(int argc, char** argv)
             data = QString::fromLocal8Bit(argv[++i]);
         } else if (a == "--session-days" && i + 1 < argc) {
             if (!ParseSmallNumber(argv[++i], sessionDays) || sessionDays < 1)
+                return Usage();
+        } else if (a == "--disk-reserve-mb" && i + 1 < argc) {
+            if (!ParseSmallNumber(argv[++i], reserveMiB))
                 return Usage();
         } else if (a == "--test-control") {
             control = true;
@@ -126,6 +132,8 @@ int main(int argc, char** argv)
     }
     server.accounts()->SetSessionLifetime(std::int64_t(sessionDays) * 24 * 3600);
     server.setControlEnabled(control);
+    if (reserveMiB >= 0)
+        server.setDiskReserve(qint64(reserveMiB) << 20);
     const int bound = server.start(port);
     if (bound <= 0) {
         std::fprintf(stderr, "wirefold-services: cannot listen on 127.0.0.1:%d\n", port);
