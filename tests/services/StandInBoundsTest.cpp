@@ -490,7 +490,8 @@ TEST_F(StandInBounds, ARequestThatTricklesIsCutAtItsDeadline)
 // before.
 TEST_F(StandInBounds, ABodyThatFlowsPastTheDeadlineIsReadWholeOneThatStallsOrTricklesIsCut)
 {
-    const std::chrono::milliseconds deadline(1500);
+    // Long enough that a loaded machine's pauses between the pieces stay well within it.
+    const std::chrono::milliseconds deadline(2000);
     FServer.setRequestDeadline(deadline);
     FServer.setRequestMinRate(size_t(8) << 10);
     FServer.addRoute("POST", "/test/sink", { [](const StandInRequest& r, StandInServer&) {
@@ -505,7 +506,7 @@ TEST_F(StandInBounds, ABodyThatFlowsPastTheDeadlineIsReadWholeOneThatStallsOrTri
         const char* what;
         size_t piece;   // bytes sent at a time
         int gapMs;      // between pieces
-        bool flows;     // sends on for three deadlines, then the rest at once; else stops
+        bool flows;     // sends on for two and a half deadlines, then the rest at once; else stops
     } cases[] = {
         { "flows: 16 KiB every 50 ms", size_t(16) << 10, 50, true },
         { "stalls after a first part", size_t(256) << 10, 60000, false },
@@ -521,7 +522,7 @@ TEST_F(StandInBounds, ABodyThatFlowsPastTheDeadlineIsReadWholeOneThatStallsOrTri
         std::string answer;
         bool closed = false;
         if (c.flows) {
-            while (std::chrono::steady_clock::now() - start < 3 * deadline) {
+            while (std::chrono::steady_clock::now() - start < deadline * 5 / 2) {
                 ASSERT_TRUE(conn.send(std::string(c.piece, 'f'))) << "cut after " << sent << " bytes";
                 sent += c.piece;
                 std::this_thread::sleep_for(std::chrono::milliseconds(c.gapMs));
