@@ -17,6 +17,7 @@
 #include "editor/canvas/UWireLinks.h"
 #include "editor/inspector/FrameInteractivePanel.h"
 #include "editor/inspector/FramePropNavigateBar.h"
+#include "editor/inspector/UPageLinkPanel.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/interaction/UWireInteractiveCommands.h"
 #include "editor/interaction/UWireInteractiveData.h"
@@ -636,6 +637,14 @@ TEST_F(FreshContentPanelTest, APanelJustPlacedTakesItsPageThroughItsLinkPoint)
     TWireComponent* panel = PlaceFromCatalogue(QStringLiteral("ContentPanel"));
     ASSERT_TRUE(panel) << "the content panel is in the catalogue and placed by a double click";
     ASSERT_EQ(panel->TypeID(), QStringLiteral("ContentPanel"));
+    // The link tab has no target row for it; its greyed rows point to the link point.
+    TWirePropPanelContainer* inspector = W()->Parts().PropContainer;
+    QTest::mouseClick(inspector->SwitchBar()->Tab(TWireComPropPanelType::PtLink), Qt::LeftButton);
+    QApplication::processEvents();
+    TPageLinkPanel* links = inspector->PageLinkPanel();
+    EXPECT_FALSE(links->TargetRect()->isEnabled());
+    EXPECT_EQ(links->TargetRect()->toolTip(), QStringLiteral("Drag \"link point\" to a target page and set it as content."));
+    EXPECT_EQ(links->Toolbar()->toolTip(), links->TargetRect()->toolTip());
     ASSERT_TRUE(Bar()) << "a content panel just placed shows its link point";
     const int before = Steps();
     DragBarTo({RowCenter(second)});
