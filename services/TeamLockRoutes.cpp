@@ -102,7 +102,7 @@ void Register(StandInServer& server, TAccountService& accounts)
         TStandInStore& store = *db;
         return teamsync::Guarded(store, [&] {
             const std::string id = Param(r, "id");
-            teamsync::CheckTeamCaller(store, r, id);
+            const teamsync::TTeamCaller c = teamsync::CheckTeamCaller(store, r, id);
             Json locks = Json::array();
             for (const auto& row : store.Query("SELECT l.page_id, l.user_id, u.name, u.email, l.lock_time"
                                                " FROM page_locks AS l JOIN users AS u ON u.id = l.user_id"
@@ -122,6 +122,9 @@ void Register(StandInServer& server, TAccountService& accounts)
             j["message"] = "";
             j["payload"] = nullptr;
             j["locks"] = locks;
+            // The caller's own team role, as the store holds it now: a member made a guest
+            // meanwhile learns it from the next lock list and stops editing.
+            j["role"] = c.role;
             StandInReply reply;
             reply.body = j.dump(-1, ' ', true, Json::error_handler_t::replace);
             return reply;

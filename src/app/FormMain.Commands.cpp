@@ -138,9 +138,7 @@ void TFrm_Main::RebuildRecentMenu()
                 continue;
             ++number;
             const QString head = QString::number(number) + (number <= 9 ? QStringLiteral("  ") : QStringLiteral(" "));
-            const QString body = IsTeamProjectPath(path)
-                ? QStringLiteral("{ ") + QFileInfo(path).completeBaseName() + QStringLiteral(" }")
-                : path;
+            const QString body = IsTeamProjectPath(path) ? RecentTeamProjectText(path) : path;
             QAction* item = Mu_OpenRecent_Hot->addAction(MenuText(head + body));
             item->setProperty(KRecentPath, path);
         }

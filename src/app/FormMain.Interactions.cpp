@@ -103,7 +103,7 @@ void TFrm_Main::CreatePageFromLink(const QString& AComID, TWireLink* ALink)
         FPageWorker->SavePageComsData(false);
         tree->CloneCurrentPage(made, TCreateNewPageAfterOpenType::cnpNotOpenNewPage, title);
     } else {
-        tree->CreateNewPage(TCreatePositionType::cpAfter, TCreateNewPageAfterOpenType::cnpNotOpenNewPage, made);
+        tree->CreateNewPageAfterOpenPage(TCreateNewPageAfterOpenType::cnpNotOpenNewPage, made);
     }
     if (!created)
         return;
@@ -145,11 +145,7 @@ void TFrm_Main::BindInteractionPanels()
                     FPropContainer->ChangeSelectedLinkIndex(AIndex, false);
             });
     // A component dropped on by a link drag asks for its trigger and command here too.
-    FLinks->SetTargetSelector([this](TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
-                                        const QString& AParamName, const QVariant& AValue, TInteractiveRecord& ARecord) {
-        FInteractiveTargetComSelector->PageWorker = FPageWorker;
-        return FInteractiveTargetComSelector->Done(ASource, AEntry, ATargetID, AParamName, AValue, ARecord);
-    });
+    FLinks->SetTargetSelector(AskInteractionTarget());
     TPageLinkPanel* links = FPropContainer->PageLinkPanel();
     links->OnTargetLinkSelected = [this](QObject*, TWireLink* ALink, TWirePage* APage) {
         TWireComponent* com = SingleSelected(FPageWorker);
@@ -214,31 +210,50 @@ void TFrm_Main::BindInteractionPanels()
     interactions->OnInteractiveTargetSelect = [this](QObject*, TWireComponent* ASourceCom, TInteractiveEntry* AEntry,
                                                      const QString& ANewTargetID, const QString& AParamName,
                                                      const QVariant& AValue) {
-        if (!FPageWorker || !ASourceCom || !AEntry || !FPropContainer)
-            return;
-        TInteractiveData before;
-        AEntry->FData.AssignTo(&before);
-        FInteractiveTargetComSelector->PageWorker = FPageWorker;
-        TInteractiveRecord rec;
-        bool done = false;
-        try {
-            done = FInteractiveTargetComSelector->Done(ASourceCom, AEntry, ANewTargetID, AParamName, AValue, rec);
-        } catch (const std::exception& e) {
-            TLogger::GetInstance()->Error(QString::fromUtf8(e.what()));
-        }
-        if (done && FPageWorker) {
-            ASourceCom->LastInteractiveRec = rec;
-            FPropContainer->ChangeSelectedLinkIndex(rec.EntryIndex, false);
-            // The session's change makes the entry's new data anew: the record is read back
-            // from the component, the one the selector gave points into the data replaced.
-            FPageWorker->EditSession()->SetInteraction(ASourceCom, before, AEntry);
-            FPageWorker->SetCurrentPageModified();
-            FPropContainer->SwitchComPropChildPanel(TWireComPropPanelType::PtInteraction);
-            GetAppOption()->GetProperties()->ComPropertiesShow = TWireComPropPanelType::PtInteraction;
-            FPropContainer->InteractivePanel()->Update(ASourceCom, ASourceCom->LastInteractiveRec, true);
-            ASourceCom->update();
-        }
-        if (FPageWorker)
-            FPageWorker->FocusSelFrame();
+        ChooseInteractionTarget(ASourceCom, AEntry, ANewTargetID, AParamName, AValue, AskInteractionTarget());
     };
+}
+
+TFrm_Main::TInteractionTargetAsk TFrm_Main::AskInteractionTarget()
+{
+    return [this](TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
+                  const QString& AParamName, const QVariant& AValue, TInteractiveRecord& ARecord) {
+        if (!FInteractiveTargetComSelector)
+            return false;
+        FInteractiveTargetComSelector->PageWorker = FPageWorker;
+        return FInteractiveTargetComSelector->Done(ASource, AEntry, ATargetID, AParamName, AValue, ARecord);
+    };
+}
+
+void TFrm_Main::ChooseInteractionTarget(TWireComponent* ASourceCom, TInteractiveEntry* AEntry, const QString& ANewTargetID,
+                                        const QString& AParamName, const QVariant& AValue,
+                                        const TInteractionTargetAsk& AAsk)
+{
+    if (!FPageWorker || !ASourceCom || !AEntry || !FPropContainer || !AAsk)
+        return;
+    TInteractiveData before;
+    AEntry->FData.AssignTo(&before);
+    TInteractiveRecord rec;
+    bool done = false;
+    const QPointer<TWireComponent> source(ASourceCom);
+    try {
+        done = AAsk(ASourceCom, AEntry, ANewTargetID, AParamName, AValue, rec);
+    } catch (const std::exception& e) {
+        TLogger::GetInstance()->Error(QString::fromUtf8(e.what()));
+    }
+    // The dialog ran its own loop: the page may have gone meanwhile.
+    if (done && source && FPageWorker && FPropContainer) {
+        source->LastInteractiveRec = rec;
+        FPropContainer->ChangeSelectedLinkIndex(rec.EntryIndex, false);
+        // The session's change makes the entry's new data anew: the record is read back
+        // from the component, the one the selector gave points into the data replaced.
+        FPageWorker->EditSession()->SetInteraction(source, before, AEntry);
+        FPageWorker->SetCurrentPageModified();
+        FPropContainer->SwitchComPropChildPanel(TWireComPropPanelType::PtInteraction);
+        GetAppOption()->GetProperties()->ComPropertiesShow = TWireComPropPanelType::PtInteraction;
+        FPropContainer->InteractivePanel()->Update(source, source->LastInteractiveRec, true);
+        source->update();
+    }
+    if (FPageWorker)
+        FPageWorker->FocusSelFrame();
 }

@@ -61,6 +61,8 @@ enum class TCropType;
 class TWireCacheManager;
 class TFunctionModules;
 class TFrame_ComCatalog;
+class TInteractiveEntry;
+struct TInteractiveRecord;
 class TWireComponent;
 class TWireGroup;
 class TWireLink;
@@ -417,6 +419,20 @@ private:
     void BindWorkerEvents();
     // The link and interaction tabs: their changes go to the page's undo history.
     void BindInteractionPanels();
+public:
+    // A component chosen as an interaction target (from the interaction tab, or by a link
+    // dropped on it): the user picks the event and command, the change is one step of the
+    // page's history, and the inspector shows its interaction tab with the new entry.
+    // AAsk asks for the event and command (the interaction settings dialog); true when it
+    // filled the record.
+    using TInteractionTargetAsk = std::function<bool(TWireComponent* ASource, TInteractiveEntry* AEntry,
+                                                     const QString& ATargetID, const QString& AParamName,
+                                                     const QVariant& AValue, TInteractiveRecord& ARecord)>;
+    void ChooseInteractionTarget(TWireComponent* ASourceCom, TInteractiveEntry* AEntry, const QString& ANewTargetID,
+                                 const QString& AParamName, const QVariant& AValue, const TInteractionTargetAsk& AAsk);
+private:
+    // The interaction settings dialog's question, as the interaction tab asks it.
+    TInteractionTargetAsk AskInteractionTarget();
     // The link tab's new page: asks for it, makes it (a clone of the open page or a blank
     // one after it) and points the component's link at it, one step of the page's history.
     void CreatePageFromLink(const QString& AComID, TWireLink* ALink);

@@ -130,16 +130,20 @@ QImage CentredSquare(const QImage& AImage)
     return AImage.copy((AImage.width() - side) / 2, (AImage.height() - side) / 2, side, side);
 }
 
+QString RecentTeamProjectText(const QString& APath)
+{
+    // A team project's file is named by its encoded title and IDs: the title stands for it.
+    QString title = TEnterpriseFileManager::GetFileTitleName(APath).trimmed();
+    if (title.isEmpty())
+        title = QFileInfo(APath).completeBaseName();
+    return QStringLiteral("{ ") + title + QStringLiteral(" }");
+}
+
 QString RecentProjectRowText(const QString& APath)
 {
     const QString name = QFileInfo(APath).fileName().trimmed();
-    // A team project's file is named by its title and IDs: the title stands for it.
-    if (IsTeamProjectFile(APath)) {
-        QString title = TEnterpriseFileManager::GetFileTitleName(APath).trimmed();
-        if (title.isEmpty())
-            title = QFileInfo(APath).completeBaseName();
-        return QStringLiteral("{ ") + title + QStringLiteral(" }");
-    }
+    if (IsTeamProjectFile(APath))
+        return RecentTeamProjectText(APath);
     if (name.endsWith(QLatin1String("wf"), Qt::CaseInsensitive) && name.contains(QLatin1Char('.')))
         return name.left(name.lastIndexOf(QLatin1Char('.'))).trimmed();
     return name;

@@ -48,6 +48,8 @@ private:
 QString BlogPictureFileName();
 // The centred square of the picture whose side is its smaller side.
 QImage CentredSquare(const QImage& AImage);
+// How the recent lists name a team project file: its title in braces.
+QString RecentTeamProjectText(const QString& APath);
 // A recent project's row text: a team file's title in braces, a project file's name
 // without its extension, any other file's name.
 QString RecentProjectRowText(const QString& APath);

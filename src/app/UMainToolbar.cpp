@@ -433,7 +433,7 @@ void TMainToolbar::ApplyHints()
         {"Btn_AutoFit", msgAutoFitTips, "Act_AutoFit"},
         {"Btn_Design", msgDesignSystem, nullptr},
         {"Btn_DesignHelper", msgDesignSystemAbout, nullptr},
-        {"Btn_SyncProject", msgCloudProjectSync, "Act_CloudProjectSync"},
+        {"Btn_SyncProject", msgCloudSync, "Act_CloudProjectSync"},
         {"Btn_SyncMenu", msgCloudRelease, "Act_CloudProjectShare"},
         {"Btn_Share", msgCloudRelease, "Act_CloudProjectShare"},
         {"Btn_QRCode", msgMobilePreview, "Act_Run"},
@@ -460,7 +460,8 @@ void TMainToolbar::ApplyHints()
         QAction* action = row.Action ? FWindow.Action(QString::fromLatin1(row.Action)) : nullptr;
         if (!b)
             continue;
-        b->setToolTip(MessageTexts[row.Hint] + ShortcutSuffix(action));
+        // A text's trailing blank ("Cloud sync ") would double the one before the key.
+        b->setToolTip(MessageTexts[row.Hint].trimmed() + ShortcutSuffix(action));
     }
 }
 

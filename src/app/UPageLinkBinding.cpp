@@ -72,8 +72,7 @@ void TPageLinkBinding::CreateManager()
     FManager->OnInteractiveTargetSelect = [this](TWireComponent* ASource, TInteractiveEntry* AEntry,
                                                  const QString& ATargetID, const QString& AParamName,
                                                  const QVariant& AValue) {
-        FWindow.Parts().PageController->ChangeInteractionTarget(ASource, AEntry, ATargetID, AParamName, AValue,
-                                                                 FTargetSelector);
+        FWindow.ChooseInteractionTarget(ASource, AEntry, ATargetID, AParamName, AValue, FTargetSelector);
     };
     connect(FManager, &TWireLinkDragManager::DragStarted, this, [this] {
         SetAppStatus(TWireAppStatus::asSuspend);

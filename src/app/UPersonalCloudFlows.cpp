@@ -191,9 +191,10 @@ void TPersonalCloudFlows::UpdateSyncActions()
         other->setShortcut(QKeySequence());
         sync->setShortcut(key);
     }
-    // The hint names the button's label (whole, where the bar cuts it) and the key.
+    // The hint names the cloud sync and its key (the text's trailing blank would double
+    // the one before the key).
     if (QToolButton* b = button("Btn_SyncProject"))
-        b->setToolTip(MessageTexts[msgCloudProjectSync] + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
+        b->setToolTip(MessageTexts[msgCloudSync].trimmed() + QStringLiteral(" (") + key.toString(QKeySequence::NativeText)
                       + QLatin1Char(')'));
     if (QToolButton* b = button("Btn_Share"))
         b->setToolTip(MessageTexts[msgCloudRelease]);

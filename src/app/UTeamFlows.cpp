@@ -9,6 +9,7 @@
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/PageTree/FrameProjectPanel.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UProjectEnterprise.Helper.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/UAppMode.h"
@@ -23,7 +24,15 @@
 #include <QPointer>
 #include <QTimer>
 
-TTeamFlows::TTeamFlows(TFrm_Main& AWindow) : FWindow(AWindow) {}
+TTeamFlows::TTeamFlows(TFrm_Main& AWindow) : FWindow(AWindow)
+{
+    // The service freed the removed member's locks: the page tree stops showing them held.
+    connect(&TTeamManager::Instance(), &TTeamManager::MemberRemoved, this, [this] {
+        TProjectManager* manager = FWindow.FProjectManager.get();
+        if (manager && manager->GetIsTeamProject() && !TeamSyncIDOf(manager).isEmpty())
+            TProjectHelper::EnterpriseGetPagesLockInfo(manager);
+    });
+}
 
 void TTeamFlows::PublishTeamProject()
 {

@@ -8,6 +8,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "Libs/KvLib/UKvGraphics.h"
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/PageTree/UWireProjectTree.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWireDocument.h"
 #include "components/model/UWireGroup.h"
@@ -402,6 +403,45 @@ TEST_F(InteractionPanelsTest, TheNewPageDialogMakesALinkedPageOfACleanTitle)
     EXPECT_TRUE(Com("a") && Com("b")) << "a clone holds the page's components";
     EXPECT_TRUE(options->IsCreatePageWithLinkByClone);
     EXPECT_TRUE(options->IsCreatePageAfterOpenPage);
+}
+
+// A page made from a link is read next to the page it came from: a blank page and a clone
+// both come right after the open page, in the page tree and in the project's own order,
+// ahead of the pages that followed it.
+TEST_F(InteractionPanelsTest, TheNewPageOfALinkComesRightAfterTheOpenPage)
+{
+    TAppOption* options = GetAppOption();
+    options->IsCreatePageAfterOpenPage = false;
+    Pick("n");
+    ChooseTab(TWireComPropPanelType::PtLink);
+    TWirePage* home = Worker()->CurrentPage();
+    ASSERT_NE(PageTitled(QStringLiteral("Second")), nullptr) << "a page after the open one";
+    auto* tree = dynamic_cast<TWireProjectTree*>(W()->Parts().ProjectManager->Display());
+    ASSERT_NE(tree, nullptr);
+    for (const auto& [title, clone] : {std::pair{QStringLiteral("Blank"), false}, std::pair{QStringLiteral("Cloned"), true}}) {
+        // The dialog's boxes start as the options say; Return takes the title proposed.
+        options->IsCreatePageWithLinkByClone = clone;
+        options->CreatePageWithLinkTitle = title;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* d = qobject_cast<TFrm_CreateNewPageWithLink*>(ADialog);
+            ASSERT_NE(d, nullptr);
+            QTest::keyClick(d->EdtPageTitle(), Qt::Key_Return);
+        });
+        Click(Inspector()->PageLinkPanel()->FBtn_NewPage);
+        TWirePage* made = PageTitled(title);
+        ASSERT_NE(made, nullptr) << title.toStdString();
+        ASSERT_EQ(Worker()->CurrentPage(), home);
+        QStringList order;
+        for (TWireAbstractNode* node : home->ParentNode()->AllNodeItems())
+            order << node->Title();
+        EXPECT_EQ(order.indexOf(title), order.indexOf(home->Title()) + 1) << order.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(order.last(), QStringLiteral("Second")) << order.join(QStringLiteral(", ")).toStdString();
+        TWireTreeViewItem* homeItem = tree->FindTreeViewItem(home);
+        TWireTreeViewItem* item = tree->FindTreeViewItem(made);
+        ASSERT_TRUE(homeItem && item);
+        EXPECT_EQ(item->ParentItem(), homeItem->ParentItem()) << title.toStdString();
+        EXPECT_EQ(item->SiblingIndex(), homeItem->SiblingIndex() + 1) << title.toStdString();
+    }
 }
 
 // A page with a scroll area that shows no page yet.

@@ -8,10 +8,16 @@
 #include "PCommon/PageTree/UWireTreeView.h"
 #include "PCommon/Pages/UWireAbstractDocument.h"
 #include "PCommon/Pages/UWirePageDocument.h"
+#include "Libs/KvComs/KVControls.h"
+#include "app/FrameComCatalog.h"
+#include "components/kinds/UWireContentPanel.h"
+#include "components/kinds/UWireScrollArea.h"
 #include "components/kinds/UWireStackPanels.h"
 #include "components/model/UAppRuntimeOptions.h"
 #include "editor/canvas/UWireLinks.h"
+#include "editor/inspector/FrameInteractivePanel.h"
 #include "editor/inspector/FramePropNavigateBar.h"
+#include "editor/inspector/UPageLinkPanel.h"
 #include "editor/inspector/UPropPanelContainer.h"
 #include "editor/interaction/UWireInteractiveCommands.h"
 #include "editor/interaction/UWireInteractiveData.h"
@@ -338,14 +344,20 @@ protected:
 
 TEST_F(LinkDragTargetTest, DroppingOnAComponentAsksForTheInteractionAsOneUndoStep)
 {
+    // The inspector shows the source's properties while the link is dragged.
+    TWirePropPanelContainer* inspector = W()->Parts().PropContainer;
+    QTest::mouseClick(inspector->SwitchBar()->Tab(TWireComPropPanelType::PtProperty), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_FALSE(inspector->InteractivePanel()->isVisible());
     const int before = Steps();
     const QPoint target = WindowPointOf(Bounds(QStringLiteral("B2")).center());
-    // Declined in the dialog: nothing is recorded.
+    // Declined in the dialog: nothing is recorded, and the inspector stays where it was.
     FDecline = true;
     DragBarTo({target + QPoint(-30, -10), target});
     EXPECT_EQ(FAsked, 1);
     EXPECT_EQ(Steps(), before);
     EXPECT_EQ(TargetCount(), 0);
+    EXPECT_FALSE(inspector->InteractivePanel()->isVisible());
 
     FDecline = false;
     Click(Bounds(QStringLiteral("B1")).center());
@@ -354,6 +366,8 @@ TEST_F(LinkDragTargetTest, DroppingOnAComponentAsksForTheInteractionAsOneUndoSte
     EXPECT_TRUE(FParamName.isEmpty());
     EXPECT_EQ(TargetCount(), 1);
     EXPECT_EQ(Steps(), before + 1);
+    // The new interaction is shown where it can be edited.
+    EXPECT_TRUE(inspector->InteractivePanel()->isVisible()) << "the inspector turns to the interaction tab";
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(TargetCount(), 0);
     Key(Qt::Key_Y, Qt::ControlModifier);
@@ -574,6 +588,73 @@ TEST_F(ContentPanelLinkDragTest, TheShownItemIncludesTheDroppedPage)
     SaveAndReopenEqual();
     ASSERT_TRUE(ItemLink());
     EXPECT_EQ(ItemLink()->TargetPageID(), target);
+}
+
+// An empty page, for a content panel the user places from the catalogue.
+class FreshContentPanelTest : public LinkDragWindowTest {
+protected:
+    void SetUp() override
+    {
+        OpenPageWith(QString());
+        GetAppOption()->GetWorker()->IsDisplayBadLinkFrm = true;
+    }
+    // Places the kind as the user does: its drawer entry opened, then a double click on it.
+    TWireComponent* PlaceFromCatalogue(const QString& ATypeID)
+    {
+        TFrame_ComCatalog* catalogue = W()->Parts().ComCatalog;
+        const QList<TComCatalogList*> drawers = catalogue->DrawerLists();
+        for (TComCatalogList* list : catalogue->AllLists())
+            for (int i = 0; i < list->count(); ++i) {
+                QListWidgetItem* entry = list->item(i);
+                if (TFrame_ComCatalog::TypeIDOfItem(entry) != ATypeID)
+                    continue;
+                const int drawer = int(drawers.indexOf(list));
+                if (drawer >= 0 && catalogue->Drawer()->OpenItemIndex() != drawer) {
+                    TWireDrawerTitle* title = catalogue->Drawer()->Items()[drawer]->Title();
+                    QTest::mouseClick(title, Qt::LeftButton, Qt::NoModifier, QPoint(20, title->height() / 2));
+                    catalogue->Drawer()->FinishAnimations();
+                    QApplication::processEvents();
+                }
+                if (!list->isVisible())
+                    return nullptr;
+                list->scrollToItem(entry);
+                QApplication::processEvents();
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(entry).center());
+                QApplication::processEvents();
+                const auto& sel = Worker()->ActiveGroup()->SelItems();
+                return sel.size() == 1 ? sel.first() : nullptr;
+            }
+        return nullptr;
+    }
+};
+
+// A content panel just placed shows no page. Selected, it offers its link point; the point
+// dragged onto a page of the page tree makes the panel show that page, one undo step.
+TEST_F(FreshContentPanelTest, APanelJustPlacedTakesItsPageThroughItsLinkPoint)
+{
+    TWirePage* second = Second();
+    ASSERT_TRUE(second);
+    TWireComponent* panel = PlaceFromCatalogue(QStringLiteral("ContentPanel"));
+    ASSERT_TRUE(panel) << "the content panel is in the catalogue and placed by a double click";
+    ASSERT_EQ(panel->TypeID(), QStringLiteral("ContentPanel"));
+    // The link tab has no target row for it; its greyed rows point to the link point.
+    TWirePropPanelContainer* inspector = W()->Parts().PropContainer;
+    QTest::mouseClick(inspector->SwitchBar()->Tab(TWireComPropPanelType::PtLink), Qt::LeftButton);
+    QApplication::processEvents();
+    TPageLinkPanel* links = inspector->PageLinkPanel();
+    EXPECT_FALSE(links->TargetRect()->isEnabled());
+    EXPECT_EQ(links->TargetRect()->toolTip(), QStringLiteral("Drag \"link point\" to a target page and set it as content."));
+    EXPECT_EQ(links->Toolbar()->toolTip(), links->TargetRect()->toolTip());
+    ASSERT_TRUE(Bar()) << "a content panel just placed shows its link point";
+    const int before = Steps();
+    DragBarTo({RowCenter(second)});
+    ASSERT_GT(panel->Links()->Count(), 0);
+    EXPECT_EQ(panel->Links()->Item(0)->TargetPageID(), second->ID());
+    auto* shown = qobject_cast<TWireScrollArea*>(qobject_cast<TWireContentPanel*>(panel)->SelectedItem());
+    ASSERT_TRUE(shown && shown->ViewPort());
+    ASSERT_GT(shown->ViewPort()->Links()->Count(), 0);
+    EXPECT_EQ(shown->ViewPort()->Links()->Item(0)->TargetPageID(), second->ID()) << "the shown item includes the page";
+    EXPECT_EQ(Steps(), before + 1);
 }
 
 // The run shows the page a content panel's item includes, as components of their own.

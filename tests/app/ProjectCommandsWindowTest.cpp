@@ -4,6 +4,7 @@
 #include "Libs/KvLib/UGlobalTypes.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "app/WindowTestSupport.h"
+#include "app/FrameStartup.h"
 
 #include "Libs/KvComs/UAlert.h"
 #include "PCommon/Consts/UWirefoldOptions.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -123,6 +125,42 @@ TEST_F(ProjectCommandsWindowTest, ReopenListsTheOtherExistingFilesNumberedAndOpe
         return FWindow->Parts().ProjectManager && Canonical(FWindow->Parts().ProjectManager->FileName()) == other;
     }));
     EXPECT_TRUE(FWindow->Parts().PageWorker);
+}
+
+// A team file's name holds its encoded title and IDs: the Reopen menu names it by its
+// title, exactly as the start page's row does.
+TEST_F(ProjectCommandsWindowTest, ReopenNamesATeamFileByItsTitleAsTheStartPageDoes)
+{
+    const struct {
+        const char* File;
+        const char* Shown;
+    } cases[] = {
+        {"Road map_A0000000-0000-4000-8000-000000000001_A0000000-0000-4000-8000-0000000000ff.wft", "{ Road map }"},
+        {"Price{-}{-}{-}list_A0000000-0000-4000-8000-000000000002_.wft", "{ Price_list }"},
+        {"Loose notes.wft", "{ Loose notes }"},
+    };
+    THistoryProjectManager* history = HistoryProjectManager();
+    history->CleanAll();
+    QStringList expected;
+    int number = 0;
+    for (const auto& c : cases) {
+        history->AddProject(Canonical(FFiles.write(QString::fromUtf8(c.File), "a team project")));
+        // The list holds the newest first.
+        expected.prepend(QString::fromUtf8(c.Shown));
+    }
+    StartSignedInWindow();
+    QStringList rows;
+    for (QLabel* row : FWindow->Parts().StartPage->HistoryRows())
+        rows << row->text();
+    EXPECT_EQ(rows, expected);
+
+    ASSERT_FALSE(OpenNewProject(QStringLiteral("Open.wf")).isEmpty());
+    QStringList numbered;
+    for (const QString& title : expected)
+        numbered << QString::number(++number) + QStringLiteral("  ") + title;
+    bool enabled = false;
+    EXPECT_EQ(RecentTexts(&enabled), numbered);
+    EXPECT_TRUE(enabled);
 }
 
 TEST_F(ProjectCommandsWindowTest, ClearAllEmptiesTheListAndTheMenu)

@@ -234,7 +234,7 @@ TEST_F(TeamSyncWindowTest, ATeamProjectIsSyncedPublishedAndClosedFromTheWindowsM
     EXPECT_EQ(teamArrow, (QStringList{QStringLiteral("Act_EnterpriseShare"), QStringLiteral("Act_EnterpriseRevision")}));
     EXPECT_EQ(w->Action(QStringLiteral("Act_EnterpriseSync"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+F5")));
     EXPECT_TRUE(w->Action(QStringLiteral("Act_CloudProjectSync"))->shortcut().isEmpty());
-    EXPECT_EQ(ToolButton("Btn_SyncProject")->toolTip(), MessageTexts[msgCloudProjectSync] + QStringLiteral(" (Ctrl+F5)"));
+    EXPECT_EQ(ToolButton("Btn_SyncProject")->toolTip(), QStringLiteral("Cloud sync (Ctrl+F5)"));
     // Never uploaded: the badge says there is something to sync.
     ASSERT_TRUE(Badge());
     EXPECT_TRUE(testsupport::waitUntil([this] { return Badge()->SyncState() == TSyncState::SyChange; }, 10000));

@@ -99,6 +99,8 @@ TEST_F(ToolbarControlsWindowTest, ShareFullScreenAndCloseRunTheirCommands)
     ASSERT_TRUE(ActivateAnew(W()));
     EXPECT_EQ(published.count(), 1);
     EXPECT_TRUE(Bar("Btn_Share")->toolTip().startsWith(MessageTexts[msgCloudRelease]));
+    // The sync button beside it names the cloud sync and its key.
+    EXPECT_EQ(Bar("Btn_SyncProject")->toolTip(), QStringLiteral("Cloud sync (Ctrl+F5)"));
 
     // Full screen and back, the hint saying what the next click does.
     QToolButton* full = Bar("Btn_FullScreen");

@@ -129,6 +129,26 @@ TEST_F(TeamLockRoutesTest, CallersWithoutRightsAreRefused)
     EXPECT_NE(Get("/coprojectlock/getlocks", EveToken, "id=S1")["code"], 0);
 }
 
+// The lock list names the caller's own team role, as the store holds it at the request: a
+// member made a guest meanwhile learns it from the next list; nobody learns another's role.
+TEST_F(TeamLockRoutesTest, TheLockListNamesTheCallersOwnRoleAsItIsNow)
+{
+    const struct {
+        const char* what;
+        const std::string& token;
+        const char* role;
+    } cases[] = { { "the owner", AnnToken, "owner" }, { "a member", BobToken, "member" }, { "a guest", GusToken, "guest" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(Get("/coprojectlock/getlocks", c.token, "id=S1").value("role", ""), c.role) << c.what;
+
+    TStandInStore& s = FServer->accounts()->Store();
+    s.Transaction([&] { s.Exec("UPDATE users SET team_role = 'guest' WHERE id = ?", { Bob }); });
+    EXPECT_EQ(Get("/coprojectlock/getlocks", BobToken, "id=S1").value("role", ""), "guest");
+    EXPECT_EQ(Get("/coprojectlock/getlocks", AnnToken, "id=S1").value("role", ""), "owner");
+    // Refused callers are told nothing of the kind.
+    EXPECT_FALSE(Get("/coprojectlock/getlocks", EveToken, "id=S1").contains("role"));
+}
+
 TEST_F(TeamLockRoutesTest, FreeAllAndTheNewerVersionCheck)
 {
     Post("/coprojectlock/lock", AnnToken, { { "id", "S1" }, { "pageIDs", "P1,P2" } });

@@ -1912,6 +1912,7 @@ WIRE_MSG(EnterpriseSelectMemberTitle)
 WIRE_MSG(EnterpriseMemberRemoveQuery)
 WIRE_MSG(EnterpriseSyncRemovedFromTeam)
 WIRE_MSG(EnterpriseSyncLeftTeamQuery)
+WIRE_MSG(EnterpriseBecameGuestHint)
 WIRE_MSG(CloudRevisionMakeNewestQuery)
 
 // hand-off upload

@@ -356,6 +356,9 @@ bool TWireProjectTree::CloneCurrentPage(const std::function<void(TWirePage*)>& A
             AProc(cloned);
         doItemsLayout();
     }
+    // The clone's row follows the open page's: the project keeps that order too.
+    UpdatePageItemIndex();
+    UpdatePageIndexTile();
     if (AOpenType == TCreateNewPageAfterOpenType::cnpOpenNewPage) {
         SetMultiSelect(false);
         SetSelected(item);

@@ -126,6 +126,9 @@ void TWireProjectTree::LockPage(TWireAbstractNode* ANode)
                 if (!self || AListInfo.Code != 0)
                     return;
                 TProjectHelper::ApplyPagesLockInfo(manager, ALocks);
+                // The list may have said the user is a guest now: a guest takes no page.
+                if (SignedInUser().IsTeamGuest)
+                    return;
                 if (nodeID.isEmpty()) {
                     self->DoLockPage(nullptr);
                 } else if (TWireDocument* document = manager->GetDocument()) {

@@ -451,9 +451,23 @@ TWirePage* TWireProjectTree::CreateNewChildPage(TCreatePositionType ACreatePosit
     return DoCreateNewPage(ACreatePosition, AOpenType, AProc);
 }
 
+TWirePage* TWireProjectTree::CreateNewPageAfterOpenPage(TCreateNewPageAfterOpenType AOpenType,
+                                                      const std::function<void(TWirePage*)>& AProc)
+{
+    TWireTreeViewItem* open = OpenItem();
+    // The open page is the current item: a team project asks whether its folder is the user's.
+    if (open && open->ParentItem())
+        SetCurrentClickItem(open);
+    else
+        open = nullptr;
+    if (!CanNewPage())
+        return nullptr;
+    return DoCreateNewPage(TCreatePositionType::cpAfter, AOpenType, AProc, open);
+}
+
 TWirePage* TWireProjectTree::DoCreateNewPage(TCreatePositionType ACreatePosition,
                                              TCreateNewPageAfterOpenType AOpenType,
-                                             const std::function<void(TWirePage*)>& AProc)
+                                             const std::function<void(TWirePage*)>& AProc, TWireTreeViewItem* AAfter)
 {
     TWireTreeViewItem* current = EnsureCurrentItem();
     TWireAbstractDocument* document = Document();
@@ -477,6 +491,9 @@ TWirePage* TWireProjectTree::DoCreateNewPage(TCreatePositionType ACreatePosition
             const int index = target->indexOfChild(current);
             target->takeChild(target->indexOfChild(item));
             target->insertChild(index, item);
+        } else if (ACreatePosition == TCreatePositionType::cpAfter && AAfter && AAfter->ParentItem() == target) {
+            target->takeChild(target->indexOfChild(item));
+            target->insertChild(target->indexOfChild(AAfter) + 1, item);
         }
         if (AProc)
             AProc(page);

@@ -75,6 +75,10 @@ public:
                              const std::function<void(TWirePage*)>& AProc = {});
     TWirePage* CreateNewChildPage(TCreatePositionType ACreatePosition, TCreateNewPageAfterOpenType AOpenType,
                                   const std::function<void(TWirePage*)>& AProc = {});
+    // A page right after the open page, under the open page's parent (a page made from one
+    // of its links is read next to it); at the current item's place without an open page.
+    TWirePage* CreateNewPageAfterOpenPage(TCreateNewPageAfterOpenType AOpenType,
+                                          const std::function<void(TWirePage*)>& AProc = {});
     TWireModule* CreateNewModule(TCreatePositionType ACreatePosition);
     TWireModule* CreateNewChildModule(TCreatePositionType ACreatePosition);
     TWireModule* CreateClassifyNewModule();
@@ -237,8 +241,9 @@ private:
     // Asks for the locks of nodes the user just created (they already show as the user's).
     void LockCreatedNodes(TWireAbstractNode* ANode, bool ABranch);
 
+    // AAfter: the sibling the new page follows (with cpAfter, when it is a page of the target).
     TWirePage* DoCreateNewPage(TCreatePositionType ACreatePosition, TCreateNewPageAfterOpenType AOpenType,
-                               const std::function<void(TWirePage*)>& AProc);
+                               const std::function<void(TWirePage*)>& AProc, TWireTreeViewItem* AAfter = nullptr);
     TWireModule* DoCreateNewModule(TCreatePositionType ACreatePosition);
 
     bool FIsFunctionEnabled = true;

@@ -4,6 +4,7 @@
 #include "PCommon/Access/UInputChecks.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
+#include "cloud/teamsync/UEnterprise.TeamManager.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -125,6 +126,7 @@ void TEnterpriseMemberManagerPresenter::MemberRemove(const TEnterpriseMember& AM
             FView->ToastHint(AText);
             FModel->RemoveMemberFromList(AMemberInfo);
             FView->RemoveMember(AMemberInfo);
+            emit TTeamManager::Instance().MemberRemoved(AMemberInfo.FID);
         },
         Toasting());
 }

@@ -64,6 +64,8 @@ signals:
     void ContributorsChanged(TProjectManager* AManager);
     // The team project list removed a project (its sync ID, or its file when it had none).
     void ProjectRemoved(const QString& AID, const QString& AFileName);
+    // Team management took a member out of the team; the service freed the member's locks.
+    void MemberRemoved(qint32 AMemberID);
 
 private:
     TTeamManager() = default;

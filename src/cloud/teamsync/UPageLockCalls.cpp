@@ -1,9 +1,15 @@
 #include "cloud/teamsync/UPageLockCalls.h"
 
+#include "Libs/KvComs/UPromptWindows.h"
+#include "PCommon/Access/UUserManager.h"
+#include "PCommon/Access/UWireEnterpriseType.h"
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWirePages.h"
 #include "Tavren/Service/UServiceClient.h"
+#include "Tavren/Service/UUserAccess.h"
 #include "Tavren/Tavren.JsonMembers.h"
+#include "Tavren/Tavren.Logger.h"
+#include "cloud/teamsync/UEnterprise.SyncManager.h"
 
 #include <QDateTime>
 
@@ -42,6 +48,34 @@ QList<TEnterprisePageLockInfo> LockList(const TWireJson& AReply)
     return list;
 }
 
+// The lock list names the caller's team role as the service holds it now. A member made a
+// guest meanwhile changes nothing from now on: the pages he held are freed for the others,
+// and they go out of the list he is shown, so his editor covers them as it covers any page
+// he does not hold.
+void FollowTeamRole(TProjectManager* AOwner, const QString& AProjectSyncID, const QString& ARole,
+                    QList<TEnterprisePageLockInfo>& ALocks)
+{
+    TUserInfo* user = UserManager()->CurrentUser();
+    const TEnterpriseRole role = RoleFromText(ARole);
+    // An unknown text (or none, from an older service) tells nothing.
+    if (!user || RoleToText(role) != ARole)
+        return;
+    const bool becameGuest = role == erGuest && user->FEnterpriseInfo.FRole != erGuest;
+    user->FEnterpriseInfo.FRole = role;
+    if (role != erGuest)
+        return;
+    const int me = SignedInUser().NumericID();
+    const qsizetype held = ALocks.removeIf([me](const TEnterprisePageLockInfo& ALock) { return ALock.UserID == me; });
+    if (held > 0)
+        TSyncManager::FreeUserAllLockPages(AOwner, AProjectSyncID, [](const TEnterpriseCallBackInfo& AInfo) {
+            // The pages stay covered here; the next lock list frees them again.
+            if (AInfo.Code != 0)
+                TLogger::GetInstance()->Warn(QStringLiteral("Freeing a guest's page locks: ") + AInfo.ServerMessage);
+        });
+    if (becameGuest)
+        TToast::ShowToast(MessageTexts[msgEnterpriseBecameGuestHint], true);
+}
+
 // A lock or version call: the pairs in the address for GET, as form fields for POST; no
 // reply at all gives the operation's own text. The project manager owns it.
 TServiceRequest LockRequest(TWireAddress AAddress, TWireMessageID AFailText, const TServicePairs& APairs)
@@ -73,9 +107,11 @@ public:
                              LockRequest(TWireAddress::EnterpriseProjectLockInfo,
                                          msgEnterpriseProjectGetLockInfoFailedHint,
                                          { { QStringLiteral("id"), AProjectSyncID } }),
-                             [ACallBackProc](const TServiceResult& AResult) {
-                                 const QList<TEnterprisePageLockInfo> locks
+                             [AOwner, AProjectSyncID, ACallBackProc](const TServiceResult& AResult) {
+                                 QList<TEnterprisePageLockInfo> locks
                                      = AResult.Succeeded() ? LockList(AResult.Reply) : QList<TEnterprisePageLockInfo>();
+                                 if (AResult.Succeeded())
+                                     FollowTeamRole(AOwner, AProjectSyncID, JsonMemberString(AResult.Reply, "role"), locks);
                                  if (ACallBackProc)
                                      ACallBackProc(locks, LockCallInfo(AResult));
                              });

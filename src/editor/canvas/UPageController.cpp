@@ -210,29 +210,6 @@ void TPageController::ChangeComLinks(TWireComponent* ACom, const std::function<v
     ForViews([ACom](IPageView* AView) { AView->LinksChanged(ACom, false); });
 }
 
-void TPageController::ChangeInteractionTarget(TWireComponent* ASource, TInteractiveEntry* AEntry,
-                                              const QString& ATargetID, const QString& AParamName,
-                                              const QVariant& AValue, const TInteractionTargetAsk& AAsk)
-{
-    if (!FPageWorker || !ASource || !AEntry)
-        return;
-    if (!AAsk) {
-        TLogger::GetInstance()->Info(QStringLiteral("TPageController.ChangeInteractionTarget: no interaction dialog."));
-        return;
-    }
-    TInteractiveRecord record;
-    TInteractiveData before;
-    AEntry->FData.AssignTo(&before);
-    const QPointer<TWireComponent> source(ASource);
-    if (AAsk(ASource, AEntry, ATargetID, AParamName, AValue, record) && source && FPageWorker) {
-        source->LastInteractiveRec = record;
-        FPageWorker->SetCurrentPageModified();
-        FPageWorker->EditSession()->SetInteraction(source, before, AEntry);
-    }
-    if (FPageWorker)
-        FPageWorker->FocusSelFrame();
-}
-
 void TPageController::HistoryReplayed()
 {
     TWireComponent* com = SingleSelectedOn(FPageWorker);

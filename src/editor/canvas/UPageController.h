@@ -22,8 +22,6 @@ class TWirePageWorker;
 class TWireComponent;
 class TWireComState;
 class TWireLinks;
-class TInteractiveEntry;
-struct TInteractiveRecord;
 
 // A panel that shows the open page. Every call but the first does nothing unless overridden.
 class IPageView {
@@ -100,15 +98,6 @@ public:
     // is not a page it leads to).
     void ChangeComLinks(TWireComponent* ACom, const std::function<void(TWireLinks*)>& AChange,
                         bool ALearnSources = true);
-    // Asks for the event and command of a new interaction target (the interaction settings
-    // dialog); true when it filled the record.
-    using TInteractionTargetAsk = std::function<bool(TWireComponent* ASource, TInteractiveEntry* AEntry,
-                                                     const QString& ATargetID, const QString& AParamName,
-                                                     const QVariant& AValue, TInteractiveRecord& ARecord)>;
-    // A target picked for one of the component's interactions (a link drag dropped on a
-    // component): asked through AAsk, then one step of the page's history.
-    void ChangeInteractionTarget(TWireComponent* ASource, TInteractiveEntry* AEntry, const QString& ATargetID,
-                                 const QString& AParamName, const QVariant& AValue, const TInteractionTargetAsk& AAsk);
     // After an undo or redo: the target pages learn the single selected component's
     // restored links and the panels show them.
     void HistoryReplayed();

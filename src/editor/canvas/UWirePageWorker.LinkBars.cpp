@@ -72,6 +72,11 @@ void TWirePageWorker::PlaceLinkDragButtonbars()
         TWireLinkDragButtonBar* bar = FLinkDragButtonbarList[i];
         TWireLink* link = links->Item(i);
         in.Area = link->FArea.Coords();
+        // A first link that no paint has brought to the bounds yet (a kind selected as it is
+        // placed, which sizes itself after it is made) covers the component, as its next
+        // paint makes it.
+        if (i == 0 && in.Area == QRectF())
+            in.Area = com->GetPaddedRect();
         const TLinkBarPlacement place = PlaceLinkBar(in);
         bar->IsVertLayout = place.IsVertLayout;
         bar->IsCanShow = place.IsCanShow;

@@ -332,11 +332,18 @@ void TPageLinkPanel::SetIsMobilePlatForm(bool AValue)
 
 void TPageLinkPanel::LoadProperties(const QList<TWireComponent*>& AComList)
 {
-    bool usable = true;
-    for (TWireComponent* c : AComList)
+    bool usable = true, contentPanel = false;
+    for (TWireComponent* c : AComList) {
+        contentPanel = contentPanel || qobject_cast<TWireContentPanel*>(c);
         usable = usable && c->IsSupportSetAsSource() && !qobject_cast<TWireContentPanel*>(c);
+    }
     FLinkSetBar->setEnabled(usable);
     FPageLinkToolbar->setEnabled(usable);
+    // A content panel takes its page from its link point dragged onto the page tree, not
+    // from here: the greyed rows say so.
+    const QString how = contentPanel ? MessageTexts[msgLinkDragContentPanelPrompt] : QString();
+    FRect_Target->setToolTip(how);
+    FPageLinkToolbar->setToolTip(how);
     if (!usable) {
         FLinkPropPanel->hide();
         FAniSelector->hide();
