@@ -51,6 +51,9 @@ struct TStandInQuotas {
     int maxIconsPerAccount = 20;
     // Accounts that registration makes.
     std::int64_t maxAccounts = 10000;
+    // Verification codes the whole service sends within a minute, whatever the numbers:
+    // nothing sends texts here, each code is a line of the log.
+    int codesPerMinute = 30;
     // A kept file that no record names is removed at start once it is this old: younger,
     // it may be one that a run beside is keeping now.
     std::int64_t sweepMarginSecs = 3600;

@@ -1,9 +1,12 @@
 // wirefold-services: serves the stand-in for the maker's web services on 127.0.0.1.
-//   wirefold-services [--port N] [--data DIR] [--session-days N] [--test-control]
-// A session lasts --session-days after its sign-in (30 by default).
+//   wirefold-services [--port N] [--data DIR] [--session-days N] [--codes-per-minute N] [--log-kib N] [--test-control]
+// A session lasts --session-days after its sign-in (30 by default). The service sends at
+// most --codes-per-minute verification codes a minute (30 by default), and its log, when
+// its error output is a file, moves aside to "<log>.1" past --log-kib KiB (8192 by default).
 // Prints "wirefold-services listening on 127.0.0.1:<port>" once it accepts requests and
 // runs until SIGINT or SIGTERM.
 #include "AccountService.h"
+#include "StandInLog.h"
 #include "StandInQuotas.h"
 #include "StandInServer.h"
 #include "StandInStore.h"
@@ -41,7 +44,9 @@ bool ParseSmallNumber(const char* text, int& value)
 
 int Usage()
 {
-    std::fputs("usage: wirefold-services [--port N] [--data DIR] [--session-days N] [--test-control]\n", stderr);
+    std::fputs("usage: wirefold-services [--port N] [--data DIR] [--session-days N] [--codes-per-minute N] [--log-kib N]"
+               " [--test-control]\n",
+               stderr);
     return 2;
 }
 
@@ -70,6 +75,9 @@ int main(int argc, char** argv)
     QString data;
     bool control = false;
     int sessionDays = 30;
+    TStandInQuotas quotas;
+    int codesPerMinute = quotas.codesPerMinute;
+    int logKiB = int(standinlog::KDefaultMaxBytes >> 10);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -79,6 +87,12 @@ int main(int argc, char** argv)
             data = QString::fromLocal8Bit(argv[++i]);
         } else if (a == "--session-days" && i + 1 < argc) {
             if (!ParseSmallNumber(argv[++i], sessionDays) || sessionDays < 1)
+                return Usage();
+        } else if (a == "--codes-per-minute" && i + 1 < argc) {
+            if (!ParseSmallNumber(argv[++i], codesPerMinute))
+                return Usage();
+        } else if (a == "--log-kib" && i + 1 < argc) {
+            if (!ParseSmallNumber(argv[++i], logKiB) || logKiB < 1)
                 return Usage();
         } else if (a == "--test-control") {
             control = true;
@@ -114,7 +128,11 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    standinlog::KeepBounded(qint64(logKiB) << 10);
+
     StandInServer server(data);
+    quotas.codesPerMinute = codesPerMinute;
+    server.setQuotas(quotas);
     AddStandardRoutes(server);
     // Kept files that no record names: what a run that was killed kept and never recorded.
     try {
