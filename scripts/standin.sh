@@ -30,7 +30,10 @@ start_standin() {
     return 1
   fi
   STANDIN_LOG="$log"
+  # The stand-in moves its log aside to "<log>.1" when it grows past its bound: both are
+  # this run's now.
   : >"$STANDIN_LOG"
+  rm -f "$STANDIN_LOG.1"
   chmod 600 "$STANDIN_LOG" "$STANDIN_LOG.lock"
   "$bin" --port 0 --data "$data" >>"$STANDIN_LOG" 2>&1 &
   STANDIN_PID=$!

@@ -33,6 +33,30 @@ constexpr size_t KMaxAccountBytes = 254;
 constexpr size_t KCodesPerNumber = 5;
 constexpr std::int64_t KCodeNumberWindow = 600;
 constexpr size_t KCodeNumbers = 1000;
+// The whole service's codes are counted over this many seconds (TStandInQuotas::codesPerMinute).
+constexpr std::int64_t KServiceCodeWindow = 60;
+
+// When the codes the service sent lately were sent, oldest first: a bound for all numbers
+// together, so that asking for many numbers' codes fills neither the log nor the disk.
+class TCodesSent {
+public:
+    // Counts a code sent now, unless `limit` were sent within the window.
+    bool Take(std::int64_t now, int limit)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        // A clock set back (by a test) forgets what seems to lie ahead.
+        while (!FTimes.empty() && (now - FTimes.front() >= KServiceCodeWindow || FTimes.back() > now))
+            FTimes.pop_front();
+        if (FTimes.size() >= size_t(std::max(0, limit)))
+            return false;
+        FTimes.push_back(now);
+        return true;
+    }
+
+private:
+    std::mutex FLock;
+    std::deque<std::int64_t> FTimes;
+};
 
 std::string RandomHex(int bytes)
 {
@@ -579,7 +603,8 @@ void TAccountService::Register(StandInServer& server)
     }) });
 
     auto numbers = std::make_shared<standinbounds::TAttemptWindow>(KCodesPerNumber, KCodeNumberWindow, KCodeNumbers);
-    server.addRoute("POST", "/user/sendcode", { [this, &store, numbers](const StandInRequest& r, StandInServer&) -> StandInReply {
+    auto sent = std::make_shared<TCodesSent>();
+    server.addRoute("POST", "/user/sendcode", { [this, &store, numbers, sent](const StandInRequest& r, StandInServer& sv) -> StandInReply {
         const std::string phone = Trim(Param(r, "phone"));
         if (!ValidPhone(phone))
             return Refuse(KCodeRefused, "Invalid phone number.");
@@ -593,8 +618,10 @@ void TAccountService::Register(StandInServer& server)
             auto last = store.QueryOne("SELECT created FROM codes WHERE phone = ?", { phone });
             if (last && now - TStandInStore::Int((*last)[0]) < KCodeIntervalSeconds)
                 refused = Refuse(KCodeRefused, "Please wait a minute before asking for another code.");
-            else if (!numbers->Take(phone, now))
+            else if (numbers->Refuses(phone, now) || !sent->Take(now, sv.quotas().codesPerMinute))
                 refused = Refuse(KCodeRefused, "Too many codes were asked for. Please wait a few minutes.");
+            else
+                numbers->Take(phone, now);
             if (refused)
                 return;
             Sweep(store);

@@ -86,7 +86,10 @@ std::string KeepTemporaryArchive(const StandInServer& server, const std::string&
                                  const std::vector<TZipFileEntry>& entries, const char* family = KFolder);
 // Runs work, which reads its rows in a short transaction and then writes an archive from
 // the files they name outside it, again when a file went away in between: the change
-// that removed it changed the rows too, and the next run reads them afresh.
+// that removed it changed the rows too, and the next run reads them afresh. When others
+// keep changing them, the request is answered "busy, try again" (EStandInBusy), as one
+// that waited too long for the store: nothing failed, the client only asks again later.
+constexpr int KFreshRowsAttempts = 5;
 template <class TWork>
 auto WithFreshRows(TWork work) -> decltype(work())
 {
@@ -94,8 +97,8 @@ auto WithFreshRows(TWork work) -> decltype(work())
         try {
             return work();
         } catch (const TArchiveSourceGone&) {
-            if (attempt == 3)
-                throw std::runtime_error("the files of an archive kept changing while it was written");
+            if (attempt == KFreshRowsAttempts)
+                throw EStandInBusy("the files of an archive kept changing while it was written");
         }
     }
 }

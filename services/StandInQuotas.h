@@ -54,6 +54,9 @@ struct TStandInQuotas {
     // client takes every place while others are still to come.
     std::int64_t maxAccounts = 10000;
     std::int64_t registrationsPerMinute = 5;
+    // Verification codes the whole service sends within a minute, whatever the numbers:
+    // nothing sends texts here, each code is a line of the log.
+    int codesPerMinute = 30;
     // A kept file that no record names is removed at start once it is this old: younger,
     // it may be one that a run beside is keeping now.
     std::int64_t sweepMarginSecs = 3600;

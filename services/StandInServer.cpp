@@ -1,4 +1,5 @@
 #include "StandInServer.h"
+#include "StandInLog.h"
 #include "AccountService.h"
 #include "StandInDisk.h"
 #include "StandInStore.h"
@@ -854,6 +855,8 @@ StandInReply StandInServer::control(const StandInRequest& r)
 
 void StandInServer::serve(StandInRequest& r, void* response)
 {
+    // Before the request writes to the log: what it writes goes under the log's name.
+    standinlog::Bound();
     auto& res = *static_cast<httplib::Response*>(response);
     const size_t q = r.target.find('?');
     if (q != std::string::npos) {

@@ -1,10 +1,15 @@
 // wirefold-services: serves the stand-in for the maker's web services on 127.0.0.1.
-//   wirefold-services [--port N] [--data DIR] [--session-days N] [--disk-reserve-mb N] [--test-control]
+//   wirefold-services [--port N] [--data DIR] [--session-days N] [--disk-reserve-mb N]
+//                     [--codes-per-minute N] [--log-kib N] [--test-control]
 // A session lasts --session-days after its sign-in (30 by default). Uploads stop short of
 // --disk-reserve-mb free on the data folder's disk (by default 1 GiB or a twentieth of it).
+// The service sends at most --codes-per-minute verification codes a minute (30 by default),
+// and its log, when its error output is a file, moves aside to "<log>.1" past --log-kib KiB
+// (8192 by default).
 // Prints "wirefold-services listening on 127.0.0.1:<port>" once it accepts requests and
 // runs until SIGINT or SIGTERM.
 #include "AccountService.h"
+#include "StandInLog.h"
 #include "StandInQuotas.h"
 #include "StandInServer.h"
 #include "StandInStore.h"
@@ -42,7 +47,8 @@ bool ParseSmallNumber(const char* text, int& value)
 
 int Usage()
 {
-    std::fputs("usage: wirefold-services [--port N] [--data DIR] [--session-days N] [--disk-reserve-mb N] [--test-control]\n",
+    std::fputs("usage: wirefold-services [--port N] [--data DIR] [--session-days N] [--disk-reserve-mb N]"
+               " [--codes-per-minute N] [--log-kib N] [--test-control]\n",
                stderr);
     return 2;
 }
@@ -73,6 +79,9 @@ int main(int argc, char** argv)
     bool control = false;
     int sessionDays = 30;
     int reserveMiB = -1;
+    TStandInQuotas quotas;
+    int codesPerMinute = quotas.codesPerMinute;
+    int logKiB = int(standinlog::KDefaultMaxBytes >> 10);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) {
@@ -85,6 +94,12 @@ int main(int argc, char** argv)
                 return Usage();
         } else if (a == "--disk-reserve-mb" && i + 1 < argc) {
             if (!ParseSmallNumber(argv[++i], reserveMiB))
+                return Usage();
+        } else if (a == "--codes-per-minute" && i + 1 < argc) {
+            if (!ParseSmallNumber(argv[++i], codesPerMinute))
+                return Usage();
+        } else if (a == "--log-kib" && i + 1 < argc) {
+            if (!ParseSmallNumber(argv[++i], logKiB) || logKiB < 1)
                 return Usage();
         } else if (a == "--test-control") {
             control = true;
@@ -120,7 +135,11 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    standinlog::KeepBounded(qint64(logKiB) << 10);
+
     StandInServer server(data);
+    quotas.codesPerMinute = codesPerMinute;
+    server.setQuotas(quotas);
     AddStandardRoutes(server);
     // Kept files that no record names: what a run that was killed kept and never recorded.
     try {

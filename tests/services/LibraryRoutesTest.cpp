@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <future>
+#include <mutex>
+#include <thread>
 #include <map>
 #include <set>
 #include <sstream>
@@ -85,6 +87,32 @@ std::pair<std::set<std::string>, std::set<std::string>> IndexIds(const std::stri
         (std::string(n.attribute("isdeleted").value()) == "True" ? deleted : live).insert(n.attribute("id").value());
     return { live, deleted };
 }
+
+// A component's thumbnail replaced by a pipe: an archive being written waits at it until
+// the test feeds it, once per writing.
+class TThumbPipe {
+public:
+    explicit TThumbPipe(const QString& path)
+        : FPath(path.toLocal8Bit()), FMade(QFile::remove(path) && ::mkfifo(FPath.constData(), 0600) == 0)
+    {
+    }
+    bool Made() const { return FMade; }
+    // Whether an archive reads the pipe now; fd is then the end to feed.
+    bool Reading(int& fd) const { return (fd = ::open(FPath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }
+    // A thumbnail that deflates, and the end of it.
+    static bool Feed(int fd)
+    {
+        const std::string thumb(4096, 'a');
+        ::fcntl(fd, F_SETFL, 0);
+        const bool fed = ::write(fd, thumb.data(), thumb.size()) == ssize_t(thumb.size());
+        ::close(fd);
+        return fed;
+    }
+
+private:
+    QByteArray FPath;
+    bool FMade;
+};
 
 class LibraryRoutesTest : public ::testing::Test {
 protected:
@@ -527,20 +555,10 @@ TEST_F(LibraryRoutesTest, ALibraryHoldsBoundedComponentsAndBytesInAll)
 TEST_F(LibraryRoutesTest, ADownloadOvertakenByADeletionStartsAgain)
 {
     const std::string id = Publish();
-    const QString pipe = FData.filePath(QStringLiteral("libs/%1/thumbs/A.png").arg(QString::fromStdString(id)));
-    ASSERT_TRUE(QFile::remove(pipe));
-    ASSERT_EQ(::mkfifo(pipe.toLocal8Bit().constData(), 0600), 0);
-    // A thumbnail that deflates: read once by each writing of the archive.
-    const std::string thumb(4096, 'a');
-    const auto feed = [&](int fd) {
-        ::fcntl(fd, F_SETFL, 0);
-        const bool fed = ::write(fd, thumb.data(), thumb.size()) == ssize_t(thumb.size());
-        ::close(fd);
-        return fed;
-    };
-    const auto reading = [&](int& fd) {
-        return (fd = ::open(pipe.toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
-    };
+    const TThumbPipe pipe(FData.filePath(QStringLiteral("libs/%1/thumbs/A.png").arg(QString::fromStdString(id))));
+    ASSERT_TRUE(pipe.Made());
+    const auto feed = [&](int fd) { return TThumbPipe::Feed(fd); };
+    const auto reading = [&](int& fd) { return pipe.Reading(fd); };
     std::future<Json> download = std::async(std::launch::async, [&] { return Get("/lib/download", AnnToken, "id=" + id); });
     int fd = -1;
     ASSERT_TRUE(testsupport::waitUntil([&] { return reading(fd); }, 30000)) << "the download never read A's thumbnail";
@@ -561,6 +579,165 @@ TEST_F(LibraryRoutesTest, ADownloadOvertakenByADeletionStartsAgain)
     EXPECT_EQ(deleted, (std::set<std::string> { "B" }));
     EXPECT_TRUE(zip.Contains(QStringLiteral("thumbs/A.png")));
     EXPECT_FALSE(zip.Contains(QStringLiteral("B.xml")));
+}
+
+
+// A download or a sync whose archive is overtaken by a deletion again at every fresh start
+// gives up after a few: it is answered "busy, try again", never as a failure of the
+// service. Each writing is held at a pipe in place of a thumbnail while a component further
+// on is deleted.
+TEST_F(LibraryRoutesTest, AnArchiveOvertakenAgainAndAgainAsksToTryAgain)
+{
+    const struct {
+        const char* name;
+        bool download;
+    } cases[] = { { "a download", true }, { "a sync's patch", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = Publish();
+        std::vector<TCom> live = { { "A" }, { "B" } };
+        std::vector<TCom> more;
+        for (int i = 0; i < 12; ++i)
+            more.push_back({ "X" + std::to_string(i) });
+        ASSERT_EQ(PostFile("/lib/patch", AnnToken, id, "", LibZip("l", more), "upload.zip")["code"], 0);
+        live.insert(live.end(), more.begin(), more.end());
+        const TThumbPipe pipe(FData.filePath(QStringLiteral("libs/%1/thumbs/A.png").arg(QString::fromStdString(id))));
+        ASSERT_TRUE(pipe.Made());
+
+        std::future<Json> answer = std::async(std::launch::async, [&] {
+            return c.download ? Get("/lib/download", AnnToken, "id=" + id) : Sync(AnnToken, id, 2, {});
+        });
+        const auto answered = [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        // The archive being written: a file of its own beside the kept ones until it is whole.
+        const QDir kept(FData.filePath(QStringLiteral("libfiles")));
+        const auto beingWritten = [&] { return kept.entryList({ QStringLiteral("*.zip.*") }, QDir::Files); };
+        size_t deleted = 0;
+        for (;;) {
+            int fd = -1;
+            ASSERT_TRUE(testsupport::waitUntil([&] { return pipe.Reading(fd) || answered(); }, 60000))
+                << "the archive was never written";
+            if (fd < 0)
+                break;
+            const QStringList writing = beingWritten();
+            ASSERT_EQ(writing.size(), 1);
+            // The next component after A goes while the archive waits at A's thumbnail; a
+            // sync that lacks nothing deletes it.
+            ASSERT_LT(2 + deleted, live.size()) << "the archive started again without end";
+            live[2 + deleted].deleted = true;
+            const Json gone = Sync(AnnToken, id, 2, live);
+            ASSERT_EQ(gone["code"], 0) << gone.dump();
+            EXPECT_EQ(gone["patchPath"], "");
+            ++deleted;
+            EXPECT_TRUE(TThumbPipe::Feed(fd));
+            // This writing is over (whole, or given up) before the pipe is looked at again.
+            ASSERT_TRUE(testsupport::waitUntil([&] { return !beingWritten().contains(writing.front()) || answered(); }, 60000));
+        }
+        const Json reply = answer.get();
+        EXPECT_EQ(reply.value("code", -1), KCodeBusy) << reply.dump();
+        EXPECT_EQ(reply.value("message", std::string()), KBusyMessage);
+        EXPECT_GE(deleted, 2u) << "it never started again";
+    }
+}
+
+// Members patch and sync one library all at once: pictures are replaced and sheets deleted
+// while other syncs and downloads write archives of them. Every request is answered: done,
+// or, when the files kept changing under it, "busy, try again" - never a failure of the
+// service.
+TEST_F(LibraryRoutesTest, PatchesAndSyncsOfOneLibraryAtOnceAreAnsweredOrAskToTryAgain)
+{
+    const std::string id = Publish();
+    const std::int64_t cara = FServer->accounts()->AddUser("cara@example.com", "secret3", "Cara");
+    const std::vector<std::string> tokens = { AnnToken, BobToken, FServer->accounts()->NewSession(cara) };
+    for (const char* email : { "bob@example.com", "cara@example.com" })
+        ASSERT_EQ(Post("/lib/share", AnnToken, { { "id", id }, { "email", email } })["code"], 0);
+
+    // A patch of one new component whose sheet names the pictures every component shares,
+    // brought again (of another size each time) so that they are replaced in the library.
+    constexpr int KPictures = 6;
+    const auto patchOf = [](const std::string& com, unsigned seed) {
+        TZipArchive zip;
+        zip.Write(QStringLiteral("index.xml"), QByteArray::fromStdString(IndexXml("l", { { com } })));
+        QString sheet = QStringLiteral("<ComponentLib>");
+        for (int k = 0; k < KPictures; ++k) {
+            sheet += QStringLiteral("<URL>images/shared-%1.png</URL>").arg(k);
+            zip.Write(QStringLiteral("images/shared-%1.png").arg(k),
+                      testsupport::Incompressible(qsizetype(32 << 10) + qsizetype((seed * 7 + unsigned(k)) % 64) * 512, seed + unsigned(k)));
+        }
+        zip.Write(QString::fromStdString(com + ".xml"), (sheet + QStringLiteral("</ComponentLib>")).toUtf8());
+        zip.Write(QString::fromStdString("thumbs/" + com + ".png"), testsupport::Incompressible(8 << 10, seed));
+        zip.Write(QStringLiteral("thumb.png"), testsupport::Incompressible(qsizetype(4 << 10) + qsizetype(seed % 32) * 64, seed));
+        return zip.Commit();
+    };
+    struct TAnswer {
+        std::string what;
+        int status = 0;
+        Json body;
+    };
+    std::mutex lock;
+    std::vector<TAnswer> answers;
+    const auto note = [&](const std::string& what, const httplib::Result& res) {
+        std::lock_guard<std::mutex> hold(lock);
+        answers.push_back({ what, res ? res->status : 0, res ? Json::parse(res->body, nullptr, false) : Json() });
+    };
+    const auto post = [&](const std::string& path, const std::string& token, const httplib::MultipartFormDataItems& items) {
+        httplib::Client client = LocalClient(FServer->port());
+        client.set_read_timeout(120);
+        note(path, client.Post("/v6" + path + "?Token=" + token, items));
+    };
+    constexpr int KRounds = 30;
+    std::vector<std::thread> members;
+    for (size_t m = 0; m < tokens.size(); ++m) {
+        // One editor of the member patches: a new component each round, and every other
+        // round a sync that deletes the one it added before, its sheet and thumbnail with it.
+        members.emplace_back([&, m] {
+            for (int i = 0; i < KRounds; ++i) {
+                const std::string com = "m" + std::to_string(m) + "-" + std::to_string(i);
+                post("/lib/patch", tokens[m], { { "id", id, "", "" },
+                                               { "file", patchOf(com, unsigned(m * 1000 + size_t(i))).toStdString(), "upload.zip",
+                                                 "application/octet-stream" } });
+                if (i % 2 == 1) {
+                    const std::string gone = "m" + std::to_string(m) + "-" + std::to_string(i - 1);
+                    post("/lib/sync", tokens[m], { { "id", id, "", "" },
+                                                  { "file", IndexXml("l", { { gone, true } }), "index.xml", "text/xml" } });
+                }
+            }
+        });
+        // Another editor of the member syncs from nothing, which takes every component, and
+        // downloads the library.
+        members.emplace_back([&, m] {
+            for (int i = 0; i < KRounds; ++i) {
+                post("/lib/sync", tokens[m], { { "id", id, "", "" }, { "file", IndexXml("l", {}), "index.xml", "text/xml" } });
+                httplib::Client client = LocalClient(FServer->port());
+                client.set_read_timeout(120);
+                note("/lib/download", client.Get("/v6/lib/download?Token=" + tokens[m] + "&id=" + id));
+            }
+        });
+    }
+    for (std::thread& t : members)
+        t.join();
+
+    std::map<std::string, int> done;
+    for (const TAnswer& a : answers) {
+        SCOPED_TRACE(a.what);
+        ASSERT_EQ(a.status, 200) << a.body.dump();
+        ASSERT_TRUE(a.body.is_object());
+        const int code = a.body.value("code", -1);
+        if (code == KCodeBusy) {
+            EXPECT_EQ(a.body.value("message", std::string()), KBusyMessage);
+        } else {
+            ASSERT_EQ(code, 0) << a.body.dump();
+            ++done[a.what];
+        }
+    }
+    // The library took every patch and deletion: what was asked of it is in it.
+    EXPECT_EQ(done["/lib/patch"], int(tokens.size()) * KRounds);
+    const Json last = Sync(AnnToken, id, 1, {});
+    ASSERT_EQ(last["code"], 0) << last.dump();
+    std::set<std::string> live = IndexIds(last["newIndex"].get<std::string>()).first;
+    for (size_t m = 0; m < tokens.size(); ++m)
+        for (int i = 0; i < KRounds; ++i)
+            EXPECT_EQ(live.count("m" + std::to_string(m) + "-" + std::to_string(i)), i % 2 == 0 && i + 1 < KRounds ? 0u : 1u)
+                << m << " " << i;
 }
 
 } // namespace

@@ -515,6 +515,90 @@ TEST_F(StandInAbuse, WhatRequestsLeaveBehindIsBounded)
     }
 }
 
+// Verification codes asked for by one client for many numbers: the whole service sends
+// only its bound's worth a minute, the rest are refused. The log, which holds the codes,
+// keeps its size: past its bound it moves to "<log>.1" and a new one starts, where the
+// newest code is found.
+TEST_F(StandInAbuse, CodesOfTheWholeServiceAndTheLogHoldingThemAreBounded)
+{
+    {
+        SCOPED_TRACE("codes of many numbers from one client");
+        const auto begun = std::chrono::steady_clock::now();
+        int sent = 0;
+        for (int i = 0; i < 100; ++i)
+            if (PostForm("/v6/user/sendcode", { { "phone", std::to_string(13500000000LL + i) } }).body.value("code", -1) == 0)
+                ++sent;
+        // Each minute the asking lasted frees the bound's worth again: it took far less.
+        const long long minutes = std::chrono::duration_cast<std::chrono::minutes>(std::chrono::steady_clock::now() - begun).count();
+        const int bound = TStandInQuotas().codesPerMinute;
+        EXPECT_GE(sent, bound);
+        EXPECT_LE(sent, bound * int(minutes + 1));
+        QFile file(FLogs.file(QStringLiteral("stand-in.log")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll().count("verification code for"), sent) << "a refused code is written nowhere";
+    }
+
+    SCOPED_TRACE("the log of a stand-in run as the run script runs it, on a small bound");
+    const QString log = FLogs.file(QStringLiteral("wirefold-services.log"));
+    constexpr qint64 KLogBytes = 16 << 10;
+    QProcess run;
+    run.setProgram(FProcess.program());
+    run.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), FData.path(),
+                       QStringLiteral("--log-kib"), QString::number(KLogBytes >> 10), QStringLiteral("--codes-per-minute"),
+                       QStringLiteral("5000") });
+    run.setStandardOutputFile(log, QIODevice::Append);
+    run.setStandardErrorFile(log, QIODevice::Append);
+    run.start();
+    ASSERT_TRUE(run.waitForStarted(30000));
+    const auto stop = [&run] {
+        run.terminate();
+        if (!run.waitForFinished(30000))
+            run.kill();
+        run.waitForFinished(30000);
+    };
+    int port = 0;
+    const bool listening = testsupport::waitUntil([&] {
+        QFile file(log);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = file.readAll();
+        const int at = text.indexOf("listening on 127.0.0.1:");
+        if (at >= 0 && text.indexOf('\n', at) > 0)
+            port = text.mid(at + 23, text.indexOf('\n', at) - at - 23).toInt();
+        return port > 0 || run.state() != QProcess::Running;
+    }, 30000);
+    ASSERT_TRUE(listening && port > 0) << "the stand-in did not start";
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(60);
+    // Some fifty KiB of code lines, a request after another.
+    constexpr int KCodes = 800;
+    const std::string last = std::to_string(13400000000LL + KCodes - 1);
+    for (int i = 0; i < KCodes; ++i) {
+        const auto res = client.Post("/v6/user/sendcode", httplib::Params { { "phone", std::to_string(13400000000LL + i) } });
+        ASSERT_TRUE(res && Json::parse(res->body, nullptr, false).value("code", -1) == 0) << i;
+    }
+    stop();
+
+    // Each grows past the bound by a request's lines at most; no other file is kept.
+    const QString aside = log + QStringLiteral(".1");
+    ASSERT_TRUE(QFileInfo::exists(aside)) << "the log never moved aside";
+    EXPECT_LE(QFileInfo(log).size(), KLogBytes + 256);
+    EXPECT_LE(QFileInfo(aside).size(), KLogBytes + 256);
+    EXPECT_EQ(QDir(FLogs.path()).entryList({ QStringLiteral("wirefold-services.log*") }, QDir::Files),
+              (QStringList { QStringLiteral("wirefold-services.log"), QStringLiteral("wirefold-services.log.1") }));
+    EXPECT_EQ(QFileInfo(log).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions())
+        << "the log the stand-in starts anew is the user's alone";
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string text = file.readAll().toStdString();
+    const size_t at = text.find("verification code for " + last + ": ");
+    ASSERT_NE(at, std::string::npos) << "the newest code is not in the log";
+    const std::string code = text.substr(at + std::strlen("verification code for ") + last.size() + 2, 6);
+    StandInServer records(FData.path());
+    AddStandardRoutes(records);
+    EXPECT_EQ(records.accounts()->LastCode(last), code);
+}
+
 // Texts that are no UTF-8 are kept replaced, never answered with a 500; a page number
 // beyond any list answers an empty page; a team index is written back unindented, and a
 // kept file is sent as it is read, not copied whole per download.

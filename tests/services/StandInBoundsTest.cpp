@@ -1274,6 +1274,84 @@ TEST_F(StandInBounds, BelowTheDisksReserveUploadsAreRefusedWhileSignInListsAndDo
     EXPECT_EQ(transfer(std::string(size_t(100) << 10, 's')).value("code", -1), 0);
 }
 
+// The whole service sends at most so many verification codes a minute, whatever the
+// numbers: past the bound each is refused (and logged nowhere) until the minute passes; a
+// number refused so is not counted against its own limit. The bound is a setting.
+TEST_F(StandInBounds, VerificationCodesOfTheWholeServiceAreBoundedPerMinute)
+{
+    std::atomic<std::int64_t> now { 1'900'000'000 };
+    std::mutex lock;
+    std::vector<std::string> logged;
+    // Routes first, then the clock and the log, and only then requests.
+    AddStandardRoutes(FServer);
+    TAccountService& accounts = *FServer.accounts();
+    accounts.SetClock([&] { return now.load(); });
+    accounts.SetCodeLog([&](const std::string& line) {
+        std::lock_guard<std::mutex> hold(lock);
+        logged.push_back(line);
+    });
+    const int bound = TStandInQuotas().codesPerMinute;
+    ASSERT_GT(bound, 0);
+    ASSERT_LE(bound, 60) << "the default bound protects the log";
+    ASSERT_GT(FServer.start(0), 0);
+    httplib::Client client("127.0.0.1", FServer.port());
+    const auto send = [&](int number) {
+        const auto res = client.Post("/v6/user/sendcode", httplib::Params { { "phone", std::to_string(13700000000LL + number) } });
+        return res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    };
+    const auto loggedCount = [&] {
+        std::lock_guard<std::mutex> hold(lock);
+        return logged.size();
+    };
+
+    // Many numbers at once, from one client: the bound's worth go out, spread over the
+    // minute or not.
+    for (int i = 0; i < bound; ++i) {
+        ASSERT_EQ(send(i).value("code", -1), 0) << i;
+        if (i == bound / 2)
+            now += 30;
+    }
+    // Past it, a number asked for again and again, and others: all refused.
+    for (const int number : { bound, bound, bound, bound, bound, bound + 1, bound + 2 }) {
+        const nlohmann::json refused = send(number);
+        EXPECT_EQ(refused.value("code", -1), TAccountService::KCodeRefused) << refused.dump();
+        EXPECT_NE(refused.value("message", std::string()).find("Too many codes"), std::string::npos) << refused.dump();
+    }
+    EXPECT_EQ(loggedCount(), size_t(bound)) << "a refused code is written nowhere";
+    EXPECT_EQ(accounts.LastCode(std::to_string(13700000000LL + bound)), "");
+    // A minute after the first half, their room is free again, and only theirs. The number
+    // refused five times is sent its code: refusals of the service were not counted as its
+    // own attempts, of which it has five.
+    now += 31;
+    for (int i = bound; i < bound + bound / 2 + 1; ++i)
+        EXPECT_EQ(send(i).value("code", -1), 0) << i;
+    EXPECT_EQ(accounts.LastCode(std::to_string(13700000000LL + bound)).size(), 6u);
+    EXPECT_NE(send(bound * 2).value("code", -1), 0);
+    now += 60;
+    EXPECT_EQ(send(bound * 2).value("code", -1), 0);
+    EXPECT_EQ(loggedCount(), size_t(bound + bound / 2 + 2));
+}
+
+// A service set to send fewer codes a minute sends no more than that.
+TEST_F(StandInBounds, TheWholeServicesCodesPerMinuteIsASetting)
+{
+    TStandInQuotas quotas;
+    quotas.codesPerMinute = 3;
+    FServer.setQuotas(quotas);
+    AddStandardRoutes(FServer);
+    FServer.accounts()->SetClock([] { return std::int64_t(1'900'000'000); });
+    FServer.accounts()->SetCodeLog([](const std::string&) {});
+    ASSERT_GT(FServer.start(0), 0);
+    httplib::Client client("127.0.0.1", FServer.port());
+    std::vector<int> codes;
+    for (int i = 0; i < 5; ++i) {
+        const auto res = client.Post("/v6/user/sendcode", httplib::Params { { "phone", std::to_string(13600000000LL + i) } });
+        codes.push_back(res ? nlohmann::json::parse(res->body, nullptr, false).value("code", -1) : -1);
+    }
+    const int refused = TAccountService::KCodeRefused;
+    EXPECT_EQ(codes, (std::vector<int> { 0, 0, 0, refused, refused }));
+}
+
 // A project, personal or team, keeps an archive up to its bound, and of its revisions only
 // as many bytes as its bound: the oldest go first, the newest always stays.
 TEST_F(StandInBounds, AProjectKeepsItsArchiveAndRevisionsWithinTheirSize)

@@ -31,6 +31,11 @@ protected:
         a->SetPasswordRounds(1000);
         a->SetClock([this] { return FNow.load(); });
         a->SetCodeLog([](const std::string&) {});
+        // These tests ask for a thousand numbers' codes at one moment of their clock: the
+        // whole service's bound a minute (StandInBounds) is raised out of their way.
+        TStandInQuotas quotas;
+        quotas.codesPerMinute = 100000;
+        FServer->setQuotas(quotas);
         ASSERT_GT(FServer->start(0), 0);
         Ann = a->AddUser("ann@example.com", "secret1", "Ann");
         Bob = a->AddUser("bob@example.com", "secret2", "Bob");

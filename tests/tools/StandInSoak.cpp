@@ -1,9 +1,12 @@
 // A soak of the local stand-in: wirefold-services started on a fresh data folder, and N
 // clients sending for a given time what the editor sends (lists, personal pushes and
 // pulls, team checks, locks and merges, library and style syncs with their downloads,
-// transfers, sign-ins). It prints the calls made, the errors by path and answer, the
-// latencies (all calls, and the light ones another user waits on), the data folder's
-// largest size and the stand-in's peak resident size; exit code 1 when a call failed, a
+// transfers, sign-ins). A few members share one library, which they patch and sync at
+// once; one account has a second editor, which keeps using the design and hand-off
+// services while the first signs out and back in. It prints the calls made, the errors
+// by path and answer, the latencies (all calls, and the light ones another user waits
+// on), the data folder's largest size and the stand-in's peak resident size; exit code 1
+// when any call failed (any answer but the call's own, or a refusal it expects), a
 // light call waited more than a second, or the data folder grew past --max-data-mb. The
 // data folder goes at the end (the log stays) unless --keep is given.
 //   standin_soak [--services BIN] [--clients N] [--seconds S] [--data DIR] [--max-data-mb M] [--keep]
@@ -108,7 +111,7 @@ public:
         size_t refused = 0;
         for (const auto& [what, count] : FRefused)
             refused += count;
-        std::printf("expected refusals (a sync that must check again): %zu\n", refused);
+        std::printf("expected refusals (a sync that must check again, or try again): %zu\n", refused);
         for (const auto& [what, count] : FRefused)
             std::printf("  %-60s %8zu\n", what.c_str(), count);
         const auto show = [](const char* name, const std::vector<double>& v) {
@@ -160,9 +163,16 @@ std::string Target(const std::string& url)
 // One client of the soak: an account of the team, with its own projects and libraries.
 class TClient {
 public:
-    TClient(int index, int port, TStats& stats, std::string teamProject, int pages)
+    // What a client does besides what every client does.
+    enum TRole {
+        Plain,
+        SignsOut,       // its sign-in now and then signs out first: its account has a second editor
+        SecondEditor,   // the second editor of an account: design and hand-off calls only
+    };
+
+    TClient(int index, int port, TStats& stats, std::string teamProject, int pages, TRole role = Plain)
         : FIndex(index), FClient("127.0.0.1", port), FStats(stats), FTeamProject(std::move(teamProject)), FPages(pages),
-          FRandom(unsigned(index) * 7919u + 17u)
+          FRole(role), FRandom(unsigned(index) * 7919u + 17u + (role == SecondEditor ? 1u : 0u))
     {
         FClient.set_connection_timeout(30);
         FClient.set_read_timeout(180);
@@ -185,9 +195,32 @@ public:
         return !FToken.empty();
     }
 
-    // A library and a style library of the client's own, made once.
+    const std::string& Library() const { return FLibrary; }
+    const std::string& Token() const { return FToken; }
+    // A library the client patches and syncs with other members at once.
+    void ShareLibrary(const std::string& id) { FShared = id; }
+
+    // A library and a style library of the client's own, made once; the second editor
+    // takes its design and hand-off tokens instead, as the editor does at its sign-in.
     void Prepare()
     {
+        if (FRole == SecondEditor) {
+            const Json design = Call("design sign-in", true, [&] {
+                return FClient.Post("/design/v1/user/signin",
+                                    httplib::Params { { "email", Email() }, { "password", "soak-password" } });
+            });
+            FDesignToken = design.contains("payload") && design["payload"].is_object()
+                ? design["payload"].value("token", std::string())
+                : std::string();
+            const Json handOff = Call("hand-off sign-in", true, [&] {
+                return FClient.Post("/vexo/api/user/signin", HandOffHeaders(),
+                                    httplib::Params { { "email", Email() }, { "password", "soak-password" } });
+            });
+            FHandOffToken = handOff.contains("payload") && handOff["payload"].is_object()
+                ? handOff["payload"].value("token", std::string())
+                : std::string();
+            return;
+        }
         QList<QPair<QString, QByteArray>> lib { { QStringLiteral("index.xml"), LibraryIndex(5) } };
         for (int k = 0; k < 5; ++k) {
             lib.append({ QStringLiteral("c%1.xml").arg(k), QStringLiteral("<sheet><img src=\"p%1.png\"/></sheet>").arg(k).toUtf8() });
@@ -211,6 +244,10 @@ public:
 
     void Step()
     {
+        if (FRole == SecondEditor) {
+            DesignAndHandOff();
+            return;
+        }
         const int pick = int(FRandom() % 100);
         if (pick < 30)
             List();
@@ -218,18 +255,103 @@ public:
             PersonalSync();
         else if (pick < 60)
             TeamSync();
+        else if (pick < 70 && !FShared.empty() && FRandom() % 2 == 0)
+            SharedLibrary();
         else if (pick < 70)
             LibrarySync();
         else if (pick < 80)
             StyleSync();
         else if (pick < 90)
             Transfer();
+        else if (FRole == SignsOut)
+            SignOutAndIn();
         else
             SignIn();
     }
 
 private:
     using TAnswer = std::function<httplib::Result()>;
+
+    // The first editor of an account with two signs this session out and signs in again.
+    void SignOutAndIn()
+    {
+        Call("sign-out", true, [&] { return FClient.Post("/v6/user/logout?Token=" + FToken, httplib::Params {}); });
+        SignIn();
+    }
+
+    static httplib::Headers HandOffHeaders(const std::string& token = {})
+    {
+        httplib::Headers headers { { "X-WIREFOLD-APP", "vexo-for-wirefold|3.6.2.1|linux" } };
+        if (!token.empty())
+            headers.emplace("Authorization", "Bearer " + token);
+        return headers;
+    }
+
+    // The second editor keeps working with the design and hand-off services on the tokens
+    // it took at its sign-in, whatever the first editor's session does meanwhile.
+    void DesignAndHandOff()
+    {
+        const httplib::Headers design { { "Authorization", "Bearer " + FDesignToken } };
+        const Json libs = Call("design library list", true, [&] { return FClient.Get("/design/v1/lib/libList", design); });
+        if (libs.contains("payload") && libs["payload"].is_array() && !libs["payload"].empty()) {
+            const std::string id = libs["payload"][0].value("_id", std::string());
+            Call("design library", false, [&] {
+                return FClient.Get("/design/v1/lib/" + httplib::detail::encode_query_param(id), design);
+            });
+        }
+        Call("hand-off teams", true, [&] {
+            return FClient.Get("/vexo/api/team?" + testsupport::SignedForm({}), HandOffHeaders(FHandOffToken));
+        });
+        // At an editor's pace, not a loop's: a call or two a second.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300 + FRandom() % 400));
+    }
+
+    // Members patch and sync one library at once: each patch brings a component of its own
+    // and the pictures all components share again (replacing them), every other patch
+    // deletes the component of the one before, and a sync from nothing takes every
+    // component the library holds. A sync that meets files changing under it may be asked
+    // to try again.
+    void SharedLibrary()
+    {
+        const std::set<std::string> busy = { "busy" };
+        if (FRandom() % 2 == 0) {
+            const std::string com = "m" + std::to_string(FIndex) + "-" + std::to_string(++FSharedPatches);
+            QByteArray sheet = "<ComponentLib>";
+            QList<QPair<QString, QByteArray>> entries {
+                { QStringLiteral("index.xml"), "<lib id=\"shared\" name=\"Shared\"><component id=\"" + QByteArray::fromStdString(com)
+                                                   + "\" name=\"C\"/></lib>" } };
+            for (int k = 0; k < 4; ++k) {
+                sheet += "<URL>images/shared-" + QByteArray::number(k) + ".png</URL>";
+                entries.append({ QStringLiteral("images/shared-%1.png").arg(k),
+                                 testsupport::Incompressible(qsizetype(16 << 10) + qsizetype(FRandom() % 64) * 256, FRandom()) });
+            }
+            entries.append({ QString::fromStdString(com) + QStringLiteral(".xml"), sheet + "</ComponentLib>" });
+            entries.append({ QStringLiteral("thumbs/") + QString::fromStdString(com) + QStringLiteral(".png"),
+                             testsupport::Incompressible(4 << 10, FRandom()) });
+            Call("shared library patch", false, [&] {
+                return Upload("/v6/lib/patch", { { "id", FShared, "", "" },
+                                                 { "file", MakeZipArchive(entries).toStdString(), "upload.zip", "application/zip" } });
+            });
+            if (FSharedPatches % 2 == 0) {
+                const std::string gone = "m" + std::to_string(FIndex) + "-" + std::to_string(FSharedPatches - 1);
+                const std::string index = "<lib id=\"shared\" name=\"Shared\"><component id=\"" + gone
+                    + "\" name=\"C\" isdeleted=\"True\"/></lib>";
+                const Json synced = Call("shared library sync", false, [&] {
+                    return Upload("/v6/lib/sync", { { "id", FShared, "", "" }, { "file", index, "index.xml", "text/xml" } });
+                }, busy);
+                Fetch("shared library sync patch", synced.value("patchPath", std::string()));
+            }
+            return;
+        }
+        const Json synced = Call("shared library sync", false, [&] {
+            return Upload("/v6/lib/sync", { { "id", FShared, "", "" }, { "file", "<lib id=\"shared\" name=\"Shared\"/>", "index.xml", "text/xml" } });
+        }, busy);
+        Fetch("shared library sync patch", synced.value("patchPath", std::string()));
+        const Json download = Call("shared library download", false, [&] {
+            return FClient.Get("/v6/lib/download?Token=" + FToken + "&id=" + FShared);
+        }, busy);
+        Fetch("shared library download file", download.value("URL", std::string()));
+    }
 
     httplib::Result Upload(const std::string& path, const httplib::MultipartFormDataItems& items)
     {
@@ -423,8 +545,12 @@ private:
     TStats& FStats;
     const std::string FTeamProject;
     const int FPages;
+    const TRole FRole;
     std::mt19937 FRandom;
     std::string FToken, FLibrary, FStyles;
+    std::string FShared;             // the library the client patches and syncs with other members
+    int FSharedPatches = 0;
+    std::string FDesignToken, FHandOffToken;
     int FBase = 1;   // the revision the client last checked against
     Clock::time_point FLastTransfer {};
 };
@@ -557,8 +683,15 @@ int main(int argc, char** argv)
 
     TStats stats;
     std::vector<std::unique_ptr<TClient>> clients;
-    for (int i = 0; i < options.clients; ++i) {
-        clients.push_back(std::make_unique<TClient>(i, port, stats, teamProject, pages));
+    // The last account has two editors: the first signs out and back in now and then, the
+    // second keeps using the design and hand-off services.
+    const int paired = options.clients - 1;
+    for (int i = 0; i <= options.clients; ++i) {
+        const bool second = i == options.clients;
+        const int account = second ? paired : i;
+        clients.push_back(std::make_unique<TClient>(account, port, stats, teamProject, pages,
+                                                    second ? TClient::SecondEditor
+                                                           : account == paired ? TClient::SignsOut : TClient::Plain));
         if (!clients.back()->SignIn()) {
             std::fprintf(stderr, "%s could not sign in\n", clients.back()->Email().c_str());
             ::kill(services, SIGTERM);
@@ -566,6 +699,14 @@ int main(int argc, char** argv)
         }
         clients.back()->Prepare();
     }
+    // The first client's library is shared with a few members, who patch and sync it with
+    // it at once.
+    const int members = std::min(options.clients, 4);
+    for (int i = 1; i < members; ++i)
+        owner.Post("/v6/lib/share?Token=" + clients[0]->Token(),
+                   httplib::Params { { "id", clients[0]->Library() }, { "email", clients[size_t(i)]->Email() } });
+    for (int i = 0; i < members; ++i)
+        clients[size_t(i)]->ShareLibrary(clients[0]->Library());
 
     // The data folder and the stand-in's memory, sampled as the clients run.
     std::atomic<bool> done { false };
@@ -610,7 +751,7 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(data, error);
     }
 
-    std::printf("---- after %d s with %d clients\n", options.seconds, options.clients);
+    std::printf("---- after %d s with %d clients (and a second editor of one account)\n", options.seconds, options.clients);
     const double lightMax = stats.Print();
     std::printf("data folder: largest %.1f MiB, at the end %.1f MiB (bound %ld MiB)\n", double(maxData) / 1048576.0,
                 double(endData) / 1048576.0, options.maxDataMiB);
