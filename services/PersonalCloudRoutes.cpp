@@ -355,31 +355,34 @@ std::string KeepFile(const StandInServer& server, const std::string& prefix, con
 
 namespace {
 
-// The name prefix of a new temporary file of ownerId; the family's old ones go first.
-std::string TemporaryPrefix(const StandInServer& server, const std::string& ownerId, const std::string& kind,
-                            const char* family)
+// The name prefix of a new temporary file of ownerId for the account:
+// "<ownerId>~<kind>-a<account>". The family's files past their age go first, then the
+// oldest beyond the family's bytes and the account's count that had their time to be
+// fetched; when the account or the family is still at its bound, the request is answered
+// busy rather than a fresh file of anyone's going.
+std::string TemporaryPrefix(const StandInServer& server, std::int64_t account, const std::string& ownerId,
+                            const std::string& kind, const char* family)
 {
     const QString folder = FilesFolder(server, family);
-    standinquota::Expire(folder, KTemporaryAgeSecs, std::numeric_limits<int>::max(), server.quotas().maxTemporaryBytes,
-                         { QStringLiteral("*~*") });
-    // The newest few of the owner's of this kind stay: a client fetches its file at once.
-    standinquota::Expire(folder, KTemporaryAgeSecs, server.quotas().maxTemporariesPerOwner - 1, std::numeric_limits<qint64>::max(),
-                         { QString::fromStdString(ownerId + "~" + kind + "-*") });
-    return ownerId + "~" + kind;
+    const TStandInQuotas& quotas = server.quotas();
+    const standinquota::TKeptFiles all = standinquota::Expire(folder, KTemporaryAgeSecs, std::numeric_limits<int>::max(),
+                                                              quotas.maxTemporaryBytes, { QStringLiteral("*~*") },
+                                                              quotas.temporaryFetchSecs);
+    const std::string prefix = ownerId + "~" + kind + "-a" + std::to_string(account);
+    const standinquota::TKeptFiles mine =
+        standinquota::Expire(folder, KTemporaryAgeSecs, quotas.maxTemporariesPerOwner - 1, std::numeric_limits<qint64>::max(),
+                             { QString::fromStdString("*~*-a" + std::to_string(account) + "-*") }, quotas.temporaryFetchSecs);
+    if (mine.files >= quotas.maxTemporariesPerOwner || all.bytes >= quotas.maxTemporaryBytes)
+        throw EStandInBusy("temporary files of account " + std::to_string(account) + " or of " + family + " at their bound");
+    return prefix;
 }
 
 } // namespace
 
-std::string KeepTemporaryFile(const StandInServer& server, const std::string& ownerId, const std::string& kind,
-                              const QByteArray& bytes, const char* family)
+std::string KeepTemporaryArchive(const StandInServer& server, std::int64_t account, const std::string& ownerId,
+                                 const std::string& kind, const std::vector<TZipFileEntry>& entries, const char* family)
 {
-    return KeepFile(server, TemporaryPrefix(server, ownerId, kind, family), bytes, family);
-}
-
-std::string KeepTemporaryArchive(const StandInServer& server, const std::string& ownerId, const std::string& kind,
-                                 const std::vector<TZipFileEntry>& entries, const char* family)
-{
-    const std::string name = TemporaryPrefix(server, ownerId, kind, family) + "-" + RandomName() + ".zip";
+    const std::string name = TemporaryPrefix(server, account, ownerId, kind, family) + "-" + RandomName() + ".zip";
     try {
         WriteZipArchiveFile(FilePath(server, name, family), entries);
     } catch (const EZipRawError& e) {
@@ -442,10 +445,7 @@ std::string RevisionArchiveName(TStandInStore& s, const std::string& projectId, 
     return TStandInStore::Text((*row)[0]);
 }
 
-QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev)
-{
-    return ReadKeptFile(server, RevisionArchiveName(s, projectId, rev));
-}
+
 
 std::map<std::string, std::string> RevisionEntries(TStandInStore& s, const std::string& projectId, std::int64_t rev)
 {
@@ -830,27 +830,30 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
 
 StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& server)
 {
-    // The rows are read under the store's lock; the archive is read and cut outside it.
+    // The rows are read under the store's lock; the patch is written outside it, entry by
+    // entry from the kept archive, which is never read whole.
     return Refusing([&] {
-        std::optional<TCloudProjectRow> project;
-        std::string archive;
-        s.Transaction([&] {
-            project = ProjectByLocalId(s, CallerOf(s, r), Param(r, "id"));
-            if (!project)
-                throw TCloudRefusal { KCodeRefused, "The cloud project does not exist." };
-            archive = RevisionArchiveName(s, project->id, project->latestRev);
+        return WithFreshRows([&] {
+            std::optional<TCloudProjectRow> project;
+            std::int64_t caller = 0;
+            std::string archive;
+            s.Transaction([&] {
+                caller = CallerOf(s, r);
+                project = ProjectByLocalId(s, caller, Param(r, "id"));
+                if (!project)
+                    throw TCloudRefusal { KCodeRefused, "The cloud project does not exist." };
+                archive = RevisionArchiveName(s, project->id, project->latestRev);
+            });
+            const Json diff = ParseDiff(Param(r, "diff"));
+            QSet<QString> names = NameSet(DiffNames(diff, "added"));
+            names.unite(NameSet(DiffNames(diff, "updated")));
+            std::vector<TZipFileEntry> entries;
+            if (!archive.empty())
+                for (const QString& name : names)
+                    entries.push_back({ name, FilePath(server, archive), {}, true });
+            const std::string name = KeepTemporaryArchive(server, caller, project->id, "pull", entries);
+            return TopLevel({ { "ID", project->id }, { "URL", FileUrl(server, name) } });
         });
-        const Json diff = ParseDiff(Param(r, "diff"));
-        QSet<QString> names = NameSet(DiffNames(diff, "added"));
-        names.unite(NameSet(DiffNames(diff, "updated")));
-        QByteArray patch;
-        try {
-            patch = SelectZipEntriesRaw(ReadKeptFile(server, archive), names);
-        } catch (const EZipRawError& e) {
-            throw TCloudRefusal { KCodeRefused, "The cloud archive is not readable: " + e.Message().toStdString() };
-        }
-        const std::string name = KeepTemporaryFile(server, project->id, "pull", patch);
-        return TopLevel({ { "ID", project->id }, { "URL", FileUrl(server, name) } });
     });
 }
 

@@ -950,6 +950,91 @@ TEST_F(StandInAbuse, LargePushesAreSpooledNotHeldInMemory)
     EXPECT_GT(kept.bytes, size_t(32) << 20);
 }
 
+// A published project of 160 MiB that no archive writer shrinks: four views of its share
+// page (anyone with the link) and four pulls of all its entries by its owner, all at once.
+// The page reads the project's index alone, outside the store's lock, and a pull writes its
+// patch entry by entry from the kept archive: Bob is answered within a second all along,
+// and the stand-in's resident size grows by far less than one copy of the archive.
+TEST_F(StandInAbuse, ViewsAndPullsOfALargeProjectHoldNeitherTheStoreNorItsBytes)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow of every byte the stand-in touches is anonymous memory that stays";
+#endif
+    constexpr int KEntries = 40;
+    constexpr qsizetype KEntryBytes = qsizetype(4) << 20;
+    std::string pulledDiff;
+    {
+        QList<testsupport::TRawEntry> entries { testsupport::StoredEntry("Main.wfk", KSmallIndex) };
+        Json added = Json::array();
+        for (int i = 0; i < KEntries; ++i) {
+            const QByteArray name = "WFX/p" + QByteArray::number(i) + ".bin";
+            entries.append(testsupport::StoredEntry(name, testsupport::Incompressible(KEntryBytes, unsigned(100 + i))));
+            added.push_back({ { "name", name.toStdString() } });
+        }
+        const TReply pushed = PersonalPush(FAnn, "L-large", testsupport::RawZip(entries));
+        ASSERT_EQ(pushed.body.value("code", -1), 0) << pushed.text.substr(0, 300);
+        pulledDiff = Json { { "index", { { "added", added }, { "updated", Json::array() }, { "removed", Json::array() } } } }.dump();
+    }
+    const TReply list = Get("/v6/sync/list?Token=" + FAnn);
+    ASSERT_EQ(list.body["projects"].size(), 1u) << list.text;
+    const TReply published = Get("/v6/sync/publish?Token=" + FAnn + "&ID=" + list.body["projects"][0].value("ID", std::string()));
+    const std::string key = published.body.value("Key", std::string());
+    ASSERT_FALSE(key.empty()) << published.text;
+
+    {
+        std::ofstream clear("/proc/" + std::to_string(Pid()) + "/clear_refs");
+        clear << "5";
+    }
+    const long residentBefore = StatusKiB(Pid(), "VmRSS");
+    std::atomic<bool> done { false };
+    std::atomic<int> bobCalls { 0 };
+    std::atomic<long long> bobSlowestMs { 0 };
+    std::atomic<bool> bobRefused { false };
+    std::thread bob([&] {
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            if (!BobIsServed())
+                bobRefused = true;
+            const long long ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            bobSlowestMs = std::max(bobSlowestMs.load(), ms);
+            ++bobCalls;
+        } while (!done);
+    });
+    std::vector<std::future<TReply>> views, pulls;
+    for (int i = 0; i < 4; ++i) {
+        views.push_back(std::async(std::launch::async, [&] { return Get("/demo/" + key); }));
+        pulls.push_back(std::async(std::launch::async, [&] {
+            return PostForm("/v6/sync/pull?Token=" + FAnn, { { "id", "L-large" }, { "diff", pulledDiff } });
+        }));
+    }
+    std::vector<TReply> viewed, pulled;
+    for (auto& v : views)
+        viewed.push_back(v.get());
+    for (auto& p : pulls)
+        pulled.push_back(p.get());
+    done = true;
+    bob.join();
+    const long grownKiB = StatusKiB(Pid(), "VmHWM") - residentBefore;
+
+    for (const TReply& v : viewed) {
+        EXPECT_EQ(v.status, 200) << v.text.substr(0, 300);
+        EXPECT_NE(v.text.find("<li>One</li>"), std::string::npos) << v.text.substr(0, 300);
+    }
+    for (const TReply& p : pulled) {
+        ASSERT_EQ(p.body.value("code", -1), 0) << p.text.substr(0, 300);
+        const std::string url = p.body.value("URL", std::string());
+        ASSERT_NE(url.find("/files/"), std::string::npos) << p.text;
+        EXPECT_GT(GetLength(url.substr(url.find("/files/"))).bytes, size_t(KEntries) * size_t(KEntryBytes));
+    }
+    EXPECT_GT(bobCalls.load(), 0);
+    EXPECT_FALSE(bobRefused.load());
+    RecordProperty("bystanderSlowestMs", int(bobSlowestMs.load()));
+    RecordProperty("residentGrowthKiB", int(grownKiB));
+    EXPECT_LT(bobSlowestMs.load(), 1000) << "Bob waited behind the views or the pulls";
+    EXPECT_LT(grownKiB, long(300) << 10) << "the archive was held in memory";
+}
+
 // Another run on the same data folder holding a long transaction leaves this run's
 // requests waiting; past the wait they are answered "busy, try again", an envelope the
 // editor shows, never a 500 (seventeen at once, as a team's editors ask), and once the
