@@ -357,9 +357,9 @@ namespace {
 
 // The name prefix of a new temporary file of ownerId for the account:
 // "<ownerId>~<kind>-a<account>". The family's files past their age go first, then the
-// oldest beyond the family's bytes and the account's count that had their time to be
-// fetched; when the account or the family is still at its bound, the request is answered
-// busy rather than a fresh file of anyone's going.
+// oldest beyond the family's bytes and the account's count and bytes that had their time
+// to be fetched; when the account or the family is still at its bound, the request is
+// answered busy rather than a fresh file of anyone's going.
 std::string TemporaryPrefix(const StandInServer& server, std::int64_t account, const std::string& ownerId,
                             const std::string& kind, const char* family)
 {
@@ -370,9 +370,10 @@ std::string TemporaryPrefix(const StandInServer& server, std::int64_t account, c
                                                               quotas.temporaryFetchSecs);
     const std::string prefix = ownerId + "~" + kind + "-a" + std::to_string(account);
     const standinquota::TKeptFiles mine =
-        standinquota::Expire(folder, KTemporaryAgeSecs, quotas.maxTemporariesPerOwner - 1, std::numeric_limits<qint64>::max(),
+        standinquota::Expire(folder, KTemporaryAgeSecs, quotas.maxTemporariesPerAccount - 1, quotas.maxTemporaryBytesPerAccount,
                              { QString::fromStdString("*~*-a" + std::to_string(account) + "-*") }, quotas.temporaryFetchSecs);
-    if (mine.files >= quotas.maxTemporariesPerOwner || all.bytes >= quotas.maxTemporaryBytes)
+    if (mine.files >= quotas.maxTemporariesPerAccount || mine.bytes >= quotas.maxTemporaryBytesPerAccount
+        || all.bytes >= quotas.maxTemporaryBytes)
         throw EStandInBusy("temporary files of account " + std::to_string(account) + " or of " + family + " at their bound");
     return prefix;
 }

@@ -43,11 +43,13 @@ struct TStandInQuotas {
     std::int64_t transferAgeSecs = 24 * 3600;
     int maxTransferFiles = 10000;
     qint64 maxTransferBytes = qint64(2) << 30;
-    // Temporary files (pulled patches, download archives): of one account kept at once,
-    // and the bytes of a family together; the oldest go first, but none before its client
-    // had temporaryFetchSecs to fetch it: a request that would need one to go is answered
-    // "busy, try again" instead.
-    int maxTemporariesPerOwner = 8;
+    // Temporary files (pulled patches, download archives) of a family: of one account kept
+    // at once and their bytes, and the bytes of all together; the oldest go first, but none
+    // before its client had temporaryFetchSecs to fetch it: a request that would need one to
+    // go is answered "busy, try again" instead. An editor that syncs its libraries at start
+    // asks for one archive of each at once.
+    int maxTemporariesPerAccount = 64;
+    qint64 maxTemporaryBytesPerAccount = qint64(1) << 30;
     qint64 maxTemporaryBytes = qint64(2) << 30;
     std::int64_t temporaryFetchSecs = 600;
     // Publishing icons one account keeps; the oldest go first.

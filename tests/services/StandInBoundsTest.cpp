@@ -909,7 +909,7 @@ TEST_F(StandInBounds, EachKindKeptStaysWithinItsBound)
     quotas.maxDesignFiles = 2;
     quotas.maxDesignBytes = qint64(1) << 20;
     quotas.maxHandOffVersions = 2;
-    quotas.maxTemporariesPerOwner = 2;
+    quotas.maxTemporariesPerAccount = 2;
     quotas.maxIconsPerAccount = 2;
     const auto [ann, token] = StartAsTeamOwner(quotas);
     TAccountService& accounts = *FServer.accounts();
@@ -1075,13 +1075,13 @@ TEST_F(StandInBounds, EachKindKeptStaysWithinItsBound)
 }
 
 // A download's archive waits for its fetch under a bound of the account that asked for it:
-// another member's downloads of the same library, past their own bound or the family's
-// bytes, are answered busy and never take away one that had no time to be fetched yet;
+// another member's downloads of the same library, past their own count or bytes or the
+// family's bytes, are answered busy and never take away one that had no time to be fetched yet;
 // once the member's own have had their time, the oldest of theirs make room.
 TEST_F(StandInBounds, ADownloadWaitsForItsFetchWhateverOthersDownload)
 {
     TStandInQuotas quotas;
-    quotas.maxTemporariesPerOwner = 2;
+    quotas.maxTemporariesPerAccount = 2;
     const auto [ann, annToken] = StartAsTeamOwner(quotas);
     TAccountService& accounts = *FServer.accounts();
     const std::int64_t bob = accounts.AddUser("bob@example.com", "secret-2", "Bob");
@@ -1118,17 +1118,19 @@ TEST_F(StandInBounds, ADownloadWaitsForItsFetchWhateverOthersDownload)
     const struct {
         const char* name;
         int perAccount;
-        qint64 familyBytes;
+        qint64 bytesPerAccount, familyBytes;
     } cases[] = {
-        { "Bob past his own bound", 2, qint64(2) << 30 },
-        { "Bob past the bytes of the family", 8, qint64(700) << 10 },
+        { "Bob past his own count", 2, qint64(1) << 30, qint64(2) << 30 },
+        { "Bob past his own bytes", 8, qint64(450) << 10, qint64(2) << 30 },
+        { "Bob past the bytes of the family", 8, qint64(1) << 30, qint64(700) << 10 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Bob's earlier downloads had their time.
         for (const QString& name : bobsFiles())
             AgeFile(libs.filePath(name), quotas.temporaryFetchSecs + 60);
-        quotas.maxTemporariesPerOwner = c.perAccount;
+        quotas.maxTemporariesPerAccount = c.perAccount;
+        quotas.maxTemporaryBytesPerAccount = c.bytesPerAccount;
         quotas.maxTemporaryBytes = c.familyBytes;
         FServer.setQuotas(quotas);
         int served = 0, busy = 0;
