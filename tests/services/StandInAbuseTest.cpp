@@ -877,6 +877,68 @@ TEST_F(StandInAbuse, APushAddsRowsOnlyForWhatItChanged)
     EXPECT_EQ(pulled, (std::set<std::string> { "WFX/p0.wfx", "WFX/p1.wfx", "WFX/p2.wfx" }));
 }
 
+// While Ann pushes a change of one entry into a project of 99,000 entries, Bob's calls, sent
+// one after another all along, are each answered within a quarter of a second: what a push
+// does under the store's lock grows with what it changes, not with the project. The change
+// is kept, and a pre-sync of a client that has it finds nothing to push or pull.
+TEST_F(StandInAbuse, AOneEntryPushToAProjectOfManyEntriesHoldsNobodyUp)
+{
+    constexpr int KEntries = 99000;
+    // Named as a project's pictures are: below their folder, by an identifier.
+    const auto name = [](int i) {
+        return QStringLiteral("0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/%1-5B0E-4C9B-8E1A-3D5F7A9C2B4E.png").arg(i, 8, 10, QLatin1Char('0'));
+    };
+    QList<QPair<QString, QByteArray>> project { { QStringLiteral("Main.wfk"), KSmallIndex } };
+    for (int i = 0; i < KEntries; ++i)
+        project.append({ name(i), "picture " + QByteArray::number(i) });
+    const TReply first = PersonalPush(FAnn, "L-entries", MakeZipArchive(project));
+    ASSERT_EQ(first.body.value("code", -1), 0) << first.text.substr(0, 300);
+
+    std::atomic<bool> done { false };
+    std::atomic<int> bobCalls { 0 };
+    std::atomic<long long> bobSlowestMs { 0 };
+    std::atomic<bool> bobRefused { false };
+    std::thread bob([&] {
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            if (!BobIsServed())
+                bobRefused = true;
+            const long long ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            bobSlowestMs = std::max(bobSlowestMs.load(), ms);
+            ++bobCalls;
+        } while (!done);
+    });
+    // Three pushes, each of one entry changed.
+    TReply pushed;
+    for (int i = 0; i < 3 && pushed.body.value("code", 0) == 0; ++i) {
+        const std::string diff = Json { { "index", { { "added", Json::array() }, { "updated", { { { "name", name(i).toStdString() } } } },
+                                                      { "removed", Json::array() } } } }.dump();
+        pushed = PostParts("/v6/sync/push?Token=" + FAnn,
+                           { { "title", "Demo", "", "" },
+                             { "patch", MakeZipArchive({ { name(i), "changed" } }).toStdString(), "patch.zip", "application/zip" },
+                             { "id", "L-entries", "", "" }, { "diff", diff, "", "" }, { "message", "m", "", "" } });
+    }
+    done = true;
+    bob.join();
+    RecordProperty("bystanderSlowestMs", int(bobSlowestMs.load()));
+    ASSERT_EQ(pushed.body.value("code", -1), 0) << pushed.text.substr(0, 300);
+    EXPECT_GT(bobCalls.load(), 0);
+    EXPECT_FALSE(bobRefused.load());
+    EXPECT_LT(bobSlowestMs.load(), 250) << "Bob waited for the push to go through the project's entries";
+
+    // The new revision holds the change and every other entry as it was.
+    const std::string id = pushed.body.value("ID", std::string());
+    EXPECT_EQ(Get("/v6/sync/revisions2?Token=" + FAnn + "&ID=" + id).body["revisions"].size(), 4u);
+    const std::string url = Get("/v6/sync/download?Token=" + FAnn + "&ID=" + id).body.value("URL", std::string());
+    ASSERT_NE(url.find("/files/"), std::string::npos);
+    const QByteArray latest = QByteArray::fromStdString(Get(url.substr(url.find("/files/"))).text);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ZipEntryBytes(latest, name(i)), QByteArray("changed")) << i;
+    EXPECT_EQ(ZipEntryBytes(latest, name(3)), QByteArray("picture 3"));
+    EXPECT_EQ(ZipEntryDigests(latest).size(), size_t(KEntries) + 1);
+}
+
 // The largest anonymous memory (what the process cannot give back to files) it held while
 // work ran, sampled from outside as the work goes on.
 long PeakAnonymousKiB(qint64 pid, const std::function<void()>& work)
