@@ -69,6 +69,14 @@ QByteArray ProjectZip(const QByteArray& mainIndex, const QList<QPair<QString, QB
     return MakeZipArchive(entries);
 }
 
+// How many times longer a bystander may wait in a build with AddressSanitizer, which slows
+// every request of the stand-in several times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long KSanitizedSlower = 3;
+#else
+constexpr long long KSanitizedSlower = 1;
+#endif
+
 const QByteArray KSmallIndex = "<project name=\"Small\"><pages><page ID=\"p1\" name=\"One\"/></pages></project>";
 
 // An archive of one entry stored under a name no extraction may write, or as a link.
@@ -221,6 +229,33 @@ public:
     {
         const TReply r = Get("/v6/sync/list?Token=" + FBob);
         return r.status == 200 && r.body.is_object() && r.body.value("code", -1) == 0;
+    }
+
+    // Bob's calls, one after another for as long as work runs: how many, the slowest, and
+    // whether one was refused.
+    struct TBystander {
+        int calls = 0;
+        long long slowestMs = 0;
+        bool refused = false;
+    };
+    TBystander WhileBobCalls(const std::function<void()>& work) const
+    {
+        std::atomic<bool> done { false };
+        TBystander figures;
+        std::thread bob([&] {
+            do {
+                const auto start = std::chrono::steady_clock::now();
+                figures.refused = !BobIsServed() || figures.refused;
+                figures.slowestMs = std::max<long long>(
+                    figures.slowestMs,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+                ++figures.calls;
+            } while (!done);
+        });
+        work();
+        done = true;
+        bob.join();
+        return figures;
     }
 
     testsupport::TempFolder FData, FLogs;
@@ -883,6 +918,9 @@ TEST_F(StandInAbuse, APushAddsRowsOnlyForWhatItChanged)
 // is kept, and a pre-sync of a client that has it finds nothing to push or pull.
 TEST_F(StandInAbuse, AOneEntryPushToAProjectOfManyEntriesHoldsNobodyUp)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer slows the stand-in's every step by more than any bound on a wait would allow";
+#endif
     constexpr int KEntries = 99000;
     // Named as a project's pictures are: below their folder, by an identifier.
     const auto name = [](int i) {
@@ -894,38 +932,24 @@ TEST_F(StandInAbuse, AOneEntryPushToAProjectOfManyEntriesHoldsNobodyUp)
     const TReply first = PersonalPush(FAnn, "L-entries", MakeZipArchive(project));
     ASSERT_EQ(first.body.value("code", -1), 0) << first.text.substr(0, 300);
 
-    std::atomic<bool> done { false };
-    std::atomic<int> bobCalls { 0 };
-    std::atomic<long long> bobSlowestMs { 0 };
-    std::atomic<bool> bobRefused { false };
-    std::thread bob([&] {
-        do {
-            const auto start = std::chrono::steady_clock::now();
-            if (!BobIsServed())
-                bobRefused = true;
-            const long long ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-            bobSlowestMs = std::max(bobSlowestMs.load(), ms);
-            ++bobCalls;
-        } while (!done);
-    });
     // Three pushes, each of one entry changed.
     TReply pushed;
-    for (int i = 0; i < 3 && pushed.body.value("code", 0) == 0; ++i) {
-        const std::string diff = Json { { "index", { { "added", Json::array() }, { "updated", { { { "name", name(i).toStdString() } } } },
-                                                      { "removed", Json::array() } } } }.dump();
-        pushed = PostParts("/v6/sync/push?Token=" + FAnn,
-                           { { "title", "Demo", "", "" },
-                             { "patch", MakeZipArchive({ { name(i), "changed" } }).toStdString(), "patch.zip", "application/zip" },
-                             { "id", "L-entries", "", "" }, { "diff", diff, "", "" }, { "message", "m", "", "" } });
-    }
-    done = true;
-    bob.join();
-    RecordProperty("bystanderSlowestMs", int(bobSlowestMs.load()));
+    const TBystander bob = WhileBobCalls([&] {
+        for (int i = 0; i < 3 && pushed.body.value("code", 0) == 0; ++i) {
+            const Json updated = { { { "name", name(i).toStdString() } } };
+            const std::string diff =
+                Json { { "index", { { "added", Json::array() }, { "updated", updated }, { "removed", Json::array() } } } }.dump();
+            pushed = PostParts("/v6/sync/push?Token=" + FAnn,
+                               { { "title", "Demo", "", "" },
+                                 { "patch", MakeZipArchive({ { name(i), "changed" } }).toStdString(), "patch.zip", "application/zip" },
+                                 { "id", "L-entries", "", "" }, { "diff", diff, "", "" }, { "message", "m", "", "" } });
+        }
+    });
+    RecordProperty("bystanderSlowestMs", int(bob.slowestMs));
     ASSERT_EQ(pushed.body.value("code", -1), 0) << pushed.text.substr(0, 300);
-    EXPECT_GT(bobCalls.load(), 0);
-    EXPECT_FALSE(bobRefused.load());
-    EXPECT_LT(bobSlowestMs.load(), 250) << "Bob waited for the push to go through the project's entries";
+    EXPECT_GT(bob.calls, 0);
+    EXPECT_FALSE(bob.refused);
+    EXPECT_LT(bob.slowestMs, 250 * KSanitizedSlower) << "Bob waited for the push to go through the project's entries";
 
     // The new revision holds the change and every other entry as it was.
     const std::string id = pushed.body.value("ID", std::string());
@@ -1048,35 +1072,20 @@ TEST_F(StandInAbuse, ViewsAndPullsOfALargeProjectHoldNeitherTheStoreNorItsBytes)
         clear << "5";
     }
     const long residentBefore = StatusKiB(Pid(), "VmRSS");
-    std::atomic<bool> done { false };
-    std::atomic<int> bobCalls { 0 };
-    std::atomic<long long> bobSlowestMs { 0 };
-    std::atomic<bool> bobRefused { false };
-    std::thread bob([&] {
-        do {
-            const auto start = std::chrono::steady_clock::now();
-            if (!BobIsServed())
-                bobRefused = true;
-            const long long ms =
-                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-            bobSlowestMs = std::max(bobSlowestMs.load(), ms);
-            ++bobCalls;
-        } while (!done);
-    });
-    std::vector<std::future<TReply>> views, pulls;
-    for (int i = 0; i < 4; ++i) {
-        views.push_back(std::async(std::launch::async, [&] { return Get("/demo/" + key); }));
-        pulls.push_back(std::async(std::launch::async, [&] {
-            return PostForm("/v6/sync/pull?Token=" + FAnn, { { "id", "L-large" }, { "diff", pulledDiff } });
-        }));
-    }
     std::vector<TReply> viewed, pulled;
-    for (auto& v : views)
-        viewed.push_back(v.get());
-    for (auto& p : pulls)
-        pulled.push_back(p.get());
-    done = true;
-    bob.join();
+    const TBystander bob = WhileBobCalls([&] {
+        std::vector<std::future<TReply>> views, pulls;
+        for (int i = 0; i < 4; ++i) {
+            views.push_back(std::async(std::launch::async, [&] { return Get("/demo/" + key); }));
+            pulls.push_back(std::async(std::launch::async, [&] {
+                return PostForm("/v6/sync/pull?Token=" + FAnn, { { "id", "L-large" }, { "diff", pulledDiff } });
+            }));
+        }
+        for (auto& v : views)
+            viewed.push_back(v.get());
+        for (auto& p : pulls)
+            pulled.push_back(p.get());
+    });
     const long grownKiB = StatusKiB(Pid(), "VmHWM") - residentBefore;
 
     for (const TReply& v : viewed) {
@@ -1089,11 +1098,11 @@ TEST_F(StandInAbuse, ViewsAndPullsOfALargeProjectHoldNeitherTheStoreNorItsBytes)
         ASSERT_NE(url.find("/files/"), std::string::npos) << p.text;
         EXPECT_GT(GetLength(url.substr(url.find("/files/"))).bytes, size_t(KEntries) * size_t(KEntryBytes));
     }
-    EXPECT_GT(bobCalls.load(), 0);
-    EXPECT_FALSE(bobRefused.load());
-    RecordProperty("bystanderSlowestMs", int(bobSlowestMs.load()));
+    EXPECT_GT(bob.calls, 0);
+    EXPECT_FALSE(bob.refused);
+    RecordProperty("bystanderSlowestMs", int(bob.slowestMs));
     RecordProperty("residentGrowthKiB", int(grownKiB));
-    EXPECT_LT(bobSlowestMs.load(), 1000) << "Bob waited behind the views or the pulls";
+    EXPECT_LT(bob.slowestMs, 1000 * KSanitizedSlower) << "Bob waited behind the views or the pulls";
     EXPECT_LT(grownKiB, long(300) << 10) << "the archive was held in memory";
 }
 
