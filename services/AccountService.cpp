@@ -378,11 +378,13 @@ void TAccountService::AddTakingSessionColumn(TStandInStore& s, const char* table
     s.Exec(std::string("CREATE INDEX IF NOT EXISTS ") + table + "_session ON " + table + " (session)");
 }
 
-TSqlValue TAccountService::TakingSession(TStandInStore& s, const std::string& sessionToken, std::int64_t userId)
+TSqlValue TAccountService::TakingSession(TStandInStore& s, const std::string& sessionHash, std::int64_t userId)
 {
-    if (userId == 0 || SessionUser(s, sessionToken) != userId)
+    if (userId == 0 || sessionHash.empty()
+        || !s.QueryOne("SELECT 1 FROM sessions WHERE token_hash = ? AND user_id = ? AND created > ?",
+                       { sessionHash, userId, SessionCutoff(s) }))
         return nullptr;
-    return Sha256Hex(sessionToken);
+    return sessionHash;
 }
 
 void TAccountService::Sweep(TStandInStore& s)

@@ -507,10 +507,10 @@ void Register(StandInServer& server, TAccountService& accounts)
                                                                                     : "Incorrect account or password.");
         return personalcloud::Guarded(*db, [&]() -> StandInReply {
             const std::string token = NewId() + NewId();
-            // Tied to the editor's session ("Token") when it names one: it ends with it.
+            // Tied to the editor's session when it names one (by its hash): it ends with it.
             db->Exec("INSERT INTO design_tokens (token_hash, user_id, created, session) VALUES (?, ?, ?, ?)",
                      { TAccountService::TokenHash(token), user, service->Now(),
-                       TAccountService::TakingSession(*db, personalcloud::Param(r, "Token"), user) });
+                       TAccountService::TakingSession(*db, personalcloud::Param(r, "session"), user) });
             if (TStandInStore::Int((*db->QueryOne("SELECT COUNT(*) FROM design_libs WHERE owner = ?", { user }))[0]) == 0)
                 SeedLibrary(*db, *service, sv, user);
             return StandInServer::envelope({ { "token", token } });

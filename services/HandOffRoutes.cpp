@@ -271,10 +271,10 @@ void Register(StandInServer& server, TAccountService& accounts)
             if (!user)
                 throw THandOffRefusal { KCodeRefused, "Incorrect account or password." };
             const std::string token = personalcloud::NewId() + personalcloud::NewId();
-            // Tied to the editor's session ("Token") when it names one: it ends with it.
+            // Tied to the editor's session when it names one (by its hash): it ends with it.
             db->Exec("INSERT INTO vexo_tokens (token_hash, user_id, add_time, session) VALUES (?, ?, ?, ?)",
                      { TAccountService::TokenHash(token), user, service->Now() * 1000,
-                       TAccountService::TakingSession(*db, personalcloud::Param(r, "Token"), user) });
+                       TAccountService::TakingSession(*db, personalcloud::Param(r, "session"), user) });
             auto first = db->QueryOne("SELECT team_id FROM vexo_members WHERE user_id = ? ORDER BY rowid LIMIT 1", { user });
             return { { "token", token },
                      { "user", { { "id", user }, { "email", email },

@@ -132,7 +132,8 @@ protected:
         std::string session, second, design, handoff;
     };
     // An editor's sign-in: a session, and the design and hand-off tokens taken under it (as
-    // the editor names its session), or under `under` when given ("" names none).
+    // the editor names its session, by the hash of its token), or under the session `under`
+    // when given ("" names none).
     TTokens SignIn(const std::string& email, const std::string& password, const std::string* under = nullptr)
     {
         TAccountService* a = FServer->accounts();
@@ -144,7 +145,7 @@ protected:
         httplib::Client c = Client();
         httplib::Params form { { "email", email }, { "password", password } };
         if (const std::string& session = under ? *under : t.session; !session.empty())
-            form.emplace("Token", session);
+            form.emplace("session", TAccountService::TokenHash(session));
         t.design = Parse(c.Post("/design/v1/user/signin", form))["payload"].value("token", std::string());
         t.handoff = Parse(c.Post("/vexo/api/user/signin", httplib::Headers { { "X-WIREFOLD-APP", "test" } }, form))["payload"]
                         .value("token", std::string());
@@ -392,7 +393,8 @@ TEST(StandInTokenSessions, TokensKeptBeforeTheyNamedASessionStillOpen)
         return std::string(designOpens ? "d" : "-") + (page && page->status == 200 ? "h" : "-");
     };
     const std::string session = server.accounts()->NewSession(bob);
-    const httplib::Params form { { "email", "bob@example.com" }, { "password", "secret2" }, { "Token", session } };
+    const httplib::Params form { { "email", "bob@example.com" }, { "password", "secret2" },
+                                 { "session", TAccountService::TokenHash(session) } };
     const auto design = c.Post("/design/v1/user/signin", form);
     const auto handoff = c.Post("/vexo/api/user/signin", httplib::Headers { { "X-WIREFOLD-APP", "test" } }, form);
     ASSERT_TRUE(design && handoff);
