@@ -249,13 +249,25 @@ bool HasTable(TStandInStore& s, const char* name)
     return s.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", { std::string(name) }).has_value();
 }
 
-// Ends the user's tokens of the design and hand-off services, which keep tokens of their
-// own (when they are served).
+// The design and hand-off services keep tokens of their own (when they are served).
+constexpr const char* KServiceTokenTables[] = { "design_tokens", "vexo_tokens" };
+
+// Ends the user's tokens of the design and hand-off services.
 void EndServiceTokensOf(TStandInStore& s, std::int64_t userId)
 {
-    for (const char* table : { "design_tokens", "vexo_tokens" })
+    for (const char* table : KServiceTokenTables)
         if (HasTable(s, table))
             s.Exec(std::string("DELETE FROM ") + table + " WHERE user_id = ?", { userId });
+}
+
+// Ends the design and hand-off tokens taken with one session: the user's other sessions
+// keep theirs, and so do tokens that named no session (taken before tokens were tied to
+// one, or by a client that names none), which end with their time.
+void EndServiceTokensOfSession(TStandInStore& s, const std::string& sessionHash)
+{
+    for (const char* table : KServiceTokenTables)
+        if (HasTable(s, table))
+            s.Exec(std::string("DELETE FROM ") + table + " WHERE session = ?", { sessionHash });
 }
 
 // The handler of a path that needs a signed-in user: the user is read, then `work`
@@ -378,6 +390,25 @@ void TAccountService::EndSessionsOf(TStandInStore& s, std::int64_t userId)
 {
     s.Exec("DELETE FROM sessions WHERE user_id = ?", { userId });
     EndServiceTokensOf(s, userId);
+}
+
+void TAccountService::AddTakingSessionColumn(TStandInStore& s, const char* table)
+{
+    bool tied = false;
+    for (const TSqlRow& column : s.Query(std::string("PRAGMA table_info(") + table + ")"))
+        tied = tied || TStandInStore::Text(column[1]) == "session";
+    if (!tied)
+        s.Exec(std::string("ALTER TABLE ") + table + " ADD COLUMN session TEXT");
+    s.Exec(std::string("CREATE INDEX IF NOT EXISTS ") + table + "_session ON " + table + " (session)");
+}
+
+TSqlValue TAccountService::TakingSession(TStandInStore& s, const std::string& sessionHash, std::int64_t userId)
+{
+    if (userId == 0 || sessionHash.empty()
+        || !s.QueryOne("SELECT 1 FROM sessions WHERE token_hash = ? AND user_id = ? AND created > ?",
+                       { sessionHash, userId, SessionCutoff(s) }))
+        return nullptr;
+    return sessionHash;
 }
 
 void TAccountService::Sweep(TStandInStore& s)
@@ -586,11 +617,12 @@ void TAccountService::Register(StandInServer& server)
         return StandInServer::envelope(UserPayload(s, u, std::string()));
     }), true, true });
 
-    // Sign-out: the session of this token ends (the user's other sessions go on), and with
-    // it the design and hand-off tokens, which the editor took with the same password.
-    server.addRoute("POST", "/user/logout", { withUser([](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
-        s.Exec("DELETE FROM sessions WHERE token_hash = ?", { Sha256Hex(Param(r, "Token")) });
-        EndServiceTokensOf(s, u.id);
+    // Sign-out: the session of this token ends, and with it the design and hand-off tokens
+    // the editor took under it; the user's other sessions and their tokens go on.
+    server.addRoute("POST", "/user/logout", { withUser([](const StandInRequest& r, TStandInStore& s, const TUserRow&) {
+        const std::string session = Sha256Hex(Param(r, "Token"));
+        s.Exec("DELETE FROM sessions WHERE token_hash = ?", { session });
+        EndServiceTokensOfSession(s, session);
         return StandInServer::envelope(nullptr);
     }) });
 

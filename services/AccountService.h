@@ -87,6 +87,15 @@ public:
     // Ends every session and every design and hand-off token of the user; call inside a
     // transaction.
     static void EndSessionsOf(TStandInStore& s, std::int64_t userId);
+    // The design and hand-off services keep tokens of their own, each taken by a signed-in
+    // editor: the table gets a "session" column (the hash of the session that took the
+    // token, null when none was named) in databases written before it had one.
+    static void AddTakingSessionColumn(TStandInStore& s, const char* table);
+    // The session a token is taken with, named by the hash of its token (TokenHash: the
+    // session's token itself stays with the account service): that hash when it is a live
+    // session of userId, else null (the token then lasts until its time, a new password or
+    // the account's removal). Call inside a transaction.
+    static TSqlValue TakingSession(TStandInStore& s, const std::string& sessionHash, std::int64_t userId);
     std::string NewSession(std::int64_t userId);
     // Deletes the sessions, design and hand-off tokens and verification codes whose time
     // has passed. Sweep does it at most every KSweepSeconds (call it inside a transaction

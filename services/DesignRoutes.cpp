@@ -353,7 +353,8 @@ void CreateTables(TStandInStore& s)
 {
     s.Transaction([&] {
         s.Exec("CREATE TABLE IF NOT EXISTS design_tokens (token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
-               " created INTEGER NOT NULL)");
+               " created INTEGER NOT NULL, session TEXT)");
+        TAccountService::AddTakingSessionColumn(s, "design_tokens");
         s.Exec("CREATE TABLE IF NOT EXISTS design_libs (id TEXT PRIMARY KEY, owner INTEGER NOT NULL, name TEXT NOT NULL,"
                " update_at TEXT NOT NULL, notified INTEGER NOT NULL DEFAULT 0)");
         s.Exec("CREATE TABLE IF NOT EXISTS design_sections (id TEXT PRIMARY KEY, lib_id TEXT NOT NULL, kind TEXT NOT NULL,"
@@ -506,8 +507,10 @@ void Register(StandInServer& server, TAccountService& accounts)
                                                                                     : "Incorrect account or password.");
         return personalcloud::Guarded(*db, [&]() -> StandInReply {
             const std::string token = NewId() + NewId();
-            db->Exec("INSERT INTO design_tokens (token_hash, user_id, created) VALUES (?, ?, ?)",
-                     { TAccountService::TokenHash(token), user, service->Now() });
+            // Tied to the editor's session when it names one (by its hash): it ends with it.
+            db->Exec("INSERT INTO design_tokens (token_hash, user_id, created, session) VALUES (?, ?, ?, ?)",
+                     { TAccountService::TokenHash(token), user, service->Now(),
+                       TAccountService::TakingSession(*db, personalcloud::Param(r, "session"), user) });
             if (TStandInStore::Int((*db->QueryOne("SELECT COUNT(*) FROM design_libs WHERE owner = ?", { user }))[0]) == 0)
                 SeedLibrary(*db, *service, sv, user);
             return StandInServer::envelope({ { "token", token } });

@@ -43,7 +43,8 @@ void CreateTables(TStandInStore& s)
 {
     s.Transaction([&] {
         s.Exec("CREATE TABLE IF NOT EXISTS vexo_tokens (token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL,"
-               " add_time INTEGER NOT NULL)");
+               " add_time INTEGER NOT NULL, session TEXT)");
+        TAccountService::AddTakingSessionColumn(s, "vexo_tokens");
         s.Exec("CREATE TABLE IF NOT EXISTS vexo_teams (id TEXT PRIMARY KEY, name TEXT NOT NULL, add_time INTEGER NOT NULL)");
         s.Exec("CREATE TABLE IF NOT EXISTS vexo_members (team_id TEXT NOT NULL, user_id INTEGER NOT NULL,"
                " PRIMARY KEY (team_id, user_id))");
@@ -270,8 +271,10 @@ void Register(StandInServer& server, TAccountService& accounts)
             if (!user)
                 throw THandOffRefusal { KCodeRefused, "Incorrect account or password." };
             const std::string token = personalcloud::NewId() + personalcloud::NewId();
-            db->Exec("INSERT INTO vexo_tokens (token_hash, user_id, add_time) VALUES (?, ?, ?)",
-                     { TAccountService::TokenHash(token), user, service->Now() * 1000 });
+            // Tied to the editor's session when it names one (by its hash): it ends with it.
+            db->Exec("INSERT INTO vexo_tokens (token_hash, user_id, add_time, session) VALUES (?, ?, ?, ?)",
+                     { TAccountService::TokenHash(token), user, service->Now() * 1000,
+                       TAccountService::TakingSession(*db, personalcloud::Param(r, "session"), user) });
             auto first = db->QueryOne("SELECT team_id FROM vexo_members WHERE user_id = ? ORDER BY rowid LIMIT 1", { user });
             return { { "token", token },
                      { "user", { { "id", user }, { "email", email },

@@ -451,7 +451,7 @@ Json Upload(TStandInStore& s, const StandInServer& server, std::int64_t owner, c
 
 // An archive of the index text and the files of the components, each picture once,
 // written outside the store's lock as a temporary file of the library; returns its name.
-std::string KeepComponentsArchive(const StandInServer& server, const TLibRow& lib, const std::string& kind,
+std::string KeepComponentsArchive(const StandInServer& server, std::int64_t account, const TLibRow& lib, const std::string& kind,
                                   const std::string& index, bool withThumb, const std::vector<TComponentRow>& components)
 {
     const QString folder = LibFolder(server, lib.id);
@@ -463,13 +463,14 @@ std::string KeepComponentsArchive(const StandInServer& server, const TLibRow& li
     for (const TComponentRow& c : components)
         if (!c.deleted)
             AddComponentFiles(folder, c.id, pictures, entries);
-    return personalcloud::KeepTemporaryArchive(server, lib.id, kind, entries, KFileFamily);
+    return personalcloud::KeepTemporaryArchive(server, account, lib.id, kind, entries, KFileFamily);
 }
 
 // The whole library as a zip, its index naming it by its cloud ID.
-std::string DownloadArchive(const StandInServer& server, const TLibRow& lib, const std::vector<TComponentRow>& components)
+std::string DownloadArchive(const StandInServer& server, std::int64_t account, const TLibRow& lib,
+                            const std::vector<TComponentRow>& components)
 {
-    return KeepComponentsArchive(server, lib, "lib", IndexText(lib.id, lib, lib.version, components), true, components);
+    return KeepComponentsArchive(server, account, lib, "lib", IndexText(lib.id, lib, lib.version, components), true, components);
 }
 
 // ---- requests ----
@@ -553,12 +554,16 @@ StandInReply SyncReply(TStandInStore& store, const StandInServer& server, const 
     return personalcloud::Refusing([&] {
         return personalcloud::WithFreshRows([&] {
             TSyncAnswer answer;
-            store.Transaction([&] { answer = Sync(store, server, personalcloud::CallerOf(store, r), r); });
+            std::int64_t caller = 0;
+            store.Transaction([&] {
+                caller = personalcloud::CallerOf(store, r);
+                answer = Sync(store, server, caller, r);
+            });
             std::string patchPath;
             if (!answer.missing.empty()) {
                 const std::string index = IndexText(answer.rootId, answer.lib, answer.lib.version, answer.missing);
                 patchPath = personalcloud::FileUrl(
-                    server, KeepComponentsArchive(server, answer.lib, "patch", index, false, answer.missing), KFileFamily);
+                    server, KeepComponentsArchive(server, caller, answer.lib, "patch", index, false, answer.missing), KFileFamily);
             }
             answer.reply["patchPath"] = patchPath;
             return personalcloud::TopLevel(answer.reply);
@@ -825,12 +830,14 @@ void Register(StandInServer& server, TAccountService& accounts)
             return personalcloud::WithFreshRows([&] {
                 TLibRow lib;
                 std::vector<TComponentRow> components;
+                std::int64_t caller = 0;
                 store.Transaction([&] {
-                    lib = RequireLib(store, personalcloud::CallerOf(store, r), Param(r, "id"), TAccess::Reader);
+                    caller = personalcloud::CallerOf(store, r);
+                    lib = RequireLib(store, caller, Param(r, "id"), TAccess::Reader);
                     components = ServerComponents(store, lib.id);
                 });
                 return personalcloud::TopLevel(
-                    { { "URL", personalcloud::FileUrl(sv, DownloadArchive(sv, lib, components), KFileFamily) } });
+                    { { "URL", personalcloud::FileUrl(sv, DownloadArchive(sv, caller, lib, components), KFileFamily) } });
             });
         });
     } });

@@ -355,31 +355,35 @@ std::string KeepFile(const StandInServer& server, const std::string& prefix, con
 
 namespace {
 
-// The name prefix of a new temporary file of ownerId; the family's old ones go first.
-std::string TemporaryPrefix(const StandInServer& server, const std::string& ownerId, const std::string& kind,
-                            const char* family)
+// The name prefix of a new temporary file of ownerId for the account:
+// "<ownerId>~<kind>-a<account>". The family's files past their age go first, then the
+// oldest beyond the family's bytes and the account's count and bytes that had their time
+// to be fetched; when the account or the family is still at its bound, the request is
+// answered busy rather than a fresh file of anyone's going.
+std::string TemporaryPrefix(const StandInServer& server, std::int64_t account, const std::string& ownerId,
+                            const std::string& kind, const char* family)
 {
     const QString folder = FilesFolder(server, family);
-    standinquota::Expire(folder, KTemporaryAgeSecs, std::numeric_limits<int>::max(), server.quotas().maxTemporaryBytes,
-                         { QStringLiteral("*~*") });
-    // The newest few of the owner's of this kind stay: a client fetches its file at once.
-    standinquota::Expire(folder, KTemporaryAgeSecs, server.quotas().maxTemporariesPerOwner - 1, std::numeric_limits<qint64>::max(),
-                         { QString::fromStdString(ownerId + "~" + kind + "-*") });
-    return ownerId + "~" + kind;
+    const TStandInQuotas& quotas = server.quotas();
+    const standinquota::TKeptFiles all = standinquota::Expire(folder, KTemporaryAgeSecs, std::numeric_limits<int>::max(),
+                                                              quotas.maxTemporaryBytes, { QStringLiteral("*~*") },
+                                                              quotas.temporaryFetchSecs);
+    const std::string prefix = ownerId + "~" + kind + "-a" + std::to_string(account);
+    const standinquota::TKeptFiles mine =
+        standinquota::Expire(folder, KTemporaryAgeSecs, quotas.maxTemporariesPerAccount - 1, quotas.maxTemporaryBytesPerAccount,
+                             { QString::fromStdString("*~*-a" + std::to_string(account) + "-*") }, quotas.temporaryFetchSecs);
+    if (mine.files >= quotas.maxTemporariesPerAccount || mine.bytes >= quotas.maxTemporaryBytesPerAccount
+        || all.bytes >= quotas.maxTemporaryBytes)
+        throw EStandInBusy("temporary files of account " + std::to_string(account) + " or of " + family + " at their bound");
+    return prefix;
 }
 
 } // namespace
 
-std::string KeepTemporaryFile(const StandInServer& server, const std::string& ownerId, const std::string& kind,
-                              const QByteArray& bytes, const char* family)
+std::string KeepTemporaryArchive(const StandInServer& server, std::int64_t account, const std::string& ownerId,
+                                 const std::string& kind, const std::vector<TZipFileEntry>& entries, const char* family)
 {
-    return KeepFile(server, TemporaryPrefix(server, ownerId, kind, family), bytes, family);
-}
-
-std::string KeepTemporaryArchive(const StandInServer& server, const std::string& ownerId, const std::string& kind,
-                                 const std::vector<TZipFileEntry>& entries, const char* family)
-{
-    const std::string name = TemporaryPrefix(server, ownerId, kind, family) + "-" + RandomName() + ".zip";
+    const std::string name = TemporaryPrefix(server, account, ownerId, kind, family) + "-" + RandomName() + ".zip";
     try {
         WriteZipArchiveFile(FilePath(server, name, family), entries);
     } catch (const EZipRawError& e) {
@@ -442,10 +446,7 @@ std::string RevisionArchiveName(TStandInStore& s, const std::string& projectId, 
     return TStandInStore::Text((*row)[0]);
 }
 
-QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev)
-{
-    return ReadKeptFile(server, RevisionArchiveName(s, projectId, rev));
-}
+
 
 std::map<std::string, std::string> RevisionEntries(TStandInStore& s, const std::string& projectId, std::int64_t rev)
 {
@@ -459,13 +460,21 @@ std::map<std::string, std::string> RevisionEntries(TStandInStore& s, const std::
 
 namespace {
 
-// The entries of the latest revision: those whose span is still open.
-TIndex LatestEntries(TStandInStore& s, const std::string& projectId)
+// Of the entries named (in either list), those the latest revision holds: their spans are
+// still open. One look-up by the key per name, however many entries the project holds.
+TIndex LatestEntriesNamed(TStandInStore& s, const std::string& projectId, const TIndex& pushed,
+                          const std::set<std::string>& removed)
 {
     TIndex out;
-    for (const auto& row : s.Query("SELECT name, md5 FROM cloud_entry_spans WHERE project_id = ? AND until IS NULL",
-                                   { projectId }))
-        out[TStandInStore::Text(row[0])] = TStandInStore::Text(row[1]);
+    const auto look = [&](const std::string& name) {
+        if (const auto row = s.QueryOne("SELECT md5 FROM cloud_entry_spans WHERE project_id = ? AND name = ? AND until IS NULL",
+                                        { projectId, name }))
+            out[name] = TStandInStore::Text((*row)[0]);
+    };
+    for (const auto& entry : pushed)
+        look(entry.first);
+    for (const std::string& name : removed)
+        look(name);
     return out;
 }
 
@@ -633,7 +642,7 @@ TIndex LatestOf(const std::vector<TSpan>& spans)
 
 StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
 {
-    // The rows are read in one transaction; the comparison runs after it.
+    // The rows are read in one transaction; the client's index is read and compared after it.
     return Refusing([&] {
         TIndex client;
         std::optional<TCloudProjectRow> project;
@@ -642,7 +651,6 @@ StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
         std::int64_t pageCount = 0, latestTime = 0;
         s.Transaction([&] {
             const std::int64_t owner = CallerOf(s, r);
-            client = ParseClientIndex(Param(r, "index"));
             const std::int64_t clientNow = ClientTimeMs(Param(r, "currentTime"), "currentTime");
             const std::int64_t clientSaved = ClientTimeMs(Param(r, "updateTime"), "updateTime");
             const std::int64_t savedAt = clientSaved + (NowMs() - clientNow);
@@ -656,6 +664,7 @@ StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
             pageCount = LatestPageCount(s, *project);
             latestTime = LatestTimeSecs(s, *project);
         });
+        client = ParseClientIndex(Param(r, "index"));
         Json fields;
         if (!project) {
             fields["push"] = Diff({}, client, {});
@@ -681,22 +690,23 @@ StandInReply PreSync(const StandInRequest& r, TStandInStore& s)
 
 StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& server)
 {
-    // The rows are read and written in two short transactions; merging, digesting and
-    // keeping the archive run between them, outside the store's lock, so that one large
-    // push holds up no one else.
+    // The rows are read and written in short transactions; digesting, merging and keeping
+    // the archive run between them, outside the store's lock, so that one large push holds
+    // up no one else. Only the patch's entries are digested, and only their rows (and those
+    // of the entries it removes) are read and written: the merged archive's other entries
+    // are the latest revision's, whose spans stay open. What a push does under the lock
+    // grows with what it changes, never with the project's entries.
     return Refusing([&] {
         const std::string localId = Param(r, "id");
         std::int64_t owner = 0;
         std::optional<TCloudProjectRow> project;
         std::string baseArchive;
-        TIndex latest;
         s.Transaction([&] {
             owner = CallerOf(s, r);
             project = ProjectByLocalId(s, owner, localId);
             if (!project)
                 return;
             baseArchive = RevisionArchiveName(s, project->id, project->latestRev);
-            latest = LatestEntries(s, project->id);
         });
         if (localId.empty())
             throw TCloudRefusal { KCodeRefused, "The project ID is missing." };
@@ -722,6 +732,25 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             p.owner = owner;
             p.localId = localId;
         }
+        // What the push changes: its entries (the first of a name, as the merge takes it), and
+        // the entries it removes that it does not hold.
+        TIndex pushed;
+        try {
+            for (const TZipEntryDigest& e :
+                 ZipEntryDigests(patchBytes, { QString::fromLatin1(KThumbnailFolder) }, standinbounds::KMaxArchiveEntries))
+                pushed.emplace(e.Name.toStdString(), e.MD5.toStdString());
+        } catch (const EZipRawError& e) {
+            throw TCloudRefusal { KCodeRefused, "The patch is not a readable archive: " + e.Message().toStdString() };
+        }
+        const QSet<QString> removedNames = NameSet(DiffNames(diff, "removed"));
+        std::set<std::string> removed;
+        for (const QString& name : removedNames)
+            if (!pushed.count(name.toStdString()))
+                removed.insert(name.toStdString());
+        // The latest revision's digests of just those entries.
+        TIndex latest;
+        if (project)
+            s.Transaction([&] { latest = LatestEntriesNamed(s, p.id, pushed, removed); });
         // The merged archive is written straight to the revision's file and read from there:
         // neither it nor the one it is merged into is held in memory.
         const std::int64_t rev = p.latestRev + 1;
@@ -735,15 +764,24 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                     QFile::remove(path);
             }
         } written { FilePath(server, archive) };
+        // Nothing changed: no revision, and no copy of every entry's row; a new title is kept.
+        if (project && p.latestRev > 0
+            && std::none_of(removed.begin(), removed.end(), [&](const std::string& name) { return latest.count(name) > 0; })
+            && std::all_of(pushed.begin(), pushed.end(), [&](const auto& e) {
+                   const auto it = latest.find(e.first);
+                   return it != latest.end() && it->second == e.second;
+               })) {
+            if (const std::string title = Param(r, "title"); title != p.title)
+                s.Transaction([&] { s.Exec("UPDATE cloud_projects SET title = ? WHERE id = ?", { title, p.id }); });
+            return TopLevel({ { "ID", p.id } });
+        }
         std::optional<standinwork::TMappedFile> merged;
-        std::vector<TZipEntryDigest> entries;
         try {
             std::optional<standinwork::TMappedFile> base;
             if (!baseArchive.empty())
                 base.emplace(FilePath(server, baseArchive));
-            MergeZipRawToFile(base ? base->Bytes() : QByteArray(), patchBytes, NameSet(DiffNames(diff, "removed")), written.path);
+            MergeZipRawToFile(base ? base->Bytes() : QByteArray(), patchBytes, removedNames, written.path);
             merged.emplace(written.path);
-            entries = ZipEntryDigests(merged->Bytes(), { QString::fromLatin1(KThumbnailFolder) }, standinbounds::KMaxArchiveEntries);
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The patch is not a readable archive: " + e.Message().toStdString() };
         }
@@ -751,16 +789,7 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             throw TCloudRefusal { KCodeRefused, "The project would be larger than the "
                                                     + std::to_string(server.quotas().maxProjectBytes >> 20)
                                                     + " MiB a cloud project may take." };
-        // Nothing changed: no revision, and no copy of every entry's row; a new title is kept.
-        if (project && p.latestRev > 0 && entries.size() == latest.size()
-            && std::all_of(entries.begin(), entries.end(), [&](const TZipEntryDigest& e) {
-                   const auto it = latest.find(e.Name.toStdString());
-                   return it != latest.end() && it->second == e.MD5.toStdString();
-               })) {
-            if (const std::string title = Param(r, "title"); title != p.title)
-                s.Transaction([&] { s.Exec("UPDATE cloud_projects SET title = ? WHERE id = ?", { title, p.id }); });
-            return TopLevel({ { "ID", p.id } });
-        }
+        standinbounds::CheckArchive(merged->Bytes(), "project", std::numeric_limits<qint64>::max());
         const TArchiveFacts facts = ReadFacts(merged->Bytes());
         const qint64 archiveBytes = merged->Size();
         merged.reset();
@@ -805,9 +834,6 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                        { p.id, rev, NowMs(), Param(r, "message"), archive, facts.pageCount });
                 // Only what changed from the latest revision (whose rows are as read: the
                 // check above saw no push in between) ends a span or begins one.
-                TIndex pushed;
-                for (const TZipEntryDigest& e : entries)
-                    pushed[e.Name.toStdString()] = e.MD5.toStdString();
                 for (const auto& [name, md5] : latest)
                     if (const auto it = pushed.find(name); it == pushed.end() || it->second != md5)
                         s.Exec("UPDATE cloud_entry_spans SET until = ? WHERE project_id = ? AND name = ? AND until IS NULL",
@@ -830,27 +856,30 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
 
 StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& server)
 {
-    // The rows are read under the store's lock; the archive is read and cut outside it.
+    // The rows are read under the store's lock; the patch is written outside it, entry by
+    // entry from the kept archive, which is never read whole.
     return Refusing([&] {
-        std::optional<TCloudProjectRow> project;
-        std::string archive;
-        s.Transaction([&] {
-            project = ProjectByLocalId(s, CallerOf(s, r), Param(r, "id"));
-            if (!project)
-                throw TCloudRefusal { KCodeRefused, "The cloud project does not exist." };
-            archive = RevisionArchiveName(s, project->id, project->latestRev);
+        return WithFreshRows([&] {
+            std::optional<TCloudProjectRow> project;
+            std::int64_t caller = 0;
+            std::string archive;
+            s.Transaction([&] {
+                caller = CallerOf(s, r);
+                project = ProjectByLocalId(s, caller, Param(r, "id"));
+                if (!project)
+                    throw TCloudRefusal { KCodeRefused, "The cloud project does not exist." };
+                archive = RevisionArchiveName(s, project->id, project->latestRev);
+            });
+            const Json diff = ParseDiff(Param(r, "diff"));
+            QSet<QString> names = NameSet(DiffNames(diff, "added"));
+            names.unite(NameSet(DiffNames(diff, "updated")));
+            std::vector<TZipFileEntry> entries;
+            if (!archive.empty())
+                for (const QString& name : names)
+                    entries.push_back({ name, FilePath(server, archive), {}, true });
+            const std::string name = KeepTemporaryArchive(server, caller, project->id, "pull", entries);
+            return TopLevel({ { "ID", project->id }, { "URL", FileUrl(server, name) } });
         });
-        const Json diff = ParseDiff(Param(r, "diff"));
-        QSet<QString> names = NameSet(DiffNames(diff, "added"));
-        names.unite(NameSet(DiffNames(diff, "updated")));
-        QByteArray patch;
-        try {
-            patch = SelectZipEntriesRaw(ReadKeptFile(server, archive), names);
-        } catch (const EZipRawError& e) {
-            throw TCloudRefusal { KCodeRefused, "The cloud archive is not readable: " + e.Message().toStdString() };
-        }
-        const std::string name = KeepTemporaryFile(server, project->id, "pull", patch);
-        return TopLevel({ { "ID", project->id }, { "URL", FileUrl(server, name) } });
     });
 }
 

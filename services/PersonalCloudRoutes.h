@@ -70,20 +70,21 @@ std::string KeptFileName(const std::string& prefix);
 std::string KeepFile(const StandInServer& server, const std::string& prefix, const QByteArray& bytes,
                      const char* family = KFolder);
 QByteArray ReadKeptFile(const StandInServer& server, const std::string& name, const char* family = KFolder);
-// Keeps bytes that are fetched once (a pulled patch, a download archive) of the project or
-// library ownerId, named "<ownerId>~<kind>-...": such files of the family older than
-// KTemporaryAgeSecs go whenever another is kept, and so do the oldest of the owner's kind
-// beyond a few and of the family beyond a size; all of an owner's go with it.
+// Writes an archive of the entries as a new temporary file (a pulled patch, a download
+// archive) of the project or library ownerId for the signed-in account, named
+// "<ownerId>~<kind>-a<account>-...", each file entry read as it is written (see
+// WriteZipArchiveFile): no transaction may be open, and nothing of it is held in memory
+// whole. Returns its name. Such files of the family older than KTemporaryAgeSecs go
+// whenever another is kept, and so do the oldest of the account's beyond a few and of the
+// family beyond a size, once their client had its time to fetch them (the quotas'
+// temporaryFetchSecs); till then a request that would need one to go raises
+// EStandInBusy. All of an owner's go with it. Raises TArchiveSourceGone when a file it
+// names went away while it was written.
 constexpr std::int64_t KTemporaryAgeSecs = 3600;
-std::string KeepTemporaryFile(const StandInServer& server, const std::string& ownerId, const std::string& kind,
-                              const QByteArray& bytes, const char* family = KFolder);
-// Writes an archive of the entries as a new temporary file of ownerId, like
-// KeepTemporaryFile, each file entry read as it is written (see WriteZipArchiveFile): no
-// transaction may be open, and nothing of it is held in memory whole. Returns its name.
-// Raises TArchiveSourceGone when a file it names went away while it was written.
 struct TArchiveSourceGone {};
-std::string KeepTemporaryArchive(const StandInServer& server, const std::string& ownerId, const std::string& kind,
-                                 const std::vector<TZipFileEntry>& entries, const char* family = KFolder);
+std::string KeepTemporaryArchive(const StandInServer& server, std::int64_t account, const std::string& ownerId,
+                                 const std::string& kind, const std::vector<TZipFileEntry>& entries,
+                                 const char* family = KFolder);
 // Runs work, which reads its rows in a short transaction and then writes an archive from
 // the files they name outside it, again when a file went away in between: the change
 // that removed it changed the rows too, and the next run reads them afresh. When others
@@ -114,8 +115,6 @@ std::string RevisionArchiveName(TStandInStore& s, const std::string& projectId, 
 // 128 bits from the system's secure generator as 32 lower-case hexadecimal characters: the
 // part of a kept file's name that no one guesses (its address is all a download needs).
 std::string RandomName();
-// The archive of a revision (empty bytes for revision 0, the empty project).
-QByteArray RevisionArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId, std::int64_t rev);
 // Entry name -> MD5 of a revision.
 std::map<std::string, std::string> RevisionEntries(TStandInStore& s, const std::string& projectId, std::int64_t rev);
 

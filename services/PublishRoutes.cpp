@@ -56,13 +56,16 @@ std::string ShareURL(const StandInServer& server, const std::string& key)
     return server.baseUrl().toStdString() + "/demo/" + key;
 }
 
-// The titles of the pages (not folders) of a project archive, in their tree's order.
-std::vector<std::string> PageTitles(const QByteArray& archive)
+// The titles of the pages (not folders) of a kept project archive, in their tree's order:
+// only its index is read from the file.
+std::vector<std::string> PageTitles(const QString& archive)
 {
     std::vector<std::string> titles;
+    if (archive.isEmpty())
+        return titles;
     QByteArray main;
     try {
-        main = ZipEntryBytes(archive, QStringLiteral("Main.wfk"));
+        main = ZipFileEntryBytes(archive, QStringLiteral("Main.wfk"));
     } catch (const EZipRawError& e) {
         std::fprintf(stderr, "wirefold-services: demo page without titles: %s\n", e.Message().toStdString().c_str());
         return titles;
@@ -343,9 +346,14 @@ void Register(StandInServer& server, TAccountService& accounts)
                 return answer(PasswordForm(true), 403);
             }
         }
-        QByteArray archive;
+        // Only the kept file's name is read under the store's lock; its index after it.
+        QString archive;
         db->Transaction([&] {
-            archive = team ? teamsync::LatestTeamArchive(*db, sv, id) : RevisionArchive(*db, sv, id, rev);
+            if (team) {
+                archive = teamsync::LatestTeamArchivePath(*db, sv, id);
+            } else if (const std::string name = RevisionArchiveName(*db, id, rev); !name.empty()) {
+                archive = FilePath(sv, name);
+            }
         });
         std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlText(title)
             + "</title></head><body><h1>" + HtmlText(title) + "</h1><ul>";

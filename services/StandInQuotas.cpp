@@ -39,7 +39,8 @@ qint64 FileBytes(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? qint64(info.st_size) : 0;
 }
 
-void Expire(const QString& folder, std::int64_t ageSecs, int maxFiles, qint64 maxBytes, const QStringList& names)
+TKeptFiles Expire(const QString& folder, std::int64_t ageSecs, int maxFiles, qint64 maxBytes, const QStringList& names,
+                  std::int64_t keepSecs)
 {
     // Read with one stat a file: the folders of revisions hold thousands, and this runs
     // whenever a temporary file is kept.
@@ -70,15 +71,21 @@ void Expire(const QString& folder, std::int64_t ageSecs, int maxFiles, qint64 ma
     }
     // Newest first: what stays is the newest within the bounds.
     std::sort(kept.begin(), kept.end(), [](const TKept& a, const TKept& b) { return a.modified > b.modified; });
-    const std::int64_t oldest = (std::int64_t(std::time(nullptr)) - ageSecs) * 1000000000;
-    int files = 0;
-    qint64 bytes = 0;
+    const std::int64_t now = std::int64_t(std::time(nullptr));
+    const std::int64_t oldest = (now - ageSecs) * 1000000000;
+    const std::int64_t fresh = (now - keepSecs) * 1000000000;
+    TKeptFiles left;
     for (const TKept& f : kept) {
-        ++files;
-        bytes += f.size;
-        if (f.modified < oldest || files > maxFiles || bytes > maxBytes)
+        const bool beyond = left.files + 1 > maxFiles || left.bytes + f.size > maxBytes;
+        const bool young = keepSecs > 0 && f.modified > fresh;
+        if (f.modified < oldest || (beyond && !young)) {
             ::unlink(f.path.c_str());
+            continue;
+        }
+        ++left.files;
+        left.bytes += f.size;
     }
+    return left;
 }
 
 namespace {

@@ -43,10 +43,15 @@ struct TStandInQuotas {
     std::int64_t transferAgeSecs = 24 * 3600;
     int maxTransferFiles = 10000;
     qint64 maxTransferBytes = qint64(2) << 30;
-    // Temporary files (pulled patches, download archives): of one owner and kind kept at
-    // once, and the bytes of a family together; the oldest go first.
-    int maxTemporariesPerOwner = 8;
+    // Temporary files (pulled patches, download archives) of a family: of one account kept
+    // at once and their bytes, and the bytes of all together; the oldest go first, but none
+    // before its client had temporaryFetchSecs to fetch it: a request that would need one to
+    // go is answered "busy, try again" instead. An editor that syncs its libraries at start
+    // asks for one archive of each at once.
+    int maxTemporariesPerAccount = 64;
+    qint64 maxTemporaryBytesPerAccount = qint64(1) << 30;
     qint64 maxTemporaryBytes = qint64(2) << 30;
+    std::int64_t temporaryFetchSecs = 600;
     // Publishing icons one account keeps; the oldest go first.
     int maxIconsPerAccount = 20;
     // Accounts that registration makes, and how many it makes within a minute for the
@@ -75,9 +80,14 @@ std::vector<std::int64_t> RevisionsBeyond(const TStandInQuotas& quotas,
 qint64 FileBytes(const QString& path);
 
 // Removes the files of a folder that are older than ageSecs, and then the oldest while more
-// than maxFiles or maxBytes remain. Only names that match `names` (wildcards) are looked at.
-void Expire(const QString& folder, std::int64_t ageSecs, int maxFiles, qint64 maxBytes,
-            const QStringList& names = {});
+// than maxFiles or maxBytes remain, but none younger than keepSecs. Only names that match
+// `names` (wildcards) are looked at. Returns the count and bytes of those left.
+struct TKeptFiles {
+    int files = 0;
+    qint64 bytes = 0;
+};
+TKeptFiles Expire(const QString& folder, std::int64_t ageSecs, int maxFiles, qint64 maxBytes,
+                  const QStringList& names = {}, std::int64_t keepSecs = 0);
 
 // Removes the kept files of the data folder that no record names and that are older than
 // the sweep's margin (revision archives and indexes, template, hand-off and design files,

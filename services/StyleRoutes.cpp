@@ -254,8 +254,8 @@ void AddStyleRows(TStandInStore& s, const std::string& lib, const std::vector<TS
 // An archive of the library file listing the styles, followed by each style's thumbnail
 // and style file (the transfer layout), written once, from the kept files, outside the
 // store's lock, as a temporary file of the library; returns its name.
-std::string KeepStylesArchive(const StandInServer& server, const TLibraryRow& lib, const std::vector<TStyleRow>& styles,
-                              const std::string& kind)
+std::string KeepStylesArchive(const StandInServer& server, std::int64_t account, const TLibraryRow& lib,
+                              const std::vector<TStyleRow>& styles, const std::string& kind)
 {
     TLibraryFile file;
     file.rootId = lib.rootId;
@@ -273,7 +273,7 @@ std::string KeepStylesArchive(const StandInServer& server, const TLibraryRow& li
         const QString xml = personalcloud::FilePath(server, StyleFileName(lib.id, st.id, ".xml"), KStyleFiles);
         entries.push_back({ QString::fromStdString(st.id + ".xml"), QFileInfo::exists(xml) ? xml : QString(), {} });
     }
-    return personalcloud::KeepTemporaryArchive(server, lib.id, kind, entries, KStyleArchives);
+    return personalcloud::KeepTemporaryArchive(server, account, lib.id, kind, entries, KStyleArchives);
 }
 
 void Bump(TStandInStore& s, TLibraryRow& lib)
@@ -417,8 +417,9 @@ Json SyncOnce(const StandInRequest& r, TStandInStore& s, const StandInServer& se
     TLibraryRow lib;
     std::vector<TStyleRow> missing;
     Json payload;
+    std::int64_t caller = 0;
     s.Transaction([&] {
-        const std::int64_t caller = CallerOf(s, r);
+        caller = CallerOf(s, r);
         lib = Accessible(s, caller, Param(r, "id"));
         const TLibraryFile client = ParseLibraryFile(FileOf(r).bytes().toStdString());
         const std::map<std::string, TStyleRow> stored = StoredStyles(s, lib.id);
@@ -465,7 +466,7 @@ Json SyncOnce(const StandInRequest& r, TStandInStore& s, const StandInServer& se
     });
     payload["patchPath"] =
         missing.empty() ? std::string()
-                        : personalcloud::FileUrl(server, KeepStylesArchive(server, lib, missing, "patch"), KStyleArchives);
+                        : personalcloud::FileUrl(server, KeepStylesArchive(server, caller, lib, missing, "patch"), KStyleArchives);
     return payload;
 }
 
@@ -519,13 +520,15 @@ Json Download(const StandInRequest& r, TStandInStore& s, const StandInServer& se
     return personalcloud::WithFreshRows([&]() -> Json {
         TLibraryRow lib;
         std::vector<TStyleRow> live;
+        std::int64_t caller = 0;
         s.Transaction([&] {
-            lib = Accessible(s, CallerOf(s, r), Param(r, "id"));
+            caller = CallerOf(s, r);
+            lib = Accessible(s, caller, Param(r, "id"));
             for (const auto& [id, st] : StoredStyles(s, lib.id))
                 if (!st.deleted)
                     live.push_back(st);
         });
-        const std::string name = KeepStylesArchive(server, lib, live, "lib");
+        const std::string name = KeepStylesArchive(server, caller, lib, live, "lib");
         return { { "URL", personalcloud::FileUrl(server, name, KStyleArchives) }, { "version", lib.version } };
     });
 }

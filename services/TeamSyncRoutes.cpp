@@ -264,10 +264,6 @@ std::string RevisionArchiveName(TStandInStore& s, const std::string& projectId, 
     return TStandInStore::Text((*row)[0]);
 }
 
-QByteArray LatestArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId)
-{
-    return personalcloud::ReadKeptFile(server, RevisionArchiveName(s, projectId, ProjectVersion(s, projectId)), KFolder);
-}
 
 const StandInFile* FileField(const StandInRequest& r, const char* field)
 {
@@ -770,12 +766,13 @@ QSet<QString> EntriesOf(const pugi::xml_node& root, const std::set<std::string>&
 StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& server)
 {
     // The rows are read under the store's lock; the archive is read and cut outside it.
-    return Refusing([&] {
+    return Refusing([&] { return personalcloud::WithFreshRows([&] {
         const std::string id = Param(r, "id");
         TDiff diff;
         std::string archiveName, indexName;
+        std::int64_t caller = 0;
         s.Transaction([&] {
-            CheckTeamCaller(s, r, id);
+            caller = CheckTeamCaller(s, r, id).id;
             RequireBase(s, r, id);
             diff = ReadDiff(r);
             const std::int64_t version = ProjectVersion(s, id);
@@ -788,27 +785,31 @@ StandInReply Pull(const StandInRequest& r, TStandInStore& s, StandInServer& serv
             pages.insert(list->begin(), list->end());
         for (const auto* list : { &diff.master[0].add, &diff.master[0].update })
             masters.insert(list->begin(), list->end());
-        const standinwork::TMappedFile kept(personalcloud::FilePath(server, archiveName, KFolder));
-        const QByteArray archive = kept.Bytes();
+        // Only the index is read; the patch is written entry by entry from the kept archive.
+        const QString kept = personalcloud::FilePath(server, archiveName, KFolder);
         pugi::xml_document doc;
-        QByteArray patch;
+        QSet<QString> names;
         try {
-            LoadIndex(doc, ZipEntryBytes(archive, QString::fromLatin1(KIndexName)));
-            QSet<QString> names = EntriesOf(doc.child("project"), pages, masters);
-            if (!names.isEmpty()) {
-                names.insert(QString::fromLatin1(KIndexName));
-                patch = SelectZipEntriesRaw(archive, names);
-            }
+            LoadIndex(doc, ZipFileEntryBytes(kept, QString::fromLatin1(KIndexName)));
+            names = EntriesOf(doc.child("project"), pages, masters);
         } catch (const EZipRawError& e) {
             throw TCloudRefusal { KCodeRefused, "The team archive is not readable: " + e.Message().toStdString() };
         }
+        std::vector<TZipFileEntry> entries;
+        if (!names.isEmpty()) {
+            names.insert(QString::fromLatin1(KIndexName));
+            for (const QString& name : names)
+                entries.push_back({ name, kept, {}, true });
+        }
         Json payload;
-        payload["patch"] = patch.isEmpty() ? std::string()
-                                           : personalcloud::FileUrl(server, personalcloud::KeepTemporaryFile(server, id, "pull", patch, KFolder),
+        payload["patch"] = entries.empty() ? std::string()
+                                           : personalcloud::FileUrl(server,
+                                                                    personalcloud::KeepTemporaryArchive(server, caller, id, "pull",
+                                                                                                        entries, KFolder),
                                                                     KFolder);
         payload["index"] = personalcloud::FileUrl(server, indexName, KFolder);
         return StandInServer::envelope(payload);
-    });
+    }); });
 }
 
 StandInReply Merge(const StandInRequest& r, TStandInStore& s, StandInServer& server)
@@ -1170,9 +1171,9 @@ void Register(StandInServer& server, TAccountService& accounts)
 
 } // namespace
 
-QByteArray LatestTeamArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId)
+QString LatestTeamArchivePath(TStandInStore& s, const StandInServer& server, const std::string& projectId)
 {
-    return LatestArchive(s, server, projectId);
+    return personalcloud::FilePath(server, RevisionArchiveName(s, projectId, ProjectVersion(s, projectId)), KFolder);
 }
 
 } // namespace teamsync

@@ -36,8 +36,8 @@ TTeamCaller CheckTeamCaller(TStandInStore& s, const StandInRequest& r, const std
 // Guests of a team read, but change nothing: no sync upload, lock or publication.
 void RequireEditor(const TTeamCaller& c);
 
-// The archive of the project's newest revision.
-QByteArray LatestTeamArchive(TStandInStore& s, const StandInServer& server, const std::string& projectId);
+// The kept file of the project's newest revision.
+QString LatestTeamArchivePath(TStandInStore& s, const StandInServer& server, const std::string& projectId);
 
 // Runs work in one transaction; a refusal becomes an envelope with its code and message.
 StandInReply Guarded(TStandInStore& s, const std::function<StandInReply()>& work);

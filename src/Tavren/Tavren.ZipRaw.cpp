@@ -7,9 +7,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
 #include <utility>
 
 namespace {
+
+// An archive file opened with the flags; raises EZipRawError with AWhat and the reason.
+zip_t* OpenZipFile(const QString& AFileName, int AFlags, const char* AWhat)
+{
+    int code = 0;
+    zip_t* zip = zip_open(AFileName.toUtf8().constData(), AFlags, &code);
+    if (!zip) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        const QString text = QString::fromUtf8(zip_error_strerror(&error));
+        zip_error_fini(&error);
+        throw EZipRawError(QLatin1String(AWhat) + AFileName + QStringLiteral(": ") + text);
+    }
+    return zip;
+}
 
 // One archive opened read-only over bytes that the caller keeps alive.
 class TReadZip {
@@ -33,6 +50,9 @@ public:
         }
         zip_error_fini(&error);
     }
+    // An archive read from its file as its entries are wanted, never loaded whole.
+    struct TFromFile {};
+    TReadZip(TFromFile, const QString& AFileName) : FZip(OpenZipFile(AFileName, ZIP_RDONLY, "Can not read ")) { }
     ~TReadZip()
     {
         if (FZip)
@@ -78,16 +98,8 @@ public:
     // An archive written to AFileName when finished: the library writes a temporary file
     // beside it and renames it over the old one, so a failure leaves the old file whole.
     explicit TWriteZip(const QString& AFileName)
+        : FZip(OpenZipFile(AFileName, ZIP_CREATE | ZIP_TRUNCATE, "Can not write "))
     {
-        int code = 0;
-        FZip = zip_open(AFileName.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-        if (!FZip) {
-            zip_error_t error;
-            zip_error_init_with_code(&error, code);
-            const QString text = QString::fromUtf8(zip_error_strerror(&error));
-            zip_error_fini(&error);
-            throw EZipRawError(QStringLiteral("Can not write ") + AFileName + QStringLiteral(": ") + text);
-        }
     }
     ~TWriteZip()
     {
@@ -200,6 +212,18 @@ private:
     zip_t* FZip = nullptr;
 };
 
+// Discards an archive being written whose copies read from inputs that go before it,
+// unless it was finished (Done).
+struct TDiscardOnThrow {
+    TWriteZip& Out;
+    bool Done = false;
+    ~TDiscardOnThrow()
+    {
+        if (!Done)
+            Out.Discard();
+    }
+};
+
 // Reads entry AIndex in pieces, never past the size it declares, handing each to AUse.
 void ReadEntry(const TReadZip& AArchive, zip_int64_t AIndex, const QString& AName, qint64 AMaxBytes,
                const std::function<void(const char* AData, qint64 ASize)>& AUse)
@@ -260,9 +284,10 @@ QByteArray ReadZipSourceBytes(zip_source* ASource)
     return result;
 }
 
-QByteArray ZipEntryBytes(const QByteArray& AArchive, const QString& AName, qint64 AMaxBytes)
+namespace {
+
+QByteArray EntryBytes(const TReadZip& archive, const QString& AName, qint64 AMaxBytes)
 {
-    TReadZip archive(AArchive);
     const zip_int64_t index =
         archive.Get() ? zip_name_locate(archive.Get(), AName.toUtf8().constData(), ZIP_FL_ENC_GUESS) : -1;
     if (index < 0)
@@ -270,6 +295,18 @@ QByteArray ZipEntryBytes(const QByteArray& AArchive, const QString& AName, qint6
     QByteArray out;
     ReadEntry(archive, index, AName, AMaxBytes, [&out](const char* AData, qint64 ASize) { out.append(AData, ASize); });
     return out;
+}
+
+} // namespace
+
+QByteArray ZipEntryBytes(const QByteArray& AArchive, const QString& AName, qint64 AMaxBytes)
+{
+    return EntryBytes(TReadZip(AArchive), AName, AMaxBytes);
+}
+
+QByteArray ZipFileEntryBytes(const QString& AArchiveFile, const QString& AName, qint64 AMaxBytes)
+{
+    return EntryBytes(TReadZip(TReadZip::TFromFile {}, AArchiveFile), AName, AMaxBytes);
 }
 
 std::vector<TZipEntryDigest> ZipEntryDigests(const QByteArray& AArchive, const QSet<QString>& AExcludeFolders,
@@ -306,15 +343,7 @@ auto MergeInto(const QByteArray& ABase, const QByteArray& APatch, const QSet<QSt
     TReadZip patch(APatch);
     TReadZip base(ABase);
     // The output's copies read from both inputs: on a failure it goes before they do.
-    struct TDiscardOnThrow {
-        TWriteZip& Out;
-        bool Done = false;
-        ~TDiscardOnThrow()
-        {
-            if (!Done)
-                Out.Discard();
-        }
-    } guard { AOut };
+    TDiscardOnThrow guard { AOut };
     QHash<QString, zip_int64_t> patchIndex;
     QList<QString> patchOrder;
     for (zip_int64_t i = 0; i < patch.Count(); ++i) {
@@ -404,12 +433,38 @@ QByteArray MakeZipArchive(const QList<QPair<QString, QByteArray>>& AEntries)
 
 void WriteZipArchiveFile(const QString& AFileName, const std::vector<TZipFileEntry>& AEntries)
 {
+    // The archives entries are copied from, each opened once; they outlive the output,
+    // whose copies read from them until it is finished.
+    std::map<QString, std::unique_ptr<TReadZip>> sources;
     TWriteZip out(AFileName);
+    TDiscardOnThrow guard { out };
+    QSet<QString> written;
     for (const TZipFileEntry& entry : AEntries) {
-        if (entry.File.isEmpty())
+        if (written.contains(entry.Name))
+            continue;
+        if (entry.FromArchive) {
+            auto& source = sources[entry.File];
+            if (!source)
+                source = std::make_unique<TReadZip>(TReadZip::TFromFile {}, entry.File);
+            const zip_int64_t index = zip_name_locate(source->Get(), entry.Name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+            if (index < 0)
+                continue;
+            out.CopyRaw(*source, index, entry.Name);
+        } else if (entry.File.isEmpty()) {
             out.AddBytes(entry.Bytes, entry.Name);
-        else
+        } else {
             out.AddFile(entry.File, entry.Name);
+        }
+        written.insert(entry.Name);
+    }
+    guard.Done = true;
+    if (written.isEmpty()) {
+        // As an archive without entries is written elsewhere: no bytes.
+        out.Discard();
+        QFile empty(AFileName);
+        if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw EZipRawError(QStringLiteral("Can not write ") + AFileName);
+        return;
     }
     out.FinishFile();
 }

@@ -58,20 +58,28 @@ QByteArray SelectZipEntriesRaw(const QByteArray& ASource, const QSet<QString>& A
 // copied as stored. An empty ABase gives an archive of that one entry.
 QByteArray ReplaceZipEntry(const QByteArray& ABase, const QString& AName, const QByteArray& AData);
 
+// The same, read from the archive file AArchiveFile: only its directory and that entry
+// are read, never the whole file.
+QByteArray ZipFileEntryBytes(const QString& AArchiveFile, const QString& AName, qint64 AMaxBytes = qint64(64) << 20);
+
 // A new archive of the entries (name, bytes) in order, each deflated.
 QByteArray MakeZipArchive(const QList<QPair<QString, QByteArray>>& AEntries);
 
 // One entry of WriteZipArchiveFile: the content of File when it names one, else Bytes.
+// With FromArchive, File is an archive and its entry of the same name is copied as it is
+// stored (left out when the archive holds none).
 struct TZipFileEntry {
     QString Name;
     QString File;
     QByteArray Bytes;
+    bool FromArchive = false;
 };
 
-// A new archive of the entries in order, each deflated, written straight to AFileName
-// (replacing it once whole). A file entry is read piece by piece while the archive is
-// written, so that neither it nor the archive is ever held in memory whole; a file that
-// cannot be read then raises EZipRawError and leaves AFileName as it was.
+// A new archive of the entries in order (a name again is left out), each deflated or
+// copied as stored, written straight to AFileName (replacing it once whole; no bytes when
+// no entry is left). A file entry is read piece by piece while the archive is written,
+// so that neither it nor the archive is ever held in memory whole; a file that cannot be
+// read then raises EZipRawError and leaves AFileName as it was.
 void WriteZipArchiveFile(const QString& AFileName, const std::vector<TZipFileEntry>& AEntries);
 
 // A well-formed archive without entries (the writers above give no bytes for one), for a

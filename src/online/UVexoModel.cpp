@@ -86,6 +86,8 @@ void TVexoModel::SignIn(std::function<void(const TVexoUserInfo& AUser)> ASuccess
                              .Post()
                              .Param(QStringLiteral("email"), email)
                              .Param(QStringLiteral("password"), user->FPassword)
+                             // The session the token is taken under, by its hash: it ends with it.
+                             .Param(QStringLiteral("session"), SessionTokenHash(user->FSID))
                              .FailText(MessageTexts[msgConnectionNetworkError]),
                          PayloadAnswer(
                              [self, email, ASuccess](const TWireJson& APayload) {

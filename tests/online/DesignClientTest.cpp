@@ -23,6 +23,9 @@
 #include "support/EditingCanvas.h"
 #include "support/ProjectFixture.h"
 
+#include "Tavren/Service/UHttpUtilsEx.h"
+#include "AccountService.h"
+
 #include <QDir>
 #include <algorithm>
 #include <QFile>
@@ -153,6 +156,32 @@ TEST_F(DesignClientTest, SignInOverAPlainRemoteAddressSendsNothing)
     EXPECT_FALSE(answer->Succeeded);
     EXPECT_EQ(answer->Message, MessageTexts[msgDesignSystemInsecureService]);
     EXPECT_EQ(answer->Count, 1);
+}
+
+// The design token is taken under the signed-in editor's session, named by the hash of its
+// token alone: the service ties the token to that session, and the session's token itself
+// never travels there.
+TEST_F(DesignClientTest, TheSignInNamesTheEditorsSessionByItsHashAlone)
+{
+    ASSERT_TRUE(SignIn(QStringLiteral("dana@example.com"), QStringLiteral("secret9")).ok);
+    const std::string session = GetHttpToken().toStdString();
+    ASSERT_FALSE(session.empty());
+    ASSERT_FALSE(SignInToken().isEmpty());
+    const std::string hash = TAccountService::TokenHash(session);
+    int signIns = 0;
+    for (const StandInRequest& r : FServer->recorded()) {
+        if (r.path != "/design/v1/user/signin")
+            continue;
+        ++signIns;
+        EXPECT_EQ(r.fieldValue("session"), hash);
+        EXPECT_FALSE(r.hasField("Token") || r.hasQuery("Token"));
+        EXPECT_EQ(r.body.find(session), std::string::npos) << "the session's token went to the design service";
+    }
+    EXPECT_EQ(signIns, 1);
+    TStandInStore& s = Accounts()->Store();
+    std::int64_t tied = 0;
+    s.Transaction([&] { tied = TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM design_tokens WHERE session = ?", { hash }))[0]); });
+    EXPECT_EQ(tied, 1);
 }
 
 TEST_F(DesignClientTest, CallsAnswerOnceWithPayloadOrMessage)

@@ -2,10 +2,12 @@
 // drop-down box, and the presenter's chain against the stand-in (sign-in, teams, projects,
 // prototypes, remembered choices, uploads that send nothing for an unchanged file, the
 // client header on every call and the bearer token on all but the sign-in).
+#include "AccountService.h"
 #include "HandOffRoutes.h"
 #include "support/AccountFixture.h"
 
 #include "PCommon/Consts/UWirefoldOptions.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include "online/UVexoControls.h"
 #include "online/UVexoPresenter.h"
 
@@ -298,6 +300,32 @@ TEST_F(HandOffPresenterTest, TheChainLoadsEveryLevelAndRemembersTheChoicesPerTea
         // The account service's token stays with the account service.
         EXPECT_FALSE(r.hasQuery("Token")) << r.path;
     }
+}
+
+// The hand-off token is taken under the editor's session, named by the hash of its token
+// alone: the service ties the token to that session, and the session's token itself never
+// travels there.
+TEST_F(HandOffPresenterTest, TheSignInNamesTheEditorsSessionByItsHashAlone)
+{
+    TRecordingVexoView view;
+    auto p = Opened(view);
+    const std::string session = GetHttpToken().toStdString();
+    ASSERT_FALSE(session.empty());
+    const std::string hash = TAccountService::TokenHash(session);
+    int signIns = 0;
+    for (const StandInRequest& r : HandOffCalls()) {
+        if (r.path != "/vexo/api/user/signin")
+            continue;
+        ++signIns;
+        EXPECT_EQ(r.fieldValue("session"), hash);
+        EXPECT_FALSE(r.hasField("Token"));
+        EXPECT_EQ(r.body.find(session), std::string::npos) << "the session's token went to the hand-off service";
+    }
+    EXPECT_GT(signIns, 0);
+    TStandInStore& s = Accounts()->Store();
+    std::int64_t tied = 0;
+    s.Transaction([&] { tied = TStandInStore::Int((*s.QueryOne("SELECT COUNT(*) FROM vexo_tokens WHERE session = ?", { hash }))[0]); });
+    EXPECT_EQ(tied, signIns);
 }
 
 TEST_F(HandOffPresenterTest, AnUnchangedFileSendsNothingAndAChangedOneANewVersion)

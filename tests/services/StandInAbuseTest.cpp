@@ -69,6 +69,14 @@ QByteArray ProjectZip(const QByteArray& mainIndex, const QList<QPair<QString, QB
     return MakeZipArchive(entries);
 }
 
+// How many times longer a bystander may wait in a build with AddressSanitizer, which slows
+// every request of the stand-in several times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long long KSanitizedSlower = 3;
+#else
+constexpr long long KSanitizedSlower = 1;
+#endif
+
 const QByteArray KSmallIndex = "<project name=\"Small\"><pages><page ID=\"p1\" name=\"One\"/></pages></project>";
 
 // An archive of one entry stored under a name no extraction may write, or as a link.
@@ -221,6 +229,33 @@ public:
     {
         const TReply r = Get("/v6/sync/list?Token=" + FBob);
         return r.status == 200 && r.body.is_object() && r.body.value("code", -1) == 0;
+    }
+
+    // Bob's calls, one after another for as long as work runs: how many, the slowest, and
+    // whether one was refused.
+    struct TBystander {
+        int calls = 0;
+        long long slowestMs = 0;
+        bool refused = false;
+    };
+    TBystander WhileBobCalls(const std::function<void()>& work) const
+    {
+        std::atomic<bool> done { false };
+        TBystander figures;
+        std::thread bob([&] {
+            do {
+                const auto start = std::chrono::steady_clock::now();
+                figures.refused = !BobIsServed() || figures.refused;
+                figures.slowestMs = std::max<long long>(
+                    figures.slowestMs,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+                ++figures.calls;
+            } while (!done);
+        });
+        work();
+        done = true;
+        bob.join();
+        return figures;
     }
 
     testsupport::TempFolder FData, FLogs;
@@ -961,6 +996,57 @@ TEST_F(StandInAbuse, APushAddsRowsOnlyForWhatItChanged)
     EXPECT_EQ(pulled, (std::set<std::string> { "WFX/p0.wfx", "WFX/p1.wfx", "WFX/p2.wfx" }));
 }
 
+// While Ann pushes a change of one entry into a project of 99,000 entries, Bob's calls, sent
+// one after another all along, are each answered within a quarter of a second: what a push
+// does under the store's lock grows with what it changes, not with the project. The change
+// is kept, and a pre-sync of a client that has it finds nothing to push or pull.
+TEST_F(StandInAbuse, AOneEntryPushToAProjectOfManyEntriesHoldsNobodyUp)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer slows the stand-in's every step by more than any bound on a wait would allow";
+#endif
+    constexpr int KEntries = 99000;
+    // Named as a project's pictures are: below their folder, by an identifier.
+    const auto name = [](int i) {
+        return QStringLiteral("0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/%1-5B0E-4C9B-8E1A-3D5F7A9C2B4E.png").arg(i, 8, 10, QLatin1Char('0'));
+    };
+    QList<QPair<QString, QByteArray>> project { { QStringLiteral("Main.wfk"), KSmallIndex } };
+    for (int i = 0; i < KEntries; ++i)
+        project.append({ name(i), "picture " + QByteArray::number(i) });
+    const TReply first = PersonalPush(FAnn, "L-entries", MakeZipArchive(project));
+    ASSERT_EQ(first.body.value("code", -1), 0) << first.text.substr(0, 300);
+
+    // Three pushes, each of one entry changed.
+    TReply pushed;
+    const TBystander bob = WhileBobCalls([&] {
+        for (int i = 0; i < 3 && pushed.body.value("code", 0) == 0; ++i) {
+            const Json updated = { { { "name", name(i).toStdString() } } };
+            const std::string diff =
+                Json { { "index", { { "added", Json::array() }, { "updated", updated }, { "removed", Json::array() } } } }.dump();
+            pushed = PostParts("/v6/sync/push?Token=" + FAnn,
+                               { { "title", "Demo", "", "" },
+                                 { "patch", MakeZipArchive({ { name(i), "changed" } }).toStdString(), "patch.zip", "application/zip" },
+                                 { "id", "L-entries", "", "" }, { "diff", diff, "", "" }, { "message", "m", "", "" } });
+        }
+    });
+    RecordProperty("bystanderSlowestMs", int(bob.slowestMs));
+    ASSERT_EQ(pushed.body.value("code", -1), 0) << pushed.text.substr(0, 300);
+    EXPECT_GT(bob.calls, 0);
+    EXPECT_FALSE(bob.refused);
+    EXPECT_LT(bob.slowestMs, 250 * KSanitizedSlower) << "Bob waited for the push to go through the project's entries";
+
+    // The new revision holds the change and every other entry as it was.
+    const std::string id = pushed.body.value("ID", std::string());
+    EXPECT_EQ(Get("/v6/sync/revisions2?Token=" + FAnn + "&ID=" + id).body["revisions"].size(), 4u);
+    const std::string url = Get("/v6/sync/download?Token=" + FAnn + "&ID=" + id).body.value("URL", std::string());
+    ASSERT_NE(url.find("/files/"), std::string::npos);
+    const QByteArray latest = QByteArray::fromStdString(Get(url.substr(url.find("/files/"))).text);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ZipEntryBytes(latest, name(i)), QByteArray("changed")) << i;
+    EXPECT_EQ(ZipEntryBytes(latest, name(3)), QByteArray("picture 3"));
+    EXPECT_EQ(ZipEntryDigests(latest).size(), size_t(KEntries) + 1);
+}
+
 // The largest anonymous memory (what the process cannot give back to files) it held while
 // work ran, sampled from outside as the work goes on.
 long PeakAnonymousKiB(qint64 pid, const std::function<void()>& work)
@@ -1032,6 +1118,76 @@ TEST_F(StandInAbuse, LargePushesAreSpooledNotHeldInMemory)
     const std::string url = download.body.value("URL", std::string());
     const TLength kept = GetLength(url.substr(url.find("/files/")));
     EXPECT_GT(kept.bytes, size_t(32) << 20);
+}
+
+// A published project of 160 MiB that no archive writer shrinks: four views of its share
+// page (anyone with the link) and four pulls of all its entries by its owner, all at once.
+// The page reads the project's index alone, outside the store's lock, and a pull writes its
+// patch entry by entry from the kept archive: Bob is answered within a second all along,
+// and the stand-in's resident size grows by far less than one copy of the archive.
+TEST_F(StandInAbuse, ViewsAndPullsOfALargeProjectHoldNeitherTheStoreNorItsBytes)
+{
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow of every byte the stand-in touches is anonymous memory that stays";
+#endif
+    constexpr int KEntries = 40;
+    constexpr qsizetype KEntryBytes = qsizetype(4) << 20;
+    std::string pulledDiff;
+    {
+        QList<testsupport::TRawEntry> entries { testsupport::StoredEntry("Main.wfk", KSmallIndex) };
+        Json added = Json::array();
+        for (int i = 0; i < KEntries; ++i) {
+            const QByteArray name = "WFX/p" + QByteArray::number(i) + ".bin";
+            entries.append(testsupport::StoredEntry(name, testsupport::Incompressible(KEntryBytes, unsigned(100 + i))));
+            added.push_back({ { "name", name.toStdString() } });
+        }
+        const TReply pushed = PersonalPush(FAnn, "L-large", testsupport::RawZip(entries));
+        ASSERT_EQ(pushed.body.value("code", -1), 0) << pushed.text.substr(0, 300);
+        pulledDiff = Json { { "index", { { "added", added }, { "updated", Json::array() }, { "removed", Json::array() } } } }.dump();
+    }
+    const TReply list = Get("/v6/sync/list?Token=" + FAnn);
+    ASSERT_EQ(list.body["projects"].size(), 1u) << list.text;
+    const TReply published = Get("/v6/sync/publish?Token=" + FAnn + "&ID=" + list.body["projects"][0].value("ID", std::string()));
+    const std::string key = published.body.value("Key", std::string());
+    ASSERT_FALSE(key.empty()) << published.text;
+
+    {
+        std::ofstream clear("/proc/" + std::to_string(Pid()) + "/clear_refs");
+        clear << "5";
+    }
+    const long residentBefore = StatusKiB(Pid(), "VmRSS");
+    std::vector<TReply> viewed, pulled;
+    const TBystander bob = WhileBobCalls([&] {
+        std::vector<std::future<TReply>> views, pulls;
+        for (int i = 0; i < 4; ++i) {
+            views.push_back(std::async(std::launch::async, [&] { return Get("/demo/" + key); }));
+            pulls.push_back(std::async(std::launch::async, [&] {
+                return PostForm("/v6/sync/pull?Token=" + FAnn, { { "id", "L-large" }, { "diff", pulledDiff } });
+            }));
+        }
+        for (auto& v : views)
+            viewed.push_back(v.get());
+        for (auto& p : pulls)
+            pulled.push_back(p.get());
+    });
+    const long grownKiB = StatusKiB(Pid(), "VmHWM") - residentBefore;
+
+    for (const TReply& v : viewed) {
+        EXPECT_EQ(v.status, 200) << v.text.substr(0, 300);
+        EXPECT_NE(v.text.find("<li>One</li>"), std::string::npos) << v.text.substr(0, 300);
+    }
+    for (const TReply& p : pulled) {
+        ASSERT_EQ(p.body.value("code", -1), 0) << p.text.substr(0, 300);
+        const std::string url = p.body.value("URL", std::string());
+        ASSERT_NE(url.find("/files/"), std::string::npos) << p.text;
+        EXPECT_GT(GetLength(url.substr(url.find("/files/"))).bytes, size_t(KEntries) * size_t(KEntryBytes));
+    }
+    EXPECT_GT(bob.calls, 0);
+    EXPECT_FALSE(bob.refused);
+    RecordProperty("bystanderSlowestMs", int(bob.slowestMs));
+    RecordProperty("residentGrowthKiB", int(grownKiB));
+    EXPECT_LT(bob.slowestMs, 1000 * KSanitizedSlower) << "Bob waited behind the views or the pulls";
+    EXPECT_LT(grownKiB, long(300) << 10) << "the archive was held in memory";
 }
 
 // Another run on the same data folder holding a long transaction leaves this run's

@@ -96,6 +96,14 @@ long ResidentKiB()
 #endif
 }
 
+// Sets a file's modification time this many seconds back: its age, without waiting.
+void AgeFile(const QString& path, std::int64_t seconds)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+
 class StandInBounds : public ::testing::Test {
 protected:
     void Start(bool control)
@@ -960,7 +968,7 @@ TEST_F(StandInBounds, EachKindKeptStaysWithinItsBound)
     quotas.maxDesignFiles = 2;
     quotas.maxDesignBytes = qint64(1) << 20;
     quotas.maxHandOffVersions = 2;
-    quotas.maxTemporariesPerOwner = 2;
+    quotas.maxTemporariesPerAccount = 2;
     quotas.maxIconsPerAccount = 2;
     const auto [ann, token] = StartAsTeamOwner(quotas);
     TAccountService& accounts = *FServer.accounts();
@@ -1093,11 +1101,24 @@ TEST_F(StandInBounds, EachKindKeptStaysWithinItsBound)
               const QByteArray zip = MakeZipArchive({ { QStringLiteral("Main.wfk"), "<project><pages/></project>" }, { QStringLiteral("WFX/p1.wfx"), "one" } });
               ASSERT_EQ(post("/sync/push", { { "patch", zip.toStdString(), "patch.zip", "application/zip" }, { "id", "L-pull", "", "" } })
                             .value("code", -1), 0);
-              for (int i = 0; i < 3; ++i)
-                  EXPECT_EQ(parse(client.Post("/v6/sync/pull?Token=" + token,
-                                              httplib::Params { { "id", "L-pull" }, { "diff", R"({"index":{"added":[{"name":"WFX/p1.wfx"}]}})" } }))
-                                .value("code", -1), 0);
+              const auto pull = [&] {
+                  return parse(client.Post("/v6/sync/pull?Token=" + token,
+                                           httplib::Params { { "id", "L-pull" }, { "diff", R"({"index":{"added":[{"name":"WFX/p1.wfx"}]}})" } }))
+                      .value("code", -1);
+              };
+              for (int i = 0; i < 2; ++i)
+                  EXPECT_EQ(pull(), 0) << i;
+              // Both are fresh, not fetched yet: the third waits for one of them.
+              EXPECT_EQ(pull(), KCodeBusy);
               EXPECT_EQ(files("cloud", QStringLiteral("*~pull-*")), 2);
+              // Once the older had its time to be fetched, it makes room.
+              const QDir cloud(FData.path() + QStringLiteral("/cloud"));
+              QStringList pulled = cloud.entryList({ QStringLiteral("*~pull-*") }, QDir::Files, QDir::Time);
+              ASSERT_EQ(pulled.size(), 2);
+              AgeFile(cloud.filePath(pulled.back()), quotas.temporaryFetchSecs + 60);
+              EXPECT_EQ(pull(), 0);
+              EXPECT_EQ(files("cloud", QStringLiteral("*~pull-*")), 2);
+              EXPECT_FALSE(cloud.entryList({ QStringLiteral("*~pull-*") }, QDir::Files).contains(pulled.back()));
           } },
         { "publishing icons",
           [&] {
@@ -1109,6 +1130,83 @@ TEST_F(StandInBounds, EachKindKeptStaysWithinItsBound)
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
         k.check();
+    }
+}
+
+// A download's archive waits for its fetch under a bound of the account that asked for it:
+// another member's downloads of the same library, past their own count or bytes or the
+// family's bytes, are answered busy and never take away one that had no time to be fetched yet;
+// once the member's own have had their time, the oldest of theirs make room.
+TEST_F(StandInBounds, ADownloadWaitsForItsFetchWhateverOthersDownload)
+{
+    TStandInQuotas quotas;
+    quotas.maxTemporariesPerAccount = 2;
+    const auto [ann, annToken] = StartAsTeamOwner(quotas);
+    TAccountService& accounts = *FServer.accounts();
+    const std::int64_t bob = accounts.AddUser("bob@example.com", "secret-2", "Bob");
+    TStandInStore& s = accounts.Store();
+    s.Transaction([&] {
+        s.Exec("UPDATE users SET team_id = (SELECT team_id FROM users WHERE id = ?), team_role = 'member' WHERE id = ?", { ann, bob });
+    });
+    const std::string bobToken = accounts.NewSession(bob);
+    httplib::Client client("127.0.0.1", FServer.port());
+    using Json = nlohmann::json;
+    const auto parse = [](const httplib::Result& res) { return res ? Json::parse(res->body, nullptr, false) : Json(); };
+    // Some 256 KiB that no archive writer shrinks, so that the family's bytes are reached.
+    const QByteArray library = testsupport::RawZip({ testsupport::StoredEntry("index.xml", "<lib id=\"L\" name=\"Kit\"/>"),
+                                                     testsupport::StoredEntry("thumb.png", testsupport::Incompressible(256 << 10, 5)) });
+    const Json made = parse(client.Post("/v6/lib/upload?Token=" + annToken,
+                                        httplib::MultipartFormDataItems { { "file", library.toStdString(), "lib.zip", "application/zip" } }));
+    ASSERT_EQ(made.value("code", -1), 0) << made.dump();
+    const std::string libId = made.value("id", std::string());
+    ASSERT_EQ(parse(client.Post("/v6/lib/share?Token=" + annToken, httplib::Params { { "id", libId }, { "emails", "bob@example.com" } }))
+                  .value("code", -1), 0);
+    const auto download = [&](const std::string& token) { return parse(client.Get("/v6/lib/download?Token=" + token + "&id=" + libId)); };
+    const auto fetches = [&](const std::string& url) {
+        if (url.find("/files/") == std::string::npos)
+            return false;
+        const auto res = client.Get(url.substr(url.find("/files/")));
+        return res && res->status == 200 && res->body.size() > size_t(256 << 10);
+    };
+    const Json annsDownload = download(annToken);
+    ASSERT_EQ(annsDownload.value("code", -1), 0) << annsDownload.dump();
+    const std::string annsUrl = annsDownload.value("URL", std::string());
+    const QDir libs(FData.path() + QStringLiteral("/libfiles"));
+    const auto bobsFiles = [&] { return libs.entryList({ QStringLiteral("*-a%1-*").arg(bob) }, QDir::Files, QDir::Time); };
+
+    const struct {
+        const char* name;
+        int perAccount;
+        qint64 bytesPerAccount, familyBytes;
+    } cases[] = {
+        { "Bob past his own count", 2, qint64(1) << 30, qint64(2) << 30 },
+        { "Bob past his own bytes", 8, qint64(450) << 10, qint64(2) << 30 },
+        { "Bob past the bytes of the family", 8, qint64(1) << 30, qint64(700) << 10 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Bob's earlier downloads had their time.
+        for (const QString& name : bobsFiles())
+            AgeFile(libs.filePath(name), quotas.temporaryFetchSecs + 60);
+        quotas.maxTemporariesPerAccount = c.perAccount;
+        quotas.maxTemporaryBytesPerAccount = c.bytesPerAccount;
+        quotas.maxTemporaryBytes = c.familyBytes;
+        FServer.setQuotas(quotas);
+        int served = 0, busy = 0;
+        for (int i = 0; i < 9; ++i) {
+            const Json reply = download(bobToken);
+            if (reply.value("code", -1) == 0) {
+                ++served;
+                EXPECT_TRUE(fetches(reply.value("URL", std::string()))) << i;
+            } else {
+                EXPECT_EQ(reply.value("code", -1), KCodeBusy) << reply.dump();
+                ++busy;
+            }
+        }
+        EXPECT_GE(served, 1);
+        EXPECT_GE(busy, 1);
+        EXPECT_LE(bobsFiles().size(), 2);
+        EXPECT_TRUE(fetches(annsUrl)) << "Ann's download went before she fetched it";
     }
 }
 

@@ -131,22 +131,31 @@ protected:
     struct TTokens {
         std::string session, second, design, handoff;
     };
-    TTokens SignIn(const std::string& email, const std::string& password)
+    // An editor's sign-in: a session, and the design and hand-off tokens taken under it (as
+    // the editor names its session, by the hash of its token), or under the session `under`
+    // when given ("" names none).
+    TTokens SignIn(const std::string& email, const std::string& password, const std::string* under = nullptr)
     {
         TAccountService* a = FServer->accounts();
         TTokens t;
-        httplib::Client c = Client();
-        const httplib::Params form { { "email", email }, { "password", password } };
-        t.design = Parse(c.Post("/design/v1/user/signin", form))["payload"].value("token", std::string());
-        t.handoff = Parse(c.Post("/vexo/api/user/signin", httplib::Headers { { "X-WIREFOLD-APP", "test" } }, form))["payload"]
-                        .value("token", std::string());
         std::int64_t user = 0;
         a->Store().Transaction([&] { user = TStandInStore::Int((*a->Store().QueryOne("SELECT id FROM users WHERE email = ?", { email }))[0]); });
         t.session = a->NewSession(user);
         t.second = a->NewSession(user);
+        httplib::Client c = Client();
+        httplib::Params form { { "email", email }, { "password", password } };
+        if (const std::string& session = under ? *under : t.session; !session.empty())
+            form.emplace("session", TAccountService::TokenHash(session));
+        t.design = Parse(c.Post("/design/v1/user/signin", form))["payload"].value("token", std::string());
+        t.handoff = Parse(c.Post("/vexo/api/user/signin", httplib::Headers { { "X-WIREFOLD-APP", "test" } }, form))["payload"]
+                        .value("token", std::string());
         EXPECT_FALSE(t.design.empty());
         EXPECT_FALSE(t.handoff.empty());
         return t;
+    }
+    bool SignOut(const std::string& session)
+    {
+        return Code(Parse(Client().Post("/v6/user/logout?Token=" + session, httplib::Params {}))) == 0;
     }
     // "saps": which of session, second session, design token and hand-off token still open.
     std::string Open(const TTokens& t)
@@ -283,8 +292,8 @@ TEST_F(StandInRightsTest, SessionsEndByAgeSignOutANewPasswordAndRemoval)
     const TTokens bob = SignIn("bob@example.com", "secret2");
     ASSERT_EQ(Open(bob), "ssdh");
     // Sign-out ends the session it names, no other, and the design and hand-off tokens
-    // taken with the same account.
-    EXPECT_EQ(Code(Parse(Client().Post("/v6/user/logout?Token=" + bob.session, httplib::Params {}))), 0);
+    // taken under it.
+    EXPECT_TRUE(SignOut(bob.session));
     EXPECT_EQ(Open(bob), "-s--");
 
     // A new password set by the team's owner ends every token of the old one.
@@ -314,6 +323,90 @@ TEST_F(StandInRightsTest, SessionsEndByAgeSignOutANewPasswordAndRemoval)
     // The lifetime is the service's setting.
     a->SetSessionLifetime(TAccountService::KDefaultSessionSeconds * 2);
     EXPECT_EQ(Open(ann), "ssdh");
+}
+
+// Two editors signed in with one account: one signs out, and the other's design and
+// hand-off tokens go on. A token taken naming no session of its own user (none, or
+// another user's) ends with no sign-out, only with its time, a new password or removal.
+TEST_F(StandInRightsTest, SigningOutEndsTheServiceTokensOfThatSessionAlone)
+{
+    const TTokens first = SignIn("bob@example.com", "secret2");
+    const TTokens second = SignIn("bob@example.com", "secret2");
+    const std::string none;
+    const TTokens unnamed = SignIn("bob@example.com", "secret2", &none);
+    const TTokens underAnns = SignIn("bob@example.com", "secret2", &Tokens[Ann]);
+    ASSERT_TRUE(SignOut(first.session));
+    ASSERT_TRUE(SignOut(Tokens[Ann]));
+    const struct {
+        const char* editor;
+        const TTokens& tokens;
+        const char* open;
+    } cases[] = {
+        { "the editor that signed out", first, "-s--" },
+        { "the other editor", second, "ssdh" },
+        { "tokens that named no session", unnamed, "ssdh" },
+        { "tokens that named another user's session", underAnns, "ssdh" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor);
+        EXPECT_EQ(Open(c.tokens), c.open);
+    }
+    // The other editor's own sign-out ends its tokens in turn.
+    ASSERT_TRUE(SignOut(second.session));
+    EXPECT_EQ(Open(second), "-s--");
+    // A new password ends every token of the account, tied to a session or not.
+    ASSERT_EQ(Code(Post("/team/updatemember", Olga, { { "userID", std::to_string(Bob) }, { "role", "3" }, { "name", "Bob" },
+                                                      { "password", "changed2" } })),
+              0);
+    for (const TTokens* t : { &unnamed, &underAnns })
+        EXPECT_EQ(Open(*t), "----");
+}
+
+// A data folder whose design and hand-off tokens were kept before they named a session:
+// served again, those tokens still open, and new ones end with their session.
+TEST(StandInTokenSessions, TokensKeptBeforeTheyNamedASessionStillOpen)
+{
+    testsupport::TempFolder data;
+    const std::string oldDesign = "old-design-token", oldHandOff = "old-hand-off-token";
+    std::int64_t bob = 0;
+    {
+        TAccountService accounts(data.path() + QStringLiteral("/standin.db"));
+        accounts.SetPasswordRounds(1000);
+        bob = accounts.AddUser("bob@example.com", "secret2", "Bob");
+        TStandInStore& s = accounts.Store();
+        s.Transaction([&] {
+            s.Exec("CREATE TABLE design_tokens (token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL, created INTEGER NOT NULL)");
+            s.Exec("CREATE TABLE vexo_tokens (token_hash TEXT PRIMARY KEY, user_id INTEGER NOT NULL, add_time INTEGER NOT NULL)");
+            s.Exec("INSERT INTO design_tokens VALUES (?, ?, ?)", { TAccountService::TokenHash(oldDesign), bob, accounts.Now() });
+            s.Exec("INSERT INTO vexo_tokens VALUES (?, ?, ?)", { TAccountService::TokenHash(oldHandOff), bob, accounts.Now() * 1000 });
+        });
+    }
+    StandInServer server(data.path());
+    AddStandardRoutes(server);
+    server.accounts()->SetPasswordRounds(1000);
+    ASSERT_GT(server.start(0), 0);
+    httplib::Client c("127.0.0.1", server.port());
+    const auto opens = [&](const std::string& design, const std::string& handoff) {
+        const auto lib = c.Get("/design/v1/lib/libList", httplib::Headers { { "Authorization", "Bearer " + design } });
+        const auto page = c.Get("/vexo/teams/new?" + handoff);
+        const bool designOpens = lib && Json::parse(lib->body, nullptr, false).value("code", -1) == 0;
+        return std::string(designOpens ? "d" : "-") + (page && page->status == 200 ? "h" : "-");
+    };
+    const std::string session = server.accounts()->NewSession(bob);
+    const httplib::Params form { { "email", "bob@example.com" }, { "password", "secret2" },
+                                 { "session", TAccountService::TokenHash(session) } };
+    const auto design = c.Post("/design/v1/user/signin", form);
+    const auto handoff = c.Post("/vexo/api/user/signin", httplib::Headers { { "X-WIREFOLD-APP", "test" } }, form);
+    ASSERT_TRUE(design && handoff);
+    const std::string newDesign = Json::parse(design->body, nullptr, false)["payload"].value("token", std::string());
+    const std::string newHandOff = Json::parse(handoff->body, nullptr, false)["payload"].value("token", std::string());
+    EXPECT_EQ(opens(oldDesign, oldHandOff), "dh");
+    EXPECT_EQ(opens(newDesign, newHandOff), "dh");
+    const auto out = c.Post("/v6/user/logout?Token=" + session, httplib::Params {});
+    ASSERT_TRUE(out);
+    EXPECT_EQ(opens(newDesign, newHandOff), "--");
+    EXPECT_EQ(opens(oldDesign, oldHandOff), "dh") << "a token that named no session ended at a sign-out";
+    server.stop();
 }
 
 TEST_F(StandInRightsTest, AShareLinkAsksForItsPasswordBeforeItShowsAnything)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImageReader>
 #include <QPointer>
 #include <QWidget>
@@ -67,6 +68,13 @@ void SetHttpToken(const QString& AToken)
 QString GetHttpToken()
 {
     return HttpToken();
+}
+
+QString SessionTokenHash(const QString& AToken)
+{
+    if (AToken.isEmpty())
+        return {};
+    return QString::fromLatin1(QCryptographicHash::hash(AToken.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 QString PrepareQueryURL(const QString& AURL)

@@ -44,6 +44,10 @@ THeaderParam MakeHeaderParam(const QString& AKey, const QVariant& AValue,
 // user becomes the current user.
 void SetHttpToken(const QString& AToken);
 QString GetHttpToken();
+// How another service is told which sign-in a token of its own is taken under: the
+// SHA-256 of the sign-in token in lower-case hexadecimal, as the account service keeps it.
+// The token itself goes to the account service alone. Empty for an empty token.
+QString SessionTokenHash(const QString& AToken);
 
 // Makes an endpoint ready for query parameters: it keeps a final "?" or "&", else gets
 // "&" when it has a query already, else "?".

@@ -2,6 +2,7 @@
 
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Language/UMessageID.h"
+#include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.AppFolders.h"
@@ -127,6 +128,11 @@ void TDesignUtils::Sigin(QObject* AOwner, const QString& AEmail, const QString& 
         .FailText(QString())
         .Param(QStringLiteral("email"), AEmail)
         .Param(QStringLiteral("password"), APassword);
+    // The session the token is taken under, by its hash (the session's token stays with the
+    // account service): signing out of it ends the token too, while the same account's
+    // other sessions keep theirs.
+    if (const QString session = GetHttpToken(); !session.isEmpty())
+        request.Param(QStringLiteral("session"), SessionTokenHash(session));
     TServiceClient::Send(AOwner, std::move(request),
                          DesignAnswer(TReplyPart::Payload, std::move(ASuccess), std::move(AFailure)));
 }
