@@ -187,6 +187,7 @@ std::vector<TSqlRow> TStandInStore::Query(const std::string& sql, const std::vec
         }
         rows.push_back(std::move(row));
     }
+    FSteps += sqlite3_stmt_status(st.s, SQLITE_STMTSTATUS_VM_STEP, 0);
     return rows;
 }
 

@@ -51,6 +51,9 @@ public:
     // Returns the number of changed rows.
     int Exec(const std::string& sql, const std::vector<TSqlValue>& params = {});
     std::int64_t LastInsertId() const;
+    // The statements' steps run so far, every statement's together: the work the store has
+    // done, which does not depend on how busy the machine is.
+    std::int64_t StepsRun() const { return FSteps; }
 
     static std::int64_t Int(const TSqlValue& v);
     static std::string Text(const TSqlValue& v);
@@ -76,4 +79,5 @@ private:
     std::chrono::milliseconds FBusyWait = KBusyWait;
     std::function<std::int64_t()> FClock;
     std::atomic<std::int64_t> FSessionLifetime { 30 * 24 * 3600 };
+    std::atomic<std::int64_t> FSteps { 0 };
 };

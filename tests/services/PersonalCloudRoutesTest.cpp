@@ -273,6 +273,41 @@ TEST_F(PersonalCloudRoutesTest, PushBuildsTheNextRevisionAndPullSendsOnlyTheAske
     EXPECT_EQ(Unzip(Fetch(revisions["revisions"][1]["URL"])), rev1);
 }
 
+// A push of one changed entry does the same work in the store, which every other request
+// waits for, whether the project holds a hundred entries or twenty thousand: nothing it
+// does while holding the store goes through all of the project's entries.
+TEST_F(PersonalCloudRoutesTest, APushOfOneEntryWorksTheStoreAlikeWhateverTheProjectsSize)
+{
+    TStandInStore& store = FServer->accounts()->Store();
+    const auto name = [](int i) { return "0EDCD3EB-42DB-412B-9411-E5DD751EB4BA/" + std::to_string(100000000 + i) + ".png"; };
+    const auto stepsOfAOneEntryPush = [&](const std::string& localId, int entries) -> std::int64_t {
+        TEntries project = { { KMain, MainWfk(1) } };
+        for (int i = 0; i < entries; ++i)
+            project[name(i)] = "picture " + std::to_string(i);
+        Json none;
+        none["index"] = { { "added", Json::array() }, { "updated", Json::array() }, { "removed", Json::array() } };
+        const Json first = Push(AnnToken, localId, project, none);
+        EXPECT_EQ(first["code"], 0) << first.dump().substr(0, 300);
+        FNowMs += 1000;
+        Json diff;
+        diff["index"] = { { "added", Json::array() }, { "updated", { { { "name", name(1) } } } }, { "removed", Json::array() } };
+        const std::int64_t before = store.StepsRun();
+        const Json pushed = Push(AnnToken, localId, { { name(1), "changed" } }, diff);
+        const std::int64_t steps = store.StepsRun() - before;
+        EXPECT_EQ(pushed["code"], 0) << pushed.dump().substr(0, 300);
+        const TEntries latest = Unzip(Fetch(Get("/sync/download", AnnToken, "ID=" + pushed.value("ID", std::string())).value("URL", std::string())));
+        EXPECT_EQ(latest.size(), size_t(entries) + 1);
+        EXPECT_EQ(latest.at(name(1)), "changed");
+        EXPECT_EQ(latest.at(name(0)), "picture 0");
+        return steps;
+    };
+    const std::int64_t small = stepsOfAOneEntryPush("L-small", 100);
+    const std::int64_t large = stepsOfAOneEntryPush("L-large", 20000);
+    ASSERT_GT(small, 0);
+    EXPECT_LT(large, small * 2) << "a one-entry push into 20,000 entries ran " << large << " steps in the store against "
+                                << small << " into 100";
+}
+
 // A push names the newest revision its comparison saw: when another device pushed in
 // between, it is refused and keeps nothing; named right (or not named, as an older client
 // sends it) it goes through.

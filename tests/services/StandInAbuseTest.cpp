@@ -997,9 +997,10 @@ TEST_F(StandInAbuse, APushAddsRowsOnlyForWhatItChanged)
 }
 
 // While Ann pushes a change of one entry into a project of 99,000 entries, Bob's calls, sent
-// one after another all along, are each answered within a quarter of a second: what a push
-// does under the store's lock grows with what it changes, not with the project. The change
-// is kept, and a pre-sync of a client that has it finds nothing to push or pull.
+// one after another all along, are each answered within the second a light call may take
+// (the store's own work, which does not depend on the machine's load, is compared across
+// project sizes in the personal cloud route tests). The change is kept, and a pre-sync of a
+// client that has it finds nothing to push or pull.
 TEST_F(StandInAbuse, AOneEntryPushToAProjectOfManyEntriesHoldsNobodyUp)
 {
 #if defined(__SANITIZE_THREAD__)
@@ -1033,7 +1034,7 @@ TEST_F(StandInAbuse, AOneEntryPushToAProjectOfManyEntriesHoldsNobodyUp)
     ASSERT_EQ(pushed.body.value("code", -1), 0) << pushed.text.substr(0, 300);
     EXPECT_GT(bob.calls, 0);
     EXPECT_FALSE(bob.refused);
-    EXPECT_LT(bob.slowestMs, 250 * KSanitizedSlower) << "Bob waited for the push to go through the project's entries";
+    EXPECT_LT(bob.slowestMs, 1000 * KSanitizedSlower) << "Bob waited for the push to go through the project's entries";
 
     // The new revision holds the change and every other entry as it was.
     const std::string id = pushed.body.value("ID", std::string());
