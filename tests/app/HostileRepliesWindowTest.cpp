@@ -497,6 +497,42 @@ TEST_F(HostileRepliesWindowTest, AVeryLongCloudLibraryListIsBoundedAndWrittenOnc
     EXPECT_EQ(changes.FoldersMade(), 0) << "a library only listed has no folder";
 }
 
+// Listings that each name other libraries, within the bound of one listing each, do not
+// add up past it: four openings of the library manager, each listing 300 new libraries,
+// leave the group with the first 200 of the first listing, and the log says how many
+// were left out each time.
+TEST_F(HostileRepliesWindowTest, CloudLibraryListingsTogetherKeepTheBoundOfOne)
+{
+    UseLibraryFolder();
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    TLogCapture log;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        nlohmann::json libs = nlohmann::json::array();
+        for (int i = 0; i < 300; ++i) {
+            const std::string id = "R" + std::to_string(round) + "-" + std::to_string(1000 + i);
+            libs.push_back({ { "id", id }, { "name", "Lib%20" + id }, { "description", "" }, { "version", 1 },
+                             { "ownerEmail", "sam@example.com" }, { "SharedCount", 0 }, { "isPublic", false } });
+        }
+        AnswerWith("GET", "/lib/list", nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump());
+        // A row is enabled once the listing is worked in.
+        int rows = 0;
+        EXPECT_TRUE(WithLibraryRow(FWindow.get(), QStringLiteral("Lib R0-1000"), [&](TFrame_UserLibItem* ARow) {
+            rows = int(qobject_cast<TFrm_UserLibManagerDlg*>(ARow->window())->Rows().size());
+        }));
+        EXPECT_EQ(rows, MaxListedCloudLibs);
+        TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->UserLibList().size(), MaxListedCloudLibs);
+        for (TWireUserLibAsset* lib : group->UserLibList())
+            EXPECT_TRUE(lib->Info.LibID.startsWith(QLatin1String("R0-"))) << lib->Info.LibID.toStdString();
+    }
+    // The first listing is cut at 200 by itself; each later one adds nothing of its 200.
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("200 libraries of the cloud list were left out")).size(), 3)
+        << log.Messages().join(QLatin1Char('\n')).right(2000).toStdString();
+}
+
 // A design library of megabytes is read off the window's thread, with its progress shown:
 // the panel, opened from the logo menu, shows how far the reading has come while the
 // window goes on with its events, and then the library.

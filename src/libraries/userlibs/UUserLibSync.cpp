@@ -20,9 +20,6 @@
 
 namespace {
 
-// The most libraries one listing takes in, of the public ones and of the user's own.
-constexpr int KMaxListedLibs = 200;
-
 using TAnswer = TAnswerOnce<const TUserLibSyncCallBackInfo&>;
 
 struct TLibReply {
@@ -113,7 +110,7 @@ void Download(QObject* AOwner, const QString& AURL, TWireMessageID AFailure,
         {}, AKind);
 }
 
-// The objects of a library list reply, read by ARead, up to KMaxListedLibs of them: a
+// The objects of a library list reply, read by ARead, up to MaxListedCloudLibs of them: a
 // reply of thousands would make as many libraries here. ACut tells whether it had more.
 template <class TInfo>
 std::vector<TInfo> ReadListed(const TWireJson& ALibs, const QString& AWhich, bool& ACut,
@@ -124,8 +121,8 @@ std::vector<TInfo> ReadListed(const TWireJson& ALibs, const QString& AWhich, boo
     for (const TWireJson& j : ALibs) {
         if (!j.is_object())
             continue;
-        if (list.size() >= size_t(KMaxListedLibs)) {
-            TLogger::GetInstance()->Warn(QStringLiteral("The %1 library list was cut at %2 entries.").arg(AWhich).arg(KMaxListedLibs));
+        if (list.size() >= size_t(MaxListedCloudLibs)) {
+            TLogger::GetInstance()->Warn(QStringLiteral("The %1 library list was cut at %2 entries.").arg(AWhich).arg(MaxListedCloudLibs));
             ACut = true;
             break;
         }
