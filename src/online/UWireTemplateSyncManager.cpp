@@ -240,7 +240,7 @@ void TTemplateSyncManager::DoDownload(QObject* AComponent, TWireAddress AEndpoin
                     return;
                 // Templates of every kind are project archives: one that does not open is not kept.
                 DoDownloadURL(
-                    owner, url, target, TDownloadKind::Data, [](const QByteArray& AData) { return ProjectArchiveProblem(AData); },
+                    owner, url, target, TDownloadKind::Data, [](const QByteArray& AData) { return DownloadedProjectProblem(AData); },
                     AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
             },
             [answer, AFailText](const QString& AMessage, int ACode) { answer(Failure(ACode, AMessage, AFailText)); }));
@@ -266,7 +266,7 @@ void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AUR
             if (const QString problem = ACheck ? ACheck(AData) : QString(); !problem.isEmpty()) {
                 TLogger::GetInstance()->Error(QStringLiteral("TTemplateSyncManager.DoDownloadURL: ") + ATarget
                                               + QStringLiteral(" refused: ") + problem);
-                answer(TCallbackInfo{1, MessageTexts[msgCloudProjectDownloadFailedHint]});
+                answer(TCallbackInfo{1, DownloadRefusalText(problem, MessageTexts[msgCloudProjectDownloadFailedHint])});
                 return;
             }
             // Written aside and renamed: a download cut short never passes for a template.
@@ -279,7 +279,9 @@ void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AUR
             }
             answer(TCallbackInfo{0, MessageTexts[msgCloudDownloadFinish]});
         },
-        [answer](const QString&) { answer(TCallbackInfo{1, MessageTexts[msgCloudProjectDownloadFailedHint]}); },
+        [answer](const QString& AMessage) {
+            answer(TCallbackInfo{1, DownloadFailureText(AMessage, MessageTexts[msgCloudProjectDownloadFailedHint])});
+        },
         [AProcessProc](int APercent) {
             if (AProcessProc)
                 AProcessProc(APercent);
