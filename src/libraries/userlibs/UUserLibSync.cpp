@@ -16,6 +16,7 @@
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.Logger.h"
 #include "cloud/personal/UCloudData.h"
+#include "cloud/personal/UCloudUtils.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 
 namespace {
@@ -100,14 +101,20 @@ void Download(QObject* AOwner, const QString& AURL, TWireMessageID AFailure,
         then(nullptr, MessageTexts[AFailure]);
         return;
     }
+    const auto failed = [then, AFailure](const QString& AMessage) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library download failed: ") + AMessage);
+        then(nullptr, MessageTexts[AFailure]);
+    };
+    // A library or its patch may be large: it goes through a file, read mapped while AThen
+    // runs. Pictures are small and bounded as pictures.
+    if (AKind == TDownloadKind::Data) {
+        TCloudRequest::DownloadToFile(
+            AOwner, AURL, [then](const TDownloadedFileRef& AFile) { then(&AFile->Bytes(), QString()); }, failed, {});
+        return;
+    }
     auto* download = new TMemoryDownloader(AOwner);
     download->Download(
-        AURL, [then](const QByteArray& AData) { then(&AData, QString()); },
-        [then, AFailure](const QString& AMessage) {
-            TLogger::GetInstance()->Warn(QStringLiteral("User library download failed: ") + AMessage);
-            then(nullptr, MessageTexts[AFailure]);
-        },
-        {}, AKind);
+        AURL, [then](const QByteArray& AData) { then(&AData, QString()); }, failed, {}, AKind);
 }
 
 // The objects of a library list reply, read by ARead, up to MaxListedCloudLibs of them: a
