@@ -28,7 +28,7 @@ private:
     std::vector<void*> FFrames;
 };
 
-// The base of every exception the program raises itself ("the platform's base exception").
+// The base of every exception the program raises itself.
 class Exception : public std::exception {
 public:
     explicit Exception(const QString& message);

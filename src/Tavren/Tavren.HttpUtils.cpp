@@ -64,11 +64,47 @@ void SetDownloadByteLimit(qint64 ABytes)
 }
 
 namespace {
+std::atomic<int>& DownloadReadTimeoutOverride()
+{
+    static std::atomic<int> value { 0 };
+    return value;
+}
+} // namespace
+
+int DownloadReadTimeoutMs()
+{
+    const int set = DownloadReadTimeoutOverride().load();
+    return set > 0 ? set : 180000;
+}
+
+void SetDownloadReadTimeout(int AMs)
+{
+    DownloadReadTimeoutOverride() = qMax(0, AMs);
+}
+
+namespace {
 
 // No connection, or no data, within the request's time-out.
 class ETransferTimeout : public ETavrenError {
 public:
     using ETavrenError::ETavrenError;
+};
+
+// A download that kept too slow a pace past its read time-out.
+class ETransferTooSlow : public ETransferTimeout {
+public:
+    using ETransferTimeout::ETransferTimeout;
+};
+
+// A reply in an encoding that was not asked for.
+class EReplyEncoded : public ETavrenError {
+public:
+    EReplyEncoded(const QString& AEncoding, const QString& AURL)
+        : ETavrenError(QStringLiteral("The reply came encoded as \"%1\", which was not asked for: ").arg(AEncoding) + AURL),
+          Encoding(AEncoding)
+    {
+    }
+    QString Encoding;
 };
 
 const char* const KDesktopUserAgent =
@@ -446,7 +482,7 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
 
     QEventLoop loop;
     QTimer connectTimer, readTimer, pollTimer;
-    bool connectTimedOut = false, readTimedOut = false, cancelled = false;
+    bool connectTimedOut = false, readTimedOut = false, tooSlow = false, cancelled = false;
     // From the moment the request is out: a reply that keeps sending a byte now and then
     // would restart the read time-out for ever, so the whole reply has a deadline too.
     QElapsedTimer sinceSent;
@@ -481,6 +517,7 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
                                  : elapsed > allowed;
         if (late) {
             readTimedOut = true;
+            tooSlow = target != nullptr;
             reply->abort();
         }
     });
@@ -558,11 +595,14 @@ QString THttpClientRequest::Perform(TVerb verb, QIODevice* body, QIODevice* targ
     if (tooLarge)
         throw ETransferTooLarge(MaxReceiveBytes);
     if (encoded)
-        throw ETavrenError(QStringLiteral("The reply came encoded as \"%1\", which was not asked for: ")
-                               .arg(QString::fromLatin1(reply->rawHeader("Content-Encoding").left(40)))
-                           + FURL);
+        throw EReplyEncoded(QString::fromLatin1(reply->rawHeader("Content-Encoding").trimmed().left(40)), FURL);
     if (connectTimedOut)
         throw ETransferTimeout(QStringLiteral("No connection within %1 ms: ").arg(ConnectTimeout) + FURL);
+    if (tooSlow)
+        throw ETransferTooSlow(QStringLiteral("Less than %1 bytes a second after %2 ms: ")
+                                   .arg(MinDownloadBytesPerSecond)
+                                   .arg(ReadTimeout)
+                               + FURL);
     if (readTimedOut)
         throw ETransferTimeout(QStringLiteral("No reply within %1 ms: ").arg(ReadTimeout) + FURL);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -809,6 +849,7 @@ void TBaseRequest::NoteFailure(const QString& message)
     FErrorMessage = message;
     FFailureKind = TRequestFailure::rfOther;
     FFailureStatus = 0;
+    FFailureDetail.clear();
     // Called from the handler of the failure: its kind is the exception in flight.
     if (const std::exception_ptr current = std::current_exception()) {
         try {
@@ -816,8 +857,13 @@ void TBaseRequest::NoteFailure(const QString& message)
         } catch (const ENetworkServerError& e) {
             FFailureKind = e.HttpStatus ? TRequestFailure::rfHttpStatus : TRequestFailure::rfOther;
             FFailureStatus = e.HttpStatus;
+        } catch (const ETransferTooSlow&) {
+            FFailureKind = TRequestFailure::rfTooSlow;
         } catch (const ETransferTimeout&) {
             FFailureKind = TRequestFailure::rfTimeout;
+        } catch (const EReplyEncoded& e) {
+            FFailureKind = TRequestFailure::rfEncoded;
+            FFailureDetail = e.Encoding;
         } catch (const ETransferTooLarge&) {
             FFailureKind = TRequestFailure::rfTooLarge;
         } catch (...) {
@@ -1124,7 +1170,9 @@ void THttpRequest::Execute()
         NoteFailure(HandledExceptionMessage());
         FreeClientRequest();
         // A time-out says so: the caller tells the user that the service did not answer.
-        DispatchError(FFailureKind == TRequestFailure::rfTimeout ? hEConnectionTimeout : hEUnKnown);
+        DispatchError(FFailureKind == TRequestFailure::rfTimeout || FFailureKind == TRequestFailure::rfTooSlow
+                          ? hEConnectionTimeout
+                          : hEUnKnown);
         failed = true;
     }
     FIsWorking = false;
@@ -1181,7 +1229,10 @@ void THttpRequest::VerifyContent(const QString& content)
 
 // ================================================================ transfers
 
-TDownloader::TDownloader(const QString& url) : TBaseRequest(url) {}
+TDownloader::TDownloader(const QString& url) : TBaseRequest(url)
+{
+    SetReadTimeout(DownloadReadTimeoutMs());
+}
 
 TDownloader::~TDownloader() = default;
 

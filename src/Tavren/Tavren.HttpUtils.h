@@ -140,7 +140,9 @@ public:
 };
 
 // Why a request failed, for callers that tell the user more than that it failed.
-enum class TRequestFailure { rfNone, rfHttpStatus, rfTooLarge, rfTimeout, rfOther };
+// rfTooSlow: a download given up for its pace; rfEncoded: a reply in an encoding that
+// was not asked for (FailureDetail names it).
+enum class TRequestFailure { rfNone, rfHttpStatus, rfTooLarge, rfTimeout, rfTooSlow, rfEncoded, rfOther };
 
 // Sees every request when it starts, before signing.
 class IBeforeRequestCallback {
@@ -323,6 +325,8 @@ public:
     // Its kind and, for rfHttpStatus, the status the reply came with.
     TRequestFailure FailureKind() const { return FFailureKind; }
     int FailureStatus() const { return FFailureStatus; }
+    // For rfEncoded, the encoding the reply came in (at most 40 characters).
+    QString FailureDetail() const { return FFailureDetail; }
 
 protected:
     virtual void Execute() = 0;
@@ -349,6 +353,7 @@ protected:
     QString FErrorMessage;
     TRequestFailure FFailureKind = TRequestFailure::rfNone;
     int FFailureStatus = 0;
+    QString FFailureDetail;
 
 private:
     friend class TNetworkServiceGroup;

@@ -21,6 +21,10 @@ inline constexpr int MaxPictureSide = 8192;
 // A download that has brought less than this per second on average, once its read
 // time-out has passed, is given up: a reply that trickles never ends otherwise.
 inline constexpr qint64 MinDownloadBytesPerSecond = 1024;
+// The read time-out a download starts with (180 s); a call of SetDownloadReadTimeout sets
+// another number of milliseconds (0 restores it), for a run that cannot wait that long.
+int DownloadReadTimeoutMs();
+void SetDownloadReadTimeout(int AMs);
 
 // The most rows one list reply of the services fills (projects, revisions, templates):
 // a list of a million rows would hold up the window for seconds while its rows are made.

@@ -71,8 +71,9 @@ void TWireProjectParams::Create(TWirePlatform APlatform, const QSizeF& AShellSiz
 
 bool SameSingle(float A, float B)
 {
-    // Default single tolerance of the original platform: 1e-4 scaled by the magnitude,
-    // and never below it.
+    // Sizes and ratios that went through text or single precision differ in their last
+    // digits: a tolerance of 1e-4 relative to the magnitude, never below 1e-4, counts them
+    // as the same value.
     constexpr float kResolution = 1e-4f;
     const float eps = std::max(std::min(std::fabs(A), std::fabs(B)) * kResolution, kResolution);
     return std::fabs(A - B) <= eps;

@@ -396,7 +396,7 @@ bool HasMultilineTextProp(const QObject* AObject);
 void CopySize(QSize& Dest, const QSize& Source);
 // The demo project in the demo folder.
 QString GetDemoProjectFileName();
-// Single-precision comparison with the platform's default tolerance.
+// Single-precision comparison with a tolerance of 1e-4 relative to the magnitude (at least 1e-4).
 bool SameSingle(float A, float B);
 
 // Notices of the editor (sent as the signals of TWireNotices, which any number of

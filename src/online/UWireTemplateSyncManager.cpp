@@ -13,6 +13,7 @@
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Logger.h"
 #include "cloud/personal/UCloudData.h"
+#include "cloud/personal/UCloudUtils.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ void TTemplateSyncManager::DownloadPage(QObject* AComponent, const TAbstractTemp
 void TTemplateSyncManager::DownloadThumb(QObject* AComponent, const TAbstractTemplate& ATemplate,
                                          TProcessProc AProcessProc, TResultProc AResultProc)
 {
-    DoDownloadURL(AComponent, ATemplate.FThumbURL, ATemplate.LocalThumbPath(), TDownloadKind::Picture, {},
+    DoDownloadURL(AComponent, ATemplate.FThumbURL, ATemplate.LocalThumbPath(), TDownloadKind::Picture,
                   std::move(AProcessProc), std::move(AResultProc));
 }
 
@@ -238,17 +239,35 @@ void TTemplateSyncManager::DoDownload(QObject* AComponent, TWireAddress AEndpoin
                 // The owner went with its request: nobody waits for the file any more.
                 if (owned && !owner)
                     return;
-                // Templates of every kind are project archives: one that does not open is not kept.
-                DoDownloadURL(
-                    owner, url, target, TDownloadKind::Data, [](const QByteArray& AData) { return ProjectArchiveProblem(AData); },
-                    AProcessProc, [answer](const TCallbackInfo& AResult) { answer(AResult); });
+                if (target.isEmpty()) {
+                    answer(TCallbackInfo { 1, MessageTexts[msgCloudProjectDownloadFailedHint] });
+                    return;
+                }
+                // Templates of every kind are project archives, written into a file beside the
+                // target (never whole into memory): one that is not a whole project that opens
+                // is not kept, nor fetched from the file later as if it were.
+                QDir().mkpath(QFileInfo(target).absolutePath());
+                TCloudRequest::DownloadFileTo(
+                    owner, url, target, DownloadedProjectFileProblem,
+                    [answer] { answer(TCallbackInfo { 0, MessageTexts[msgCloudDownloadFinish] }); },
+                    [answer, target](const QString& AProblem) {
+                        TLogger::GetInstance()->Error(QStringLiteral("TTemplateSyncManager.DoDownload: ") + target
+                                                      + QStringLiteral(" refused: ") + AProblem);
+                        answer(TCallbackInfo { 1, DownloadRefusalText(AProblem, MessageTexts[msgCloudProjectDownloadFailedHint]) });
+                    },
+                    [answer](const QString& AMessage) {
+                        answer(TCallbackInfo { 1, DownloadFailureText(AMessage, MessageTexts[msgCloudProjectDownloadFailedHint]) });
+                    },
+                    [AProcessProc](int APercent) {
+                        if (AProcessProc)
+                            AProcessProc(APercent);
+                    });
             },
             [answer, AFailText](const QString& AMessage, int ACode) { answer(Failure(ACode, AMessage, AFailText)); }));
 }
 
 void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget,
-                                         TDownloadKind AKind, std::function<QString(const QByteArray&)> ACheck,
-                                         TProcessProc AProcessProc, TResultProc AResultProc)
+                                         TDownloadKind AKind, TProcessProc AProcessProc, TResultProc AResultProc)
 {
     if (AURL.isEmpty())
         return;
@@ -260,15 +279,7 @@ void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AUR
     auto* download = new TMemoryDownloader(AComponent);
     download->Download(
         AURL,
-        [answer, ATarget, ACheck](const QByteArray& AData) {
-            // What does not read as what it claims to be is never kept (nor fetched from
-            // the file later as if it were).
-            if (const QString problem = ACheck ? ACheck(AData) : QString(); !problem.isEmpty()) {
-                TLogger::GetInstance()->Error(QStringLiteral("TTemplateSyncManager.DoDownloadURL: ") + ATarget
-                                              + QStringLiteral(" refused: ") + problem);
-                answer(TCallbackInfo{1, MessageTexts[msgCloudProjectDownloadFailedHint]});
-                return;
-            }
+        [answer, ATarget](const QByteArray& AData) {
             // Written aside and renamed: a download cut short never passes for a template.
             QDir().mkpath(QFileInfo(ATarget).absolutePath());
             QSaveFile file(ATarget);
@@ -279,7 +290,9 @@ void TTemplateSyncManager::DoDownloadURL(QObject* AComponent, const QString& AUR
             }
             answer(TCallbackInfo{0, MessageTexts[msgCloudDownloadFinish]});
         },
-        [answer](const QString&) { answer(TCallbackInfo{1, MessageTexts[msgCloudProjectDownloadFailedHint]}); },
+        [answer](const QString& AMessage) {
+            answer(TCallbackInfo{1, DownloadFailureText(AMessage, MessageTexts[msgCloudProjectDownloadFailedHint])});
+        },
         [AProcessProc](int APercent) {
             if (AProcessProc)
                 AProcessProc(APercent);

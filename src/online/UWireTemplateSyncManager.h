@@ -53,9 +53,7 @@ private:
     static void DoGetCategory(QObject* AComponent, TTemplateCategory AKind, TCategoryProc ACallBackProc);
     static void DoDownload(QObject* AComponent, TWireAddress AEndpoint, const QString& AFailText,
                            const TAbstractTemplate& ATemplate, TProcessProc AProcessProc, TResultProc AResultProc);
-    // Keeps the download, of the kind it claims to be, at ATarget once ACheck (when given)
-    // finds no problem with it (an empty text).
+    // Keeps the download (a thumbnail: a picture of a picture's weight) at ATarget.
     static void DoDownloadURL(QObject* AComponent, const QString& AURL, const QString& ATarget, TDownloadKind AKind,
-                              std::function<QString(const QByteArray&)> ACheck, TProcessProc AProcessProc,
-                              TResultProc AResultProc);
+                              TProcessProc AProcessProc, TResultProc AResultProc);
 };

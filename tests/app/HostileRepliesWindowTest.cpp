@@ -76,6 +76,22 @@ QByteArray RawPatchOf(const QByteArray& AName, const QByteArray& AData)
     return testsupport::RawZip({ e });
 }
 
+// The bytes in gzip's form, as a service that compresses unasked sends them.
+std::string GzipOf(const std::string& AText)
+{
+    z_stream z {};
+    deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(AText.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(AText.data()));
+    z.avail_in = uInt(AText.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
 // The check's reply that a newer revision changed the home page, with as many extra
 // members as asked (a wide reply).
 std::string PullStateReply(int AExtraMembers)
@@ -114,6 +130,7 @@ protected:
         if (FLibraryFolderSet)
             UserLibManager().SetRootFolder(QString());
         SetDownloadByteLimit(0);
+        SetDownloadReadTimeout(0);
         HistoryProjectManager()->CleanAll();
         ReleaseAppStatusManager();
         TCloudStateManager::ReleaseInstance();
@@ -142,12 +159,13 @@ protected:
 
     // The stand-in answers the route with these bytes from now on.
     void AnswerWith(const std::string& AMethod, const std::string& APath, std::string ABody,
-                    std::string AContentType = "application/json; charset=utf-8")
+                    std::string AContentType = "application/json; charset=utf-8", StandInPairs AHeaders = {})
     {
-        FServer->addRoute(AMethod, APath, { [ABody, AContentType](const StandInRequest&, StandInServer&) {
+        FServer->addRoute(AMethod, APath, { [ABody, AContentType, AHeaders](const StandInRequest&, StandInServer&) {
             StandInReply reply;
             reply.contentType = AContentType;
             reply.body = ABody;
+            reply.headers = AHeaders;
             return reply;
         } });
     }
@@ -193,7 +211,8 @@ TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheW
     const QByteArray garbagePage = PatchOf({ { KHome, "\xff\xfe not a page" } });
     const QByteArray pullState = QByteArray::fromStdString(PullStateReply(0));
     const QString notProject = MessageTexts[msgCloudDownloadNotProject];
-    const QString downloadFailed = MessageTexts[msgCloudProjectDownloadFailedHint];
+    // The download says what stopped it: trying again would not help.
+    const QString downloadTooLarge = QString(MessageTexts[msgDownloadTooLarge]).replace(QLatin1String("%d"), QStringLiteral("1"));
     const QString tooLarge = QString(MessageTexts[msgReplyTooLarge]).replace(QLatin1String("%d"), QStringLiteral("8"));
     const struct {
         const char* what;
@@ -212,7 +231,7 @@ TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheW
           true, notProject },
         { "an empty body", pullState.toStdString(), QByteArray(), true, notProject },
         { "a patch beyond the download bound", pullState.toStdString(),
-          RawPatchOf("Config/Big.bin", QByteArray(3 << 20, 'x')), true, downloadFailed },
+          RawPatchOf("Config/Big.bin", QByteArray(3 << 20, 'x')), true, downloadTooLarge },
         { "a wide check reply", PullStateReply(200000), garbagePage, true, notProject },
         { "a check reply beyond the reply bound",
           R"({"code":0,"message":")" + std::string(size_t(9) << 20, 'x') + "\"}", QByteArray(), false, tooLarge },
@@ -247,6 +266,45 @@ TEST_F(HostileRepliesWindowTest, APullOfWhatWouldBreakTheProjectIsRefusedAndTheW
         testsupport::StopModalWatches();
         ASSERT_TRUE(FWindow->Parts().ProjectManager && FWindow->Parts().ProjectManager->GetDocument());
     }
+}
+
+// A failure the transport can name is told as what it is: a check reply that comes
+// gzip-encoded though only the bytes as they are were asked for, and a pulled patch that
+// trickles in far below the pace a download must keep once its read time-out has passed.
+// Neither changes the project file.
+TEST_F(HostileRepliesWindowTest, AReplyInAFormNotAskedForAndATricklingDownloadSayWhatHappened)
+{
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    const QByteArray before = ReadFile(FFile);
+
+    // The check reply, compressed as the header says: only the form was not asked for.
+    AnswerWith("POST", "/sync/preSync", GzipOf(PullStateReply(0)), "application/json; charset=utf-8",
+               { { "Content-Encoding", "gzip" } });
+    QString told;
+    AnswerNextBox(&told, "BtnOk");
+    ASSERT_TRUE(ComeBackTo(FWindow.get()));
+    QTest::keyClick(FWindow.get(), Qt::Key_F5, Qt::ControlModifier);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !told.isEmpty(); }, 30000));
+    EXPECT_EQ(told, QStringLiteral("The service answered in a form that was not asked for (Content-Encoding: gzip)."));
+    EXPECT_TRUE(testsupport::waitUntil([this] { return !FWindow->PersonalCloud()->PersonalCloudManager()->IsRuning(); }, 30000));
+    testsupport::StopModalWatches();
+    EXPECT_EQ(ReadFile(FFile), before);
+
+    // A byte every 200 ms: the patch would take hours; the pace rule applies after 500 ms.
+    Serve(PullStateReply(0), PatchOf({ { KHome, QByteArray(64 << 10, 'x') } }, 0));
+    StandInFault trickle = MakeFault(StandInFault::Slow, 200);
+    trickle.path = "/hostile/patch";
+    trickle.chunkBytes = 1;
+    trickle.times = -1;
+    FServer->injectFault(trickle);
+    SetDownloadReadTimeout(500);
+    const std::shared_ptr<TDialogRun> run = Sync(FWindow.get(), "BtnDownload");
+    FServer->clearFaults();
+    EXPECT_TRUE(run->shown);
+    EXPECT_FALSE(run->finish);
+    EXPECT_EQ(run->error, QStringLiteral("The download was too slow and timed out."));
+    EXPECT_EQ(ReadFile(FFile), before);
 }
 
 // A project or a template downloaded from the service replaces nothing unless it opens as
@@ -495,6 +553,42 @@ TEST_F(HostileRepliesWindowTest, AVeryLongCloudLibraryListIsBoundedAndWrittenOnc
         EXPECT_NE(lib->Info.LibID, QStringLiteral("Cloud-200")) << "beyond the bound";
     EXPECT_EQ(changes.Writes(QStringLiteral("index.xml")), 1) << "the group index is written once";
     EXPECT_EQ(changes.FoldersMade(), 0) << "a library only listed has no folder";
+}
+
+// Listings that each name other libraries, within the bound of one listing each, do not
+// add up past it: four openings of the library manager, each listing 300 new libraries,
+// leave the group with the first 200 of the first listing, and the log says how many
+// were left out each time.
+TEST_F(HostileRepliesWindowTest, CloudLibraryListingsTogetherKeepTheBoundOfOne)
+{
+    UseLibraryFolder();
+    StartEditor();
+    ASSERT_FALSE(HasFatalFailure());
+    TLogCapture log;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        nlohmann::json libs = nlohmann::json::array();
+        for (int i = 0; i < 300; ++i) {
+            const std::string id = "R" + std::to_string(round) + "-" + std::to_string(1000 + i);
+            libs.push_back({ { "id", id }, { "name", "Lib%20" + id }, { "description", "" }, { "version", 1 },
+                             { "ownerEmail", "sam@example.com" }, { "SharedCount", 0 }, { "isPublic", false } });
+        }
+        AnswerWith("GET", "/lib/list", nlohmann::json { { "code", 0 }, { "message", "" }, { "libs", libs } }.dump());
+        // A row is enabled once the listing is worked in.
+        int rows = 0;
+        EXPECT_TRUE(WithLibraryRow(FWindow.get(), QStringLiteral("Lib R0-1000"), [&](TFrame_UserLibItem* ARow) {
+            rows = int(qobject_cast<TFrm_UserLibManagerDlg*>(ARow->window())->Rows().size());
+        }));
+        EXPECT_EQ(rows, MaxListedCloudLibs);
+        TWireUserLibGroup* group = UserLibManager().LoadedGroup();
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->UserLibList().size(), MaxListedCloudLibs);
+        for (TWireUserLibAsset* lib : group->UserLibList())
+            EXPECT_TRUE(lib->Info.LibID.startsWith(QLatin1String("R0-"))) << lib->Info.LibID.toStdString();
+    }
+    // The first listing is cut at 200 by itself; each later one adds nothing of its 200.
+    EXPECT_EQ(log.Messages().filter(QStringLiteral("200 libraries of the cloud list were left out")).size(), 3)
+        << log.Messages().join(QLatin1Char('\n')).right(2000).toStdString();
 }
 
 // A design library of megabytes is read off the window's thread, with its progress shown:

@@ -6,16 +6,26 @@
 #include "WindowTestSupport.h"
 #include "support/AccountFixture.h"
 #include "support/CloudFixture.h"
+#include "support/HeapBytes.h"
 #include "support/ProjectFixture.h"
+#include "support/RawZip.h"
 
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
+#include "PCommon/Pages/UWireDocument.h"
 #include "PCommon/Pages/UWireDocumentReader.h"
+#include "Tavren/Tavren.MappedFile.h"
+#include "Tavren/Tavren.ZipRaw.h"
+#include "cloud/personal/FormCloudProjectInfoDlg.h"
+#include "cloud/teamsync/Form.TeamProjectRevision.h"
 #include "cloud/teamsync/UEnterprise.TeamManager.h"
 #include "cloud/teamsync/UEnterpriseFileManager.h"
 #include "cloud/personal/UCloudUtils.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QTimer>
+#include <algorithm>
 #include <pugixml.hpp>
 
 namespace {
@@ -46,6 +56,55 @@ QByteArray ArchiveOf(const QList<QPair<QString, QByteArray>>& AEntries)
     for (const auto& [name, data] : AEntries)
         zip.Write(name, data);
     return zip.Commit();
+}
+
+// A project archive written straight to a file, every entry stored: AEntries, then a
+// picture of ABigBytes bytes made of one incompressible megabyte over and over. Neither
+// the picture nor the archive is ever held in memory.
+bool WriteStoredArchive(const QString& APath, const QList<QPair<QString, QByteArray>>& AEntries, const QString& ABigName,
+                        qint64 ABigBytes)
+{
+    using namespace testsupport;
+    QFile out(APath);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray block = Incompressible(qsizetype(1) << 20, 7);
+    const qint64 blocks = ABigBytes / block.size();
+    uLong bigCrc = crc32(0, nullptr, 0);
+    for (qint64 i = 0; i < blocks; ++i)
+        bigCrc = crc32(bigCrc, reinterpret_cast<const Bytef*>(block.constData()), uInt(block.size()));
+    QByteArray central;
+    quint16 count = 0;
+    const auto entry = [&](const QByteArray& AName, quint32 ACrc, qint64 ASize) {
+        const quint32 offset = quint32(out.pos());
+        QByteArray head;
+        PutU32(head, 0x04034b50); PutU16(head, 20); PutU16(head, 0); PutU16(head, 0);
+        PutU32(head, 0); PutU32(head, ACrc); PutU32(head, quint32(ASize)); PutU32(head, quint32(ASize));
+        PutU16(head, quint16(AName.size())); PutU16(head, 0);
+        head.append(AName);
+        out.write(head);
+        PutU32(central, 0x02014b50); PutU16(central, 20); PutU16(central, 20); PutU16(central, 0);
+        PutU16(central, 0); PutU32(central, 0); PutU32(central, ACrc); PutU32(central, quint32(ASize));
+        PutU32(central, quint32(ASize)); PutU16(central, quint16(AName.size())); PutU16(central, 0); PutU16(central, 0);
+        PutU16(central, 0); PutU16(central, 0); PutU32(central, 0); PutU32(central, offset);
+        central.append(AName);
+        ++count;
+    };
+    for (const auto& [name, data] : AEntries) {
+        entry(name.toUtf8(), quint32(crc32(0, reinterpret_cast<const Bytef*>(data.constData()), uInt(data.size()))),
+              data.size());
+        out.write(data);
+    }
+    entry(ABigName.toUtf8(), quint32(bigCrc), blocks * block.size());
+    for (qint64 i = 0; i < blocks; ++i)
+        out.write(block);
+    const quint32 centralAt = quint32(out.pos());
+    out.write(central);
+    QByteArray end;
+    PutU32(end, 0x06054b50); PutU16(end, 0); PutU16(end, 0); PutU16(end, count); PutU16(end, count);
+    PutU32(end, quint32(central.size())); PutU32(end, centralAt); PutU16(end, 0);
+    out.write(end);
+    return out.error() == QFileDevice::NoError;
 }
 
 } // namespace
@@ -158,6 +217,20 @@ protected:
         return {told, opened};
     }
 
+    // "Replace local copy" while the service sends ASent: refused with ATold, the local
+    // copy byte for byte as it was (ABefore), nothing left beside it, no project opened.
+    void ExpectReplaceRefused(const QByteArray& ASent, const QString& ATold, const QByteArray& ABefore)
+    {
+        ServiceSends(ASent);
+        const auto [told, opened] = Replace();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(told, ATold);
+        EXPECT_EQ(clouddriver::ReadFile(FLocal), ABefore) << "the local copy stays byte for byte";
+        EXPECT_EQ(QDir(EnterpriseFileManager().GetFileFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << "nothing is left beside it";
+        EXPECT_EQ(FWindow->Parts().PageWorker, nullptr) << "no project opened";
+    }
+
     testsupport::TempFolder FFiles;
     QString FLocal;
     std::unique_ptr<TFrm_Main> FWindow;
@@ -186,14 +259,7 @@ TEST_F(TeamProjectListWindowTest, ACloudVersionThatDoesNotOpenLeavesTheLocalCopy
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ServiceSends(c.sent);
-        const auto [told, opened] = Replace();
-        EXPECT_FALSE(opened);
-        EXPECT_EQ(told, MessageTexts[msgEnterpriseReplaceNotProject]);
-        EXPECT_EQ(clouddriver::ReadFile(FLocal), before) << "the local copy stays byte for byte";
-        EXPECT_EQ(QDir(EnterpriseFileManager().GetFileFolder()).entryList(QDir::Files | QDir::Hidden).size(), 1)
-            << "nothing is left beside it";
-        EXPECT_EQ(FWindow->Parts().PageWorker, nullptr) << "no project opened";
+        ExpectReplaceRefused(c.sent, MessageTexts[msgEnterpriseReplaceNotProject], before);
     }
 
     // The cloud version that opens replaces the copy and opens in the window.
@@ -206,4 +272,136 @@ TEST_F(TeamProjectListWindowTest, ACloudVersionThatDoesNotOpenLeavesTheLocalCopy
     ASSERT_TRUE(testsupport::waitUntil([this] { return FWindow->Parts().PageWorker != nullptr; }, 30000));
     EXPECT_EQ(FWindow->Parts().ProjectManager->FileName(), FLocal);
     EXPECT_TRUE(FWindow->Parts().ProjectManager->GetIsTeamProject());
+}
+
+// A cloud version that lists pages or a master it does not bring would open with each of
+// them blank: it is refused as incomplete, the local copy stays byte for byte and the user
+// reads why.
+TEST_F(TeamProjectListWindowTest, ACloudVersionLackingListedPagesIsRefusedAsIncomplete)
+{
+    using namespace testsupport::fixture;
+    const QByteArray before = clouddriver::ReadFile(FLocal);
+    const QString syncID = QString::fromStdString(KServed);
+    const QString home = QStringLiteral("WFX/") + Home + QStringLiteral(".wfx");
+    const QString header = QStringLiteral("Master/") + Header + QStringLiteral(".wfx");
+    const auto without = [syncID](const std::function<bool(const QString&)>& ADrop) {
+        return TeamArchive(syncID, [ADrop](TZipArchive& AZip) {
+            for (const QString& name : AZip.Names())
+                if (ADrop(name))
+                    AZip.Remove(name);
+        });
+    };
+    const struct {
+        const char* what;
+        QByteArray sent;
+    } cases[] = {
+        {"only the index", without([](const QString& AName) { return AName != QLatin1String("Main.wfk"); })},
+        {"every entry but one page", without([home](const QString& AName) { return AName == home; })},
+        {"every entry but the master", without([header](const QString& AName) { return AName == header; })},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectReplaceRefused(c.sent, MessageTexts[msgDownloadIncompleteProject], before);
+    }
+}
+
+// A revision of 256 MB downloaded from the team's revision history, opened from the cloud
+// menu of the open team project, comes to the chosen file through a file of its own:
+// the memory the process holds never grows by more than a fraction of it meanwhile, and
+// the file is the revision as a personal project, every entry there, the picture whole.
+TEST_F(TeamProjectListWindowTest, ALargeRevisionIsDownloadedWithoutBeingHeldInMemory)
+{
+    const QString syncID = QString::fromStdString(KServed);
+    QList<QPair<QString, QByteArray>> entries;
+    {
+        const TZipArchive team(TeamArchive(syncID), false);
+        for (const QString& name : team.Names())
+            entries.append({name, team.Read(name)});
+    }
+    const QString picture = AssetFolderName + QStringLiteral("/0123456789ABCDEF0123456789ABCDEF.png");
+    const qint64 size = qint64(256) << 20;
+    const QString served = FFiles.file(QStringLiteral("served/revision.wf"));
+    QDir().mkpath(QFileInfo(served).absolutePath());
+    ASSERT_TRUE(WriteStoredArchive(served, entries, picture, size));
+    FServer->addRoute("GET", "/hostile/revision", {[served](const StandInRequest&, StandInServer&) {
+        StandInReply reply;
+        reply.contentType = "application/zip";
+        reply.file = std::make_shared<QFile>(served);
+        reply.file->open(QIODevice::ReadOnly);
+        return reply;
+    }});
+    const std::string url = FServer->baseUrl().toStdString() + "/hostile/revision";
+    FServer->addRoute("GET", "/coprojectsync/revisions", {[url](const StandInRequest&, StandInServer&) {
+        return StandInServer::envelope(nlohmann::json::array({{{"AddTime", "2026-01-02T03:04:05.000Z"}, {"URL", url},
+                                                               {"Author", "Sam"}, {"Message", "large"}, {"PreviewURL", "-"}}}));
+    }});
+    FWindow->OpenProjectFromFile(FLocal, true);
+    ASSERT_NE(FWindow->Parts().PageWorker, nullptr);
+    const QString target = FFiles.file(QStringLiteral("chosen/Large revision.wf"));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    const auto hook = SelectCloudDownloadFileHook();
+    SelectCloudDownloadFileHook() = [target](const QString&) { return target; };
+    const auto restore = qScopeGuard([hook] { SelectCloudDownloadFileHook() = hook; });
+
+    // What the allocator holds, looked at every few milliseconds from before the click
+    // until the dialog has closed.
+    const size_t before = testsupport::AllocatedBytes();
+    size_t most = before;
+    QTimer sample;
+    sample.setInterval(2);
+    QObject::connect(&sample, &QTimer::timeout, [&most] { most = std::max(most, testsupport::AllocatedBytes()); });
+    bool closed = false;
+    testsupport::OnModal([&](QDialog* ADialog) {
+        auto* history = qobject_cast<TFormTeamProjectRevisions*>(ADialog);
+        if (!history) {
+            ADD_FAILURE() << ADialog->metaObject()->className();
+            ADialog->reject();
+            return;
+        }
+        if (!testsupport::waitUntil([&] { return !history->IsBusy() && !history->Rows().empty(); }, 20000)) {
+            ADD_FAILURE() << "the revision is listed";
+            history->SetModalResult(mrCancel);
+            return;
+        }
+        TFrame_CloudProjectInfoRender* row = history->Rows().front();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
+        EXPECT_TRUE(testsupport::waitUntil([&] { return row->Btn_Download->isVisible(); }, 5000));
+        sample.start();
+        QTest::mouseClick(row->Btn_Download, Qt::LeftButton);
+        closed = testsupport::waitUntil([&] { return history->ModalResult() == mrOk; }, 120000);
+        // The window opens the file next: that is no longer the download.
+        sample.stop();
+        if (!closed)
+            history->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(clouddriver::ComeBackTo(FWindow.get()));
+    ASSERT_TRUE(ChooseFromLogoSubMenu(FWindow.get(), QStringLiteral("Mu_CloudHot"), QStringLiteral("Act_EnterpriseRevision")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return closed && !QApplication::activeModalWidget(); }, 150000));
+    EXPECT_LT(qint64(most) - qint64(before), qint64(48) << 20) << "held of a 256 MB download";
+
+    // The chosen file: the revision as a personal project, the picture stored as it came.
+    ASSERT_TRUE(QFileInfo::exists(target));
+    EXPECT_GT(QFileInfo(target).size(), size);
+    const TMappedFile file(target);
+    const TZipArchive zip(file.Bytes(), false);
+    QStringList names = zip.Names();
+    QStringList expected{picture};
+    for (const auto& e : entries)
+        expected << e.first;
+    names.sort();
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    pugi::xml_document index;
+    LoadProjectXml(index, zip.Read(IndexEntryName));
+    EXPECT_FALSE(index.document_element().child("enterprise")) << "no team data left";
+    EXPECT_STREQ(index.document_element().child("params").child("projectParam").attribute("projectType").value(),
+                 "ptPersonalProject");
+    const std::vector<TZipEntryDigest> digests = ZipEntryDigests(file.Bytes());
+    const auto big = std::find_if(digests.begin(), digests.end(), [&](const TZipEntryDigest& d) { return d.Name == picture; });
+    ASSERT_NE(big, digests.end());
+    const TMappedFile sentFile(served);
+    const std::vector<TZipEntryDigest> sent = ZipEntryDigests(sentFile.Bytes());
+    const auto sentBig = std::find_if(sent.begin(), sent.end(), [&](const TZipEntryDigest& d) { return d.Name == picture; });
+    ASSERT_NE(sentBig, sent.end());
+    EXPECT_EQ(big->MD5, sentBig->MD5);
 }

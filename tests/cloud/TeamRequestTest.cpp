@@ -180,11 +180,15 @@ TEST_F(TeamRequestTest, TheListDownloadsAndRevisionsOfATeamProject)
     EXPECT_EQ(revisions.value[0].Version, 1);
     EXPECT_EQ(revisions.value[0].Owner, QStringLiteral("owner"));
     EXPECT_TRUE(revisions.value[0].SyncTime.isValid());
-    auto bytes = Ask<QByteArray>([&](auto ok, auto fail) {
-        TSyncManager::DownloadRevision(&FOwner, QStringLiteral("x"), revisions.value[0].DownloadURL,
-                                       [ok](const QByteArray& AData, const QString&) { ok(AData); }, {}, fail);
+    // The revision's pages hold no page data: it is not kept as a project.
+    const QString kept = GetUserDataFolder() + QStringLiteral("/revision.wf");
+    auto revision = Ask<QString>([&](auto ok, auto fail) {
+        TSyncManager::DownloadRevision(&FOwner, kept, revisions.value[0].DownloadURL, ok, {}, fail);
     });
-    EXPECT_EQ(testsupport::UnzipAll(bytes.value).at("WFX/p1.wfx"), "one");
+    EXPECT_EQ(revision.answers, 1);
+    EXPECT_TRUE(revision.value.isEmpty());
+    EXPECT_EQ(revision.failure, MessageTexts[msgCloudDownloadNotProject]);
+    EXPECT_FALSE(QFileInfo::exists(kept));
 
     auto members = Ask<std::optional<TEnterpriseMemberList>>(
         [&](auto ok, auto fail) { TSyncManager::GetContributorsInfo(&FOwner, FProjectID, ok, fail); });

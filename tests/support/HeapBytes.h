@@ -17,14 +17,16 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace testsupport {
 
-// The bytes the C allocator has handed out and not had back. A sanitizer's allocator takes
-// malloc's place, and mallinfo then sees only glibc's idle heap, so it is asked instead.
+// The bytes the C allocator has handed out and not had back, the large blocks it maps on
+// their own (a buffer of many megabytes) among them. A sanitizer's allocator takes malloc's
+// place, and mallinfo then sees only glibc's idle heap, so it is asked instead.
 inline size_t AllocatedBytes()
 {
 #ifdef WIREFOLD_SANITIZED_HEAP
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
 }
 

@@ -191,7 +191,7 @@ static QString UrlEncode(const QString& text);
 static QString UrlDecode(QString text) { return text.isEmpty() ? text : UrlDecodeText(std::move(text)); }
 static QString UrlDecodeText(QString text); // UrlDecode's work on a text that is not empty
 static QString BoolText(bool value);
-// The platform's Boolean texts without regard to case ("True", "False", "1", "0", any
+// Boolean texts without regard to case ("True", "False", "1", "0", any
 // number); ok is false when the text is none of them.
 static bool ParseBool(const QString& text, bool* ok = nullptr);
 // A single-precision number written with up to 15 significant digits and a full stop.

@@ -26,6 +26,8 @@
 #include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.HttpUtils.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/Tavren.MappedFile.h"
+#include "Tavren/Tavren.ZipRaw.h"
 #include "Tavren/USysUtils.h"
 #include "Tavren/UQueuedCall.h"
 
@@ -113,21 +115,29 @@ void StripTeamData(pugi::xml_node ARoot)
 // A team archive becomes a personal one with a new project ID; others stay as they are.
 // AIsTeam tells that the archive was written from a team project whatever it says: the
 // backup of a team project is written as a personal one already and still needs its own ID.
+// The index made a personal project's when it is a team project's (or AIsTeam says so):
+// true when it changed.
+bool MakeIndexPersonal(pugi::xml_node ARoot, bool AIsTeam)
+{
+    const bool team = AIsTeam || ARoot.child("enterprise")
+                      || QString::fromUtf8(ARoot.child("params").child("projectParam").attribute("projectType").value())
+                             == QLatin1String("ptTeamProject");
+    if (!team)
+        return false;
+    StripTeamData(ARoot);
+    WriteXmlAttrStr(ARoot.child("params").child("projectParam"), "projectType", QStringLiteral("ptPersonalProject"));
+    return true;
+}
+
 QByteArray TeamProjectExportPersonalProject(const QByteArray& AArchive, bool AIsTeam = false)
 {
     TZipArchive zip(AArchive, true);
     pugi::xml_document index;
     LoadProjectXml(index, zip.Read(IndexEntryName));
-    pugi::xml_node root = index.document_element();
-    const bool team = AIsTeam || root.child("enterprise")
-                      || QString::fromUtf8(root.child("params").child("projectParam").attribute("projectType").value())
-                             == QLatin1String("ptTeamProject");
-    if (!team) {
+    if (!MakeIndexPersonal(index.document_element(), AIsTeam)) {
         zip.Commit();
         return AArchive;
     }
-    StripTeamData(root);
-    WriteXmlAttrStr(root.child("params").child("projectParam"), "projectType", QStringLiteral("ptPersonalProject"));
     zip.Write(IndexEntryName, SaveProjectXml(index));
     return zip.Commit();
 }
@@ -212,6 +222,18 @@ using namespace backupdetail;
 QByteArray TeamArchiveAsPersonalProject(const QByteArray& AArchive)
 {
     return TeamProjectExportPersonalProject(AArchive);
+}
+
+void TeamFileAsPersonalProject(const QString& AFileName)
+{
+    const TMappedFile file(AFileName);
+    pugi::xml_document index;
+    LoadProjectXml(index, TZipArchive(file.Bytes(), false).Read(IndexEntryName));
+    if (!MakeIndexPersonal(index.document_element(), false))
+        return;
+    // Every other entry is copied as stored, from the mapped file into a new one that is
+    // renamed over it once whole.
+    MergeZipRawToFile(file.Bytes(), MakeZipArchive({ { IndexEntryName, SaveProjectXml(index) } }), {}, AFileName);
 }
 
 void RemoveEnterpriseInfoFromZip(QByteArray& AArchive)

@@ -28,6 +28,10 @@ inline const QString BackupPropertyEntryName = QStringLiteral("Wire.property");
 // A team project archive turned into a personal one with a new project ID; any other
 // archive comes back unchanged. Raises when the archive cannot be read.
 QByteArray TeamArchiveAsPersonalProject(const QByteArray& AArchive);
+// The same for the archive in a file, done without holding it in memory: the file is
+// replaced in one rename by the personal project, or stays as it is. Raises when it
+// cannot be read or written.
+void TeamFileAsPersonalProject(const QString& AFileName);
 // Strips the team data from a project archive in place: the index loses its "enterprise"
 // element and gets a new project ID. Errors (no archive, no readable index) pass on.
 void RemoveEnterpriseInfoFromZip(QByteArray& AArchive);

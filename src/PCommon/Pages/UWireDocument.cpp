@@ -343,11 +343,13 @@ void TWireDocument::LoadResourcesToDataStore()
 
 void TWireDocument::CheckEmptyPageSourceAndNewPageSource()
 {
+    FMissingPageEntries.clear();
     TraverseAllNodes(
         [this](TWireAbstractNode* ANode) {
             auto* page = static_cast<TWireAbstractPage*>(ANode);
             const QString path = page->GetPath();
             if (!FDocumentDataStore->IsExist(path)) {
+                FMissingPageEntries << path;
                 page->CreateNew();
                 return;
             }

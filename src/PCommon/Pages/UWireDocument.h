@@ -76,6 +76,9 @@ public:
     TDocumentType DocumentType() const { return FDocumentType; }
     void SetDocumentType(TDocumentType AValue) { FDocumentType = AValue; }
     TDocumentStatus DocumentStatus() const { return FDocumentStatus; }
+    // The page and master entries the index lists that the archive lacked at the last
+    // open: each opened as a new blank page.
+    const QStringList& MissingPageEntries() const { return FMissingPageEntries; }
 
     // ---- image assets
     TDocumentImageList* ImageList() const { return FImageList.get(); }
@@ -145,4 +148,5 @@ private:
     bool FConvertingInMemory = false;
     // StartUpdate was sent during this open: EndUpdate follows however it ends.
     bool FUpgradeAnnounced = false;
+    QStringList FMissingPageEntries;
 };

@@ -1,6 +1,8 @@
 #include "PCommon/Pages/UWireProjectCheck.h"
 
 #include "PCommon/Pages/UWireDocument.h"
+#include "PCommon/Language/UMessageID.h"
+#include "PCommon/Language/UWireLanguage.h"
 #include "PCommon/Pages/UWirePageDocument.h"
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Libs/KvLib/UGlobalTypes.h"
@@ -25,10 +27,13 @@ std::unique_ptr<TWireAbstractPageDocument> PageReaderFor(const QString& AName)
     return nullptr;
 }
 
-} // namespace
+// Starts every problem of a download that lacks listed pages.
+const QString IncompleteMark = QStringLiteral("Incomplete download: ");
 
-QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought,
-                              const std::function<void(int, int)>& AProgress)
+// The check of ProjectArchiveProblem; with AWhole the archive must also bring every page
+// and master its index lists.
+QString ArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought,
+                       const std::function<void(int, int)>& AProgress, bool AWhole)
 {
     // Reading a project sets the process's team-project flag to what it claims; the
     // project open in the window keeps its own.
@@ -39,6 +44,11 @@ QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABr
         QByteArray bytes = AArchive;
         TWireDocument document;
         document.Open(&bytes, TDocumentOpenMode::omRead, QString());
+        if (const QStringList& missing = document.MissingPageEntries(); AWhole && !missing.isEmpty())
+            return IncompleteMark
+                   + QStringLiteral("%1 pages or masters the index lists are missing (%2).")
+                         .arg(missing.size())
+                         .arg(QStringList(missing.mid(0, 5)).join(QStringLiteral(", ")));
         // An entry the index does not list yet would be read once a later index lists it.
         const TZipArchive archive(AArchive, false);
         int done = 0;
@@ -61,15 +71,43 @@ QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABr
     }
 }
 
-QString ProjectFileProblem(const QString& AFileName)
+QString FileProblem(const QString& AFileName, bool AWhole)
 {
     try {
         const TMappedFile file(AFileName);
-        return ProjectArchiveProblem(file.Bytes());
+        return ArchiveProblem(file.Bytes(), {}, {}, AWhole);
     } catch (const std::exception& e) {
-        // The reason is the answer, as above.
+        // The reason is the answer: the caller refuses the file with it.
         return ExceptionMessage(e);
     }
+}
+
+} // namespace
+
+QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABrought,
+                              const std::function<void(int, int)>& AProgress)
+{
+    return ArchiveProblem(AArchive, ABrought, AProgress, false);
+}
+
+QString ProjectFileProblem(const QString& AFileName)
+{
+    return FileProblem(AFileName, false);
+}
+
+QString DownloadedProjectProblem(const QByteArray& AArchive)
+{
+    return ArchiveProblem(AArchive, {}, {}, true);
+}
+
+QString DownloadedProjectFileProblem(const QString& AFileName)
+{
+    return FileProblem(AFileName, true);
+}
+
+QString DownloadRefusalText(const QString& AProblem, const QString& AOtherwise)
+{
+    return AProblem.startsWith(IncompleteMark) ? MessageTexts[msgDownloadIncompleteProject] : AOtherwise;
 }
 
 QString ServiceArchiveProblem(const QByteArray& AArchive)

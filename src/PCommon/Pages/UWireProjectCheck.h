@@ -16,6 +16,16 @@ QString ProjectArchiveProblem(const QByteArray& AArchive, const QStringList& ABr
 // may be far larger than what the check reads of it).
 QString ProjectFileProblem(const QString& AFileName);
 
+// Why a download that is to replace a project or become one may not: as above, and it
+// must bring every page and master its index lists. Opening a project makes each one it
+// lacks a new blank page, which is a repair for a local file but would silently blank
+// pages that the service merely failed to send.
+QString DownloadedProjectProblem(const QByteArray& AArchive);
+QString DownloadedProjectFileProblem(const QString& AFileName);
+// What the user is told of a download refused with AProblem (from the two above): that it
+// came incomplete when it lacks pages, AOtherwise for any other problem.
+QString DownloadRefusalText(const QString& AProblem, const QString& AOtherwise);
+
 // The most entries an archive from the service may hold: a project of ten thousand pages
 // with their thumbnails and pictures stays below; what is far beyond would take minutes
 // to merge.

@@ -40,7 +40,7 @@ bool IsInvisibleInteractive(const TWireComponent* ACom)
     return TWireFactory::IsInvisualInteractiveCom(ACom->TypeID());
 }
 
-// Pascal's Round: halves to even.
+// Rounds to the nearest whole number, halves to the even one (banker's rounding).
 double RoundHalfEven(double AValue)
 {
     return std::nearbyint(AValue);

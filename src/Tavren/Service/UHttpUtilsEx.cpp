@@ -50,6 +50,26 @@ QString ClientVersion()
     return WirefoldVersion();
 }
 
+QString TransferFailureText(TRequestFailure AKind, const QString& ADetail)
+{
+    switch (AKind) {
+    case TRequestFailure::rfEncoded:
+        return QString(MessageTexts[msgReplyEncodedNotAsked]).replace(QLatin1String("%s"), ADetail);
+    case TRequestFailure::rfTooSlow:
+        return MessageTexts[msgDownloadTooSlow];
+    default:
+        return QString();
+    }
+}
+
+QString DownloadFailureText(const QString& AMessage, const QString& AOtherwise)
+{
+    // The texts of a download that failed without saying how (or was never started).
+    const bool plain = AMessage.isEmpty() || AMessage == MessageTexts[msgRequestFileDownloadError]
+                       || AMessage == MessageTexts[msgCloudProjectDownloadFailedHint];
+    return plain ? AOtherwise : AMessage;
+}
+
 QString THeaderParam::ValueText() const
 {
     return VarToStrInv(Value);
@@ -434,12 +454,14 @@ void TTransferComponent::StartDownload(TDownloader* ARequest, TTransferFail AOnF
 {
     ARequest->AddParameter(QStringLiteral("clientversion"), ClientVersion());
     ARequest->OnFailedProc = [this, ARequest, proc = std::move(AOnFail)] {
-        // A download beyond its bound says so: trying again would not help.
-        const QString message =
-            ARequest->FailureKind() == TRequestFailure::rfTooLarge
-                ? QString(MessageTexts[msgDownloadTooLarge])
-                      .replace(QLatin1String("%d"), QString::number(TransferLimitOf(ARequest) >> 20))
-                : QString(MessageTexts[msgRequestFileDownloadError]);
+        // A download beyond its bound, given up for its pace or sent in a form not asked
+        // for says so: the user can tell whether trying again may help.
+        QString message = TransferFailureText(ARequest->FailureKind(), ARequest->FailureDetail());
+        if (ARequest->FailureKind() == TRequestFailure::rfTooLarge)
+            message = QString(MessageTexts[msgDownloadTooLarge])
+                          .replace(QLatin1String("%d"), QString::number(TransferLimitOf(ARequest) >> 20));
+        else if (message.isEmpty())
+            message = MessageTexts[msgRequestFileDownloadError];
         RunCallerProc([proc, message] { if (proc) proc(message); }, true);
     };
     ARequest->OnProgressProc = [this, proc = std::move(AOnProgress)](int APercent) {

@@ -24,6 +24,15 @@ class TAppOption;
 // The version every call carries as "clientversion".
 QString ClientVersion();
 
+// What the user reads of a failure the transport can name: a reply in an encoding that
+// was not asked for (ADetail names it), a download given up for its pace. Empty for
+// any other failure, which the caller words itself.
+QString TransferFailureText(TRequestFailure AKind, const QString& ADetail);
+// What the caller of a failed download shows: the download's own message when it said
+// what happened (too large, too slow, a form not asked for), else AOtherwise (for the
+// plain "download failed" texts too).
+QString DownloadFailureText(const QString& AMessage, const QString& AOtherwise);
+
 // One parameter of a call: a text field, or a file whose path is the value.
 enum class TParamValueKind { FhText, FhFile };
 

@@ -311,7 +311,7 @@ void TServiceCall::Start()
                     FRequest.FProgress(APercent);
             };
             uploader->OnCompleteProc = [this, sent] { HandleText(sent->Response()); };
-            uploader->OnFailedProc = [this, sent] { HandleFailure(sent->FailureKind(), hEUnKnown); };
+            uploader->OnFailedProc = [this, sent] { HandleFailure(sent->FailureKind(), sent->FailureDetail(), hEUnKnown); };
             started = uploader.release();
         } else {
             auto request = std::make_unique<THttpRequest>();
@@ -359,7 +359,9 @@ void TServiceCall::Start()
                 };
             }
             THttpRequest* sent = request.get();
-            request->FailProc = [this, sent](THttpError AError) { HandleFailure(sent->FailureKind(), AError); };
+            request->FailProc = [this, sent](THttpError AError) {
+                HandleFailure(sent->FailureKind(), sent->FailureDetail(), AError);
+            };
             started = request.release();
         }
         // Tied to this call, which its owner takes along when it goes.
@@ -368,7 +370,7 @@ void TServiceCall::Start()
         TLogger::GetInstance()->Error(QStringLiteral("Service request not built. URL = ") + LoggableURL(url)
                                       + QStringLiteral(" info = ") + ExceptionMessage(e));
         delete started;
-        HandleFailure(TRequestFailure::rfOther, hEUnKnown);
+        HandleFailure(TRequestFailure::rfOther, QString(), hEUnKnown);
         return;
     }
     if (r.FBusy)
@@ -381,12 +383,14 @@ void TServiceCall::HandleText(const QString& AText)
     Answer(ReadServiceReply(AText));
 }
 
-void TServiceCall::HandleFailure(TRequestFailure AKind, THttpError AError)
+void TServiceCall::HandleFailure(TRequestFailure AKind, const QString& ADetail, THttpError AError)
 {
     QString message;
     if (AKind == TRequestFailure::rfTooLarge)
         message = QString(MessageTexts[msgReplyTooLarge])
                       .replace(QLatin1String("%d"), QString::number(MaxReplyBytes >> 20));
+    else if (const QString named = TransferFailureText(AKind, ADetail); !named.isEmpty())
+        message = named;
     else if (FRequest.FHasFailText)
         message = FRequest.FFailText;
     else if (AKind == TRequestFailure::rfTimeout || AError == hEConnectionTimeout)

@@ -192,7 +192,7 @@ public:
 
 private:
     void HandleText(const QString& AText);
-    void HandleFailure(TRequestFailure AKind, THttpError AError);
+    void HandleFailure(TRequestFailure AKind, const QString& ADetail, THttpError AError);
     void Answer(TServiceReply AReply);
     void Answer(TServiceResult AResult);
     // The request's failure text, when it has one of its own.

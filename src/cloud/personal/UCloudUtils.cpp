@@ -7,7 +7,9 @@
 #include "Tavren/Service/UHttpUtilsEx.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.Error.h"
+#include "Tavren/Tavren.MappedFile.h"
 #include "Tavren/Tavren.SystemUtils.h"
+#include <QDir>
 
 #include <QFile>
 #include <QFileInfo>
@@ -122,17 +124,61 @@ void TCloudRequest::PullPatch(QObject* AOwner, const TCloudProjectInfo& AInfo, c
                          ServiceAnswer(std::move(AOnSuccess), MessageOnly(std::move(AOnFail))));
 }
 
-void TCloudRequest::DownloadPatch(QObject* AOwner, const QString& AFileName, const QString& AURL,
-                                  std::function<void(const QString&, const QByteArray&)> AOnSuccess, TCloudFailProc AOnFail,
-                                  TCloudProgressProc AOnProgress)
+TDownloadedFile::TDownloadedFile(const QString& AFileName) : FFileName(AFileName)
 {
-    DownloadFile(
+    try {
+        FMap = std::make_unique<TMappedFile>(AFileName);
+    } catch (...) {
+        QFile::remove(AFileName);
+        throw;
+    }
+}
+
+// Unlinked first: the mapping stays readable until it goes right after.
+TDownloadedFile::~TDownloadedFile()
+{
+    QFile::remove(FFileName);
+}
+
+const QByteArray& TDownloadedFile::Bytes() const
+{
+    return FMap->Bytes();
+}
+
+void TCloudRequest::DownloadPatch(QObject* AOwner, const QString& AFileName, const QString& AURL,
+                                  std::function<void(const QString&, const TDownloadedFileRef&)> AOnSuccess,
+                                  TCloudFailProc AOnFail, TCloudProgressProc AOnProgress)
+{
+    DownloadToFile(
         AOwner, AURL,
-        [AFileName, AOnSuccess](const QByteArray& AData) {
+        [AFileName, AOnSuccess](const TDownloadedFileRef& APatch) {
             if (AOnSuccess)
-                AOnSuccess(AFileName, AData);
+                AOnSuccess(AFileName, APatch);
         },
         std::move(AOnFail), std::move(AOnProgress));
+}
+
+void TCloudRequest::DownloadToFile(QObject* AOwner, const QString& AURL,
+                                   std::function<void(const TDownloadedFileRef&)> AOnSuccess, TCloudFailProc AOnFail,
+                                   TCloudProgressProc AOnProgress)
+{
+    TAnswerOnce<const QString&> failure(std::move(AOnFail));
+    const QString file = QDir(QDir::tempPath()).filePath(QStringLiteral("wirefold-download-") + RandomString(12));
+    DownloadFileTo(
+        AOwner, AURL, file, {},
+        [file, AOnSuccess = std::move(AOnSuccess), failure] {
+            TDownloadedFileRef kept;
+            try {
+                kept = std::make_shared<const TDownloadedFile>(file);
+            } catch (const std::exception& e) {
+                TLogger::GetInstance()->Error(QStringLiteral("TCloudRequest.DownloadToFile: ") + ExceptionMessage(e));
+                failure(MessageTexts[msgRequestFileDownloadError]);
+                return;
+            }
+            if (AOnSuccess)
+                AOnSuccess(kept);
+        },
+        {}, [failure](const QString& AMessage) { failure(AMessage); }, std::move(AOnProgress));
 }
 
 void TCloudRequest::DownloadFile(QObject* AOwner, const QString& AURL, std::function<void(const QByteArray&)> AOnSuccess,
@@ -362,15 +408,15 @@ void TCloudProjectNet::DownloadProject(QObject* AFreeComponent, const QString& A
 {
     // The callbacks belong to this download alone: a second download keeps its own.
     TAnswerOnce<const TNetCallBackInfo&> answer(std::move(ACallBack));
-    auto failed = [answer, AProjectID]() {
+    auto failed = [answer, AProjectID](const QString& AMessage) {
         TNetCallBackInfo info;
         info.ProjectID = AProjectID;
         info.Code = 1;
-        info.ServerMessage = MessageTexts[msgCloudProjectDownloadFailedHint];
+        info.ServerMessage = DownloadFailureText(AMessage, MessageTexts[msgCloudProjectDownloadFailedHint]);
         answer(info);
     };
     TCloudRequest::DownloadFileTo(
-        AFreeComponent, AURL, ASaveName, ProjectFileProblem,
+        AFreeComponent, AURL, ASaveName, DownloadedProjectFileProblem,
         [answer, AProjectID] {
             TNetCallBackInfo info;
             info.ProjectID = AProjectID;
@@ -384,10 +430,10 @@ void TCloudProjectNet::DownloadProject(QObject* AFreeComponent, const QString& A
             TNetCallBackInfo info;
             info.ProjectID = AProjectID;
             info.Code = 1;
-            info.ServerMessage = MessageTexts[msgCloudDownloadNotProject];
+            info.ServerMessage = DownloadRefusalText(AProblem, MessageTexts[msgCloudDownloadNotProject]);
             answer(info);
         },
-        [failed](const QString&) { failed(); }, std::move(AProgress));
+        failed, std::move(AProgress));
 }
 
 void TCloudProjectNet::ResetProjectURL(QObject* AOwner, const QString& ACloudID,

@@ -11,12 +11,33 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
+
+class TMappedFile;
 
 using TCloudReplyProc = std::function<void(const TWireJson& AReply)>;
 using TCloudFailProc = std::function<void(const QString& AMessage)>;
 using TCloudErrorProc = std::function<void(const QString& AMessage, int ACode)>;
 using TCloudProgressProc = std::function<void(int APercent)>;
+
+// A download kept in a file of the temporary folder, its bytes mapped instead of read
+// into memory; the file goes with the last holder.
+class TDownloadedFile {
+public:
+    // Raises ETavrenError when the file cannot be mapped (the file goes all the same).
+    explicit TDownloadedFile(const QString& AFileName);
+    ~TDownloadedFile();
+    TDownloadedFile(const TDownloadedFile&) = delete;
+    TDownloadedFile& operator=(const TDownloadedFile&) = delete;
+    // Valid while this lives: a copy of it must not outlive it.
+    const QByteArray& Bytes() const;
+
+private:
+    QString FFileName;
+    std::unique_ptr<TMappedFile> FMap;
+};
+using TDownloadedFileRef = std::shared_ptr<const TDownloadedFile>;
 
 // The service's refusal of a push whose comparison saw an older revision than its newest.
 inline constexpr int KCloudCodeNewerRevision = 3;
@@ -41,9 +62,9 @@ public:
                           std::function<void()> AOnNewerRevision = {});
     static void PullPatch(QObject* AOwner, const TCloudProjectInfo& AInfo, const QString& AProjectID,
                           const QString& ADiff, TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail);
-    // Downloads into memory; AFileName is handed back unchanged. Only http and https.
+    // Downloads as DownloadToFile does; AFileName is handed back unchanged.
     static void DownloadPatch(QObject* AOwner, const QString& AFileName, const QString& AURL,
-                              std::function<void(const QString& AFileName, const QByteArray& AData)> AOnSuccess,
+                              std::function<void(const QString& AFileName, const TDownloadedFileRef& APatch)> AOnSuccess,
                               TCloudFailProc AOnFail, TCloudProgressProc AOnProgress);
     static void PublishProject(QObject* AOwner, const TCloudProjectInfo& AInfo, TCloudReplyProc AOnSuccess,
                                TCloudFailProc AOnFail, bool AShowIndicator);
@@ -71,6 +92,10 @@ public:
     static void DownloadFileTo(QObject* AOwner, const QString& AURL, const QString& ASaveName,
                                std::function<QString(const QString& APartFile)> AProblem, std::function<void()> AOnSuccess,
                                TCloudFailProc AOnRefused, TCloudFailProc AOnFail, TCloudProgressProc AOnProgress);
+    // Downloads into a file of the temporary folder as DownloadFileTo does, and hands it
+    // over mapped: a download of hundreds of megabytes is never held in memory.
+    static void DownloadToFile(QObject* AOwner, const QString& AURL, std::function<void(const TDownloadedFileRef&)> AOnSuccess,
+                               TCloudFailProc AOnFail, TCloudProgressProc AOnProgress);
     static void CheckProjectExists(QObject* AOwner, const QString& ATitle, const QString& AProjectID,
                                    TCloudReplyProc AOnSuccess, TCloudFailProc AOnFail);
     static void NotifyReview(QObject* AOwner, const QString& AProjectID, const QString& AContent, const QString& AEmails,

@@ -676,11 +676,13 @@ void TCloudProjectSyncManager::DoPull(const std::shared_ptr<TCheck>& ACheck, QOb
             TLogger::GetInstance()->Info(QStringLiteral("TCloudProjectSyncManager.DoDownloadPatch || ") + cloudId);
             TCloudRequest::DownloadPatch(
                 AOwner ? AOwner : self.data(), self->FProjectInfo.Path, url,
-                [self, ACheck](const QString&, const QByteArray& AData) {
+                [self, ACheck](const QString&, const TDownloadedFileRef& APatch) {
                     if (self)
-                        self->Downloaded(ACheck, AData);
+                        self->Downloaded(ACheck, APatch);
                 },
-                [failed](const QString&) { failed(MessageTexts[msgCloudProjectDownloadFailedHint]); },
+                [failed](const QString& AMessage) {
+                    failed(DownloadFailureText(AMessage, MessageTexts[msgCloudProjectDownloadFailedHint]));
+                },
                 [self](int APercent) {
                     if (self && self->FProgressForm)
                         self->FProgressForm->OnProgress(APercent);
@@ -689,7 +691,7 @@ void TCloudProjectSyncManager::DoPull(const std::shared_ptr<TCheck>& ACheck, QOb
         failed);
 }
 
-void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck, const QByteArray& APatch)
+void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck, const TDownloadedFileRef& APatch)
 {
     const bool withDialog = FProgressForm;
     if (!FProjectManager) {
@@ -730,7 +732,7 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
     };
     const auto merge = [file, APatch, removed, progress]() -> QString {
         try {
-            MergePatchIntoFile(file, APatch, removed, progress);
+            MergePatchIntoFile(file, APatch->Bytes(), removed, progress);
             return QString();
         } catch (const std::exception& e) {
             // Handed to the main thread, which fails the pull with it.

@@ -4,6 +4,7 @@
 // differs, merges downloads into the project file, and records the link between them.
 // Every check answers its continuation exactly once.
 #include "cloud/personal/UCloudData.h"
+#include "cloud/personal/UCloudUtils.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -147,7 +148,7 @@ private:
     // The open file holds an earlier revision from the history.
     bool IsOpenedRevision() const;
     void DoPull(const std::shared_ptr<TCheck>& ACheck, QObject* AOwner);
-    void Downloaded(const std::shared_ptr<TCheck>& ACheck, const QByteArray& APatch);
+    void Downloaded(const std::shared_ptr<TCheck>& ACheck, const TDownloadedFileRef& APatch);
     // The patch merged into the file (AProblem empty) or refused: the project is read again.
     void Merged(const std::shared_ptr<TCheck>& ACheck, const QString& AFile, const QString& ABackup, const QString& AProblem,
                 bool AWithDialog);

@@ -237,12 +237,15 @@ void TCloudProjectsManager::DownloadCloudProject(QObject* AOwner, const QString&
             }
             // Only a project that opens is written.
             TCloudRequest::DownloadFileTo(
-                owner, url, AFileName, ProjectFileProblem, ASuccess,
+                owner, url, AFileName, DownloadedProjectFileProblem, ASuccess,
                 [AFail](const QString& AProblem) {
                     TLogger::GetInstance()->Error(QStringLiteral("DownloadCloudProject: no project: ") + AProblem);
-                    AFail(MessageTexts[msgCloudDownloadNotProject]);
+                    AFail(DownloadRefusalText(AProblem, MessageTexts[msgCloudDownloadNotProject]));
                 },
-                [AFail](const QString&) { AFail(MessageTexts[msgCloudProjectDownloadFailedHint]); }, AProgress);
+                [AFail](const QString& AMessage) {
+                    AFail(DownloadFailureText(AMessage, MessageTexts[msgCloudProjectDownloadFailedHint]));
+                },
+                AProgress);
         },
         AFail);
 }

@@ -121,7 +121,7 @@ QPushButton* ActionButton(QWidget* AParent, const char* AName, const QString& AG
 // must open as a project and be that team project; empty when it may.
 QString TeamCopyProblem(const QString& AFileName, const QString& ASyncID)
 {
-    if (const QString problem = ProjectFileProblem(AFileName); !problem.isEmpty())
+    if (const QString problem = DownloadedProjectFileProblem(AFileName); !problem.isEmpty())
         return problem;
     try {
         const TMappedFile file(AFileName);
@@ -686,9 +686,9 @@ void TFormTeamProjectList::DoDownload(TProjectInfo* AProject, bool AReplace)
                 },
                 [fail](const QString& AProblem) {
                     TLogger::GetInstance()->Warn(QStringLiteral("team project download refused: ") + AProblem);
-                    fail(MessageTexts[msgEnterpriseReplaceNotProject]);
+                    fail(DownloadRefusalText(AProblem, MessageTexts[msgEnterpriseReplaceNotProject]));
                 },
-                [fail](const QString&) { fail(MessageTexts[msgRequestFileDownloadError]); },
+                [fail](const QString& AMessage) { fail(DownloadFailureText(AMessage, MessageTexts[msgRequestFileDownloadError])); },
                 [self](int APercent) {
                     if (!self)
                         return;

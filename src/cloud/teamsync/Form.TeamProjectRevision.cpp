@@ -3,14 +3,11 @@
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
-#include "PCommon/Pages/UWireBackup.h"
-#include "Tavren/Tavren.HandledException.h"
 #include "cloud/teamsync/UEnterprise.SyncManager.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
-#include <QSaveFile>
 
 TFormTeamProjectRevisions::TFormTeamProjectRevisions(QWidget* AOwner) : TFrm_CloudProjectInfoDlg(AOwner, nullptr)
 {
@@ -58,25 +55,11 @@ void TFormTeamProjectRevisions::DownloadRevision(const TCloudRevisionInfo& AInfo
     QPointer<TFormTeamProjectRevisions> self(this);
     TSyncManager::DownloadRevision(
         this, AFile, AInfo.DownloadURL,
-        [self](const QByteArray& AData, const QString& AFile) {
+        [self](const QString& AFile) {
             if (!self)
                 return;
             self->Lay_Progress->hide();
             self->SetBusy(false);
-            // The revision becomes a personal project with an ID of its own, written whole
-            // or not at all.
-            bool saved = false;
-            try {
-                const QByteArray personal = TeamArchiveAsPersonalProject(AData);
-                QSaveFile file(AFile);
-                saved = file.open(QIODevice::WriteOnly) && file.write(personal) == personal.size() && file.commit();
-            } catch (...) {
-                LogHandledException(QStringLiteral("TFormTeamProjectRevisions.DownloadRevision"));
-            }
-            if (!saved) {
-                TToast::ShowToast(MessageTexts[msgRequestFileDownloadError]);
-                return;
-            }
             self->FProjectFileName = AFile;
             self->SetModalResult(mrOk);
         },

@@ -1,6 +1,9 @@
 #include "cloud/teamsync/UEnterprise.SyncManager.h"
 
 #include "PCommon/Language/UMessageID.h"
+#include "PCommon/Pages/UWireBackup.h"
+#include "PCommon/Pages/UWireProjectCheck.h"
+#include "Tavren/Tavren.Logger.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.TransferLimits.h"
 #include "Tavren/Tavren.JsonMembers.h"
@@ -34,7 +37,8 @@ void TSyncManager::DownladProject(QObject* AOwner, const QString& AFileName, con
             if (ASuccess)
                 ASuccess(AFileName);
         },
-        {}, [failure](const QString&) { failure(MessageTexts[msgRequestFileDownloadError]); }, std::move(AProgress));
+        {}, [failure](const QString& AMessage) { failure(DownloadFailureText(AMessage, MessageTexts[msgRequestFileDownloadError])); },
+        std::move(AProgress));
 }
 
 void TSyncManager::GetProjectDownloadURL(QObject* AOwner, const QString& ASavePath, const QString& AProjectID,
@@ -203,18 +207,33 @@ void TSyncManager::DownloadHistoryVersion(QObject* AOwner, const QString& ASaveP
 }
 
 void TSyncManager::DownloadRevision(QObject* AOwner, const QString& ASavePath, const QString& ADownloadURL,
-                                    std::function<void(const QByteArray&, const QString&)> ASuccess,
-                                    TCloudProgressProc AProgress, TCloudFailProc AFail)
+                                    std::function<void(const QString&)> ASuccess, TCloudProgressProc AProgress,
+                                    TCloudFailProc AFail)
 {
-    TCloudRequest::DownloadFile(
-        AOwner, ADownloadURL,
-        [ASuccess, ASavePath](const QByteArray& AData) {
-            if (ASuccess)
-                ASuccess(AData, ASavePath);
+    TAnswerOnce<const QString&> failure(std::move(AFail));
+    TCloudRequest::DownloadFileTo(
+        AOwner, ADownloadURL, ASavePath,
+        [](const QString& APart) {
+            if (const QString problem = DownloadedProjectFileProblem(APart); !problem.isEmpty())
+                return problem;
+            try {
+                TeamFileAsPersonalProject(APart);
+                return QString();
+            } catch (const std::exception& e) {
+                // The reason is the answer: the download is refused with it.
+                return ExceptionMessage(e);
+            }
         },
-        [AFail](const QString&) {
-            if (AFail)
-                AFail(MessageTexts[msgRequestFileDownloadError]);
+        [ASuccess, ASavePath] {
+            if (ASuccess)
+                ASuccess(ASavePath);
+        },
+        [failure](const QString& AProblem) {
+            TLogger::GetInstance()->Warn(QStringLiteral("team revision download refused: ") + AProblem);
+            failure(DownloadRefusalText(AProblem, MessageTexts[msgCloudDownloadNotProject]));
+        },
+        [failure](const QString& AMessage) {
+            failure(DownloadFailureText(AMessage, MessageTexts[msgRequestFileDownloadError]));
         },
         std::move(AProgress));
 }

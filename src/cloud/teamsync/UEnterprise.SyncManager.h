@@ -54,10 +54,12 @@ public:
     static void DownloadHistoryVersion(QObject* AOwner, const QString& ASavePath, const QString& ADownloadURL,
                                        std::function<void(const QString& AFileName)> ASuccess, TCloudProgressProc AProgress,
                                        TCloudFailProc AFail);
-    // Into memory; the bytes and ASavePath go to ASuccess.
+    // The revision becomes a personal project at ASavePath: written into a file beside it
+    // (never whole into memory), it takes the name in one rename only when it is a whole
+    // project that opens. AFail says why when it is not, or when the download failed.
     static void DownloadRevision(QObject* AOwner, const QString& ASavePath, const QString& ADownloadURL,
-                                 std::function<void(const QByteArray& AData, const QString& ASavePath)> ASuccess,
-                                 TCloudProgressProc AProgress, TCloudFailProc AFail);
+                                 std::function<void(const QString& ASavePath)> ASuccess, TCloudProgressProc AProgress,
+                                 TCloudFailProc AFail);
     static void NotifyReview(QObject* AOwner, const QString& AProjectID, const QString& AContent, const QString& AEmails,
                              TCloudReplyProc ASuccess, TCloudFailProc AFail);
     static void ChangeSharePassword(QObject* AOwner, const QString& AProjectID, const QString& ANewPwd,

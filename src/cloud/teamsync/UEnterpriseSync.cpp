@@ -77,13 +77,13 @@ bool ReadPart(const TWireJson* APart, TSyncInfo& ALocal, TSyncInfo& ARemote, TSy
 // The data a pull or merge reply names: "patch" wins over "index".
 void DownloadReplyData(QObject* AOwner, const TWireJson& AReply, bool AIndexRequired, TEnterpriseDownloadProc AProc)
 {
-    TAnswerOnce<const std::optional<QByteArray>&, bool, const TEnterpriseCallBackInfo&> answer(std::move(AProc));
+    TAnswerOnce<const TDownloadedFileRef&, bool, const TEnterpriseCallBackInfo&> answer(std::move(AProc));
     const TWireJson* payload = FindJsonMember(AReply, "payload");
     if (!payload || payload->is_null()) {
         if (AIndexRequired)
-            answer(std::nullopt, false, Result(1, MessageTexts[msgEnterpriseProjectReplyIncomplete]));
+            answer(nullptr, false, Result(1, MessageTexts[msgEnterpriseProjectReplyIncomplete]));
         else
-            answer(std::nullopt, false, Result(0, QString()));
+            answer(nullptr, false, Result(0, QString()));
         return;
     }
     const QString patch = payload->is_object() ? JsonMemberString(*payload, "patch") : QString();
@@ -91,16 +91,17 @@ void DownloadReplyData(QObject* AOwner, const TWireJson& AReply, bool AIndexRequ
     const bool isIndex = patch.isEmpty();
     const QString url = isIndex ? index : patch;
     if (url.isEmpty()) {
-        answer(std::nullopt, isIndex, Result(1, MessageTexts[msgEnterpriseProjectReplyIncomplete]));
+        answer(nullptr, isIndex, Result(1, MessageTexts[msgEnterpriseProjectReplyIncomplete]));
         return;
     }
-    TCloudRequest::DownloadFile(
+    TCloudRequest::DownloadToFile(
         AOwner, url,
-        [answer, isIndex](const QByteArray& AData) {
+        [answer, isIndex](const TDownloadedFileRef& AData) {
             answer(AData, isIndex, Result(0, MessageTexts[msgEnterpriseProjectSyncSucceedHint]));
         },
-        [answer, isIndex](const QString&) {
-            answer(std::nullopt, isIndex, Result(1, MessageTexts[msgEnterpriseProjectDownloadFailedHint]));
+        [answer, isIndex](const QString& AMessage) {
+            answer(nullptr, isIndex,
+                   Result(1, DownloadFailureText(AMessage, MessageTexts[msgEnterpriseProjectDownloadFailedHint])));
         },
         {});
 }
@@ -118,20 +119,20 @@ THeaderParam TextParam(const char* AName, const QString& AValue)
 void PullOrMerge(QObject* AOwner, TWireAddress AAddress, const THeaderParams& AParams, TWireMessageID AFailText,
                  bool AIndexRequired, TEnterpriseDownloadProc AProc)
 {
-    TAnswerOnce<const std::optional<QByteArray>&, bool, const TEnterpriseCallBackInfo&> answer(std::move(AProc));
+    TAnswerOnce<const TDownloadedFileRef&, bool, const TEnterpriseCallBackInfo&> answer(std::move(AProc));
     QPointer<QObject> owner(AOwner);
     TServiceClient::Send(AOwner,
                          TServiceRequest(AAddress).Post().Body(TServiceBody::Upload).Busy(false).Params(AParams),
                          ServiceAnswer(
                              [owner, answer, AIndexRequired](const TWireJson& AReply) {
                                  DownloadReplyData(owner, AReply, AIndexRequired,
-                                                   [answer](const std::optional<QByteArray>& AData, bool AIsIndex,
+                                                   [answer](const TDownloadedFileRef& AData, bool AIsIndex,
                                                             const TEnterpriseCallBackInfo& AResult) {
                                                        answer(AData, AIsIndex, AResult);
                                                    });
                              },
                              [answer, AFailText](const QString& AMessage, int ACode) {
-                                 answer(std::nullopt, false, FailureResult(AMessage, ACode, AFailText));
+                                 answer(nullptr, false, FailureResult(AMessage, ACode, AFailText));
                              }));
 }
 
@@ -231,8 +232,9 @@ void TWireEnterpriseSync::Push(QObject* AOwner, const QString& AComments, const 
                     [answer, projectID](const QByteArray& AData) {
                         answer(projectID, AData, Result(0, MessageTexts[msgEnterpriseProjectSyncSucceedHint]));
                     },
-                    [answer, projectID](const QString&) {
-                        answer(projectID, std::nullopt, Result(1, MessageTexts[msgEnterpriseProjectUploadFailedHint]));
+                    [answer, projectID](const QString& AMessage) {
+                        answer(projectID, std::nullopt,
+                               Result(1, DownloadFailureText(AMessage, MessageTexts[msgEnterpriseProjectUploadFailedHint])));
                     },
                     [](int APercent) { TLogger::GetInstance()->Debug(QString::number(APercent)); });
             },

@@ -6,6 +6,7 @@
 // It keeps no state. The lock and newer-version calls are in UProjectEnterprise.Helper.h.
 #include "PCommon/Access/UEnterprise.Types.h"
 #include "Tavren/UWireJson.h"
+#include "cloud/personal/UCloudUtils.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,10 +16,10 @@
 
 // The check's answer: code 0 differences found, 2 nothing to sync, else a failure.
 using TEnterpriseCheckProc = std::function<void(const TSyncCheckInfo& AInfo, const TEnterpriseCallBackInfo& AResult)>;
-// Pulled or merged data: an archive of entries, or (AIsIndexFile) the index alone; none
-// when the service had nothing to send.
+// Pulled or merged data: an archive of entries, or (AIsIndexFile) the index alone, kept
+// in a file rather than in memory; none when the service had nothing to send.
 using TEnterpriseDownloadProc =
-    std::function<void(const std::optional<QByteArray>& AData, bool AIsIndexFile, const TEnterpriseCallBackInfo& AResult)>;
+    std::function<void(const TDownloadedFileRef& AData, bool AIsIndexFile, const TEnterpriseCallBackInfo& AResult)>;
 // A first upload: the new project's ID and its index as the service stamped it.
 using TEnterprisePushProc = std::function<void(const QString& AProjectID, const std::optional<QByteArray>& AIndex,
                                                const TEnterpriseCallBackInfo& AResult)>;

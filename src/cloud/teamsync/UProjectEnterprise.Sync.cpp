@@ -113,7 +113,7 @@ struct TTeamProjectSync::TRun {
     QString Choice = QStringLiteral("mine");
     QString Comment;
     QString IndexFile, DiffFile, PatchFile;
-    std::optional<QByteArray> Pulled;
+    TDownloadedFileRef Pulled;
     bool PulledIsIndex = false;
     bool BackupsStopped = false;
     bool BackupsWereOn = true;
@@ -592,7 +592,7 @@ void TTeamProjectSync::PrepareMerge(const std::shared_ptr<TRun>& ARun, bool AMin
     QPointer<TTeamProjectSync> self(this);
     TWireEnterpriseSync::GetPages(
         ARun->Owner, TProjectHelper::SyncID(FManager), ARun->Comment, ARun->Choice, ARun->Info.BaseVersion, ARun->DiffFile,
-        [self, ARun](const std::optional<QByteArray>& AData, bool AIsIndexFile, const TEnterpriseCallBackInfo& AResult) {
+        [self, ARun](const TDownloadedFileRef& AData, bool AIsIndexFile, const TEnterpriseCallBackInfo& AResult) {
             if (!self)
                 return;
             if (AResult.Code != 0) {
@@ -601,7 +601,7 @@ void TTeamProjectSync::PrepareMerge(const std::shared_ptr<TRun>& ARun, bool AMin
                 return;
             }
             // Kept in memory: nothing reaches the project file until the merge succeeded.
-            if (AData && !AIsIndexFile && !IsSafeArchive(*AData)) {
+            if (AData && !AIsIndexFile && !IsSafeArchive(AData->Bytes())) {
                 self->End(ARun, false, MessageTexts[msgEnterpriseProjectDownloadNotProject], true);
                 TToast::ShowToast(self->FLastMessage);
                 return;
@@ -646,13 +646,13 @@ void TTeamProjectSync::SendMerge(const std::shared_ptr<TRun>& ARun)
     TWireEnterpriseSync::Merge(
         ARun->Owner, TProjectHelper::SyncID(FManager), ARun->Comment, ARun->Choice, ARun->Info.BaseVersion, ARun->DiffFile,
         ARun->PatchFile,
-        [self, ARun](const std::optional<QByteArray>& AData, bool AIsIndexFile, const TEnterpriseCallBackInfo& AResult) {
+        [self, ARun](const TDownloadedFileRef& AData, bool AIsIndexFile, const TEnterpriseCallBackInfo& AResult) {
             if (self)
                 self->Merged(ARun, AData, AIsIndexFile, AResult);
         });
 }
 
-void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::optional<QByteArray>& AData, bool AIsIndexFile,
+void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const TDownloadedFileRef& AData, bool AIsIndexFile,
                               const TEnterpriseCallBackInfo& AResult)
 {
     HideAlert();
@@ -679,21 +679,25 @@ void TTeamProjectSync::Merged(const std::shared_ptr<TRun>& ARun, const std::opti
         QString Error;
     };
     const QString file = FManager->FileName();
-    auto prepare = [file, data = *AData, isIndex = AIsIndexFile, pulled = ARun->Pulled,
+    // The downloads stay in their files, mapped, until the work aside let go of them.
+    auto prepare = [file, merged = AData, isIndex = AIsIndexFile, pulled = ARun->Pulled,
                     syncID = TProjectHelper::SyncID(FManager)] {
         TPrepared out;
         try {
+            const QByteArray& data = merged->Bytes();
             // The pulled pages and the merged index land together, or nothing does.
             out.Before = ReadProjectFile(file, MaxProjectFileSize);
-            out.Update = data;
             out.IsIndex = isIndex;
             if (isIndex && !IsIndexOf(data, syncID))
                 throw ETavrenError(QStringLiteral("The merged index belongs to another project."));
             if (!isIndex && !IsSafeArchive(data))
                 throw ETavrenError(QStringLiteral("The merged data is no archive of this project."));
             if (pulled) {
-                out.Update = isIndex ? ReplaceZipEntry(*pulled, IndexEntryName, data) : MergeZipRaw(*pulled, data);
+                out.Update = isIndex ? ReplaceZipEntry(pulled->Bytes(), IndexEntryName, data) : MergeZipRaw(pulled->Bytes(), data);
                 out.IsIndex = false;
+            } else {
+                // A copy of its own: the mapped bytes go with the download's file.
+                out.Update = QByteArray(data.constData(), data.size());
             }
         } catch (const std::exception& e) {
             // Handed to the main thread, which fails the merge with it.

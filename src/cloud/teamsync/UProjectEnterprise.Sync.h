@@ -8,6 +8,7 @@
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UEnterprise.Types.h"
 #include "PCommon/Pages/UWirePages.h"
+#include "cloud/personal/UCloudUtils.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -87,7 +88,7 @@ private:
     // Puts the file as it was before the merge back after a merge the editor
     // could not reload.
     void RestoreAfterFailedMerge(const QByteArray& ABefore);
-    void Merged(const std::shared_ptr<TRun>& ARun, const std::optional<QByteArray>& AData, bool AIsIndexFile,
+    void Merged(const std::shared_ptr<TRun>& ARun, const TDownloadedFileRef& AData, bool AIsIndexFile,
                 const TEnterpriseCallBackInfo& AResult);
     // Writes the merge, checked aside, as the project's file.
     void WritePrepared(const std::shared_ptr<TRun>& ARun, const QByteArray& AUpdate, bool AIsIndex,

@@ -550,7 +550,8 @@ bool TWireComponent::PointInObjectLocal(float AX, float AY) const
     const double g = FBoundGap;
     if (r.contains(AX, AY))
         return true;
-    // The gap strips around the rectangle; half-open like the platform's rectangle test.
+    // The gap strips around the rectangle, half-open so that neighbouring strips never
+    // both claim a point on their shared edge.
     auto in = [AX, AY](double l, double t, double rr, double b) { return AX >= l && AX < rr && AY >= t && AY < b; };
     return in(r.left() - g, r.top() - g, r.right() + g, r.top()) || in(r.left() - g, r.bottom(), r.right() + g, r.bottom() + g)
         || in(r.left() - g, r.top(), r.left(), r.bottom()) || in(r.right(), r.top(), r.right() + g, r.bottom());

@@ -34,8 +34,8 @@ void TWireDispatcherControl::RemoveEventListener(std::type_index AMessageClass, 
 
 void TWireDispatcherControl::DispatchEvent(std::unique_ptr<TWireCustomMessage> AMessage, bool AutoEnabledAfterExecute)
 {
-    // Delivery does not wait for a free-notification link as the original platform's did:
-    // Qt has no such mechanism, and listeners must hear every change.
+    // Delivery is immediate and to every listener: none waits for another to be freed,
+    // and listeners must hear every change.
     if (!AMessage)
         return;
     AMessage->FSender = this;

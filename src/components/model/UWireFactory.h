@@ -42,7 +42,7 @@ public:
                                            int AZOrder);
     // A new component no parent owns: the caller does. Without a group it is a root (a
     // page's root group, one built for a copy); with AGroup it belongs to that group but
-    // is not among its children (the z-order below -1 of the original).
+    // is not among its children (it has no z-order there).
     static std::unique_ptr<TWireComponent> CreateComponent(const QString& ATypeID, IPageWorkerLayer* ALayer,
                                                            TWireGroup* AGroup = nullptr);
     // Whether the component's parent group is a composite combo box, or any group above it

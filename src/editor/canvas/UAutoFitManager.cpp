@@ -9,6 +9,7 @@
 #include "PCommon/Pages/UWireZipArchive.h"
 #include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.Logger.h"
+#include "Tavren/UQueuedCall.h"
 #include "components/model/UUndoCommands.h"
 #include "components/model/UWireDispatchMessage.h"
 #include "components/model/UWireGroup.h"
@@ -226,7 +227,7 @@ void TAutoFitManager::ExtractResource(const QString& AArchive, const QString& AF
             FExtractionPending = true;
             FExtracted = attempted;
         }
-        QMetaObject::invokeMethod(this, [this] { ExtractionDone(); }, Qt::QueuedConnection);
+        QueueCall(this, [this] { ExtractionDone(); });
     });
 }
 

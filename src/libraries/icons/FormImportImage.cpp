@@ -58,6 +58,7 @@ QString FailureReason(const TBaseRequest* ARequest)
     case TRequestFailure::rfTooLarge:
         return QString(MessageTexts[msgImportImageTooLarge]).replace(QLatin1String("%d"), QString::number(kMaxWebImageBytes >> 20));
     case TRequestFailure::rfTimeout:
+    case TRequestFailure::rfTooSlow:
         return MessageTexts[msgImportImageTimeout];
     default:
         return QString();

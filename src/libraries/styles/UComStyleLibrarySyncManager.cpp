@@ -274,10 +274,10 @@ void TLibrarySyncManager::AfterSync(const TWireJson& APayload)
     }
     // Nothing is marked synchronised when the patch does not arrive: the next sync asks
     // for it again.
-    TCloudRequest::DownloadFile(
+    TCloudRequest::DownloadToFile(
         this, patch,
-        [this, toUpload, toDelete](const QByteArray& AData) {
-            if (Try([&] { ApplyPatch(AData); }))
+        [this, toUpload, toDelete](const TDownloadedFileRef& AData) {
+            if (Try([&] { ApplyPatch(AData->Bytes()); }))
                 UploadStep(toUpload, toDelete);
         },
         [this](const QString& AMessage) { Fail(AMessage); }, {});
@@ -415,10 +415,10 @@ void TLibrarySyncManager::Download()
                     Fail(QStringLiteral("The service named no web address for the library."));
                     return;
                 }
-                TCloudRequest::DownloadFile(
+                TCloudRequest::DownloadToFile(
                     this, url,
-                    [this](const QByteArray& AData) {
-                        if (Try([&] { Unpack(AData); }))
+                    [this](const TDownloadedFileRef& AData) {
+                        if (Try([&] { Unpack(AData->Bytes()); }))
                             Finish();
                     },
                     [this](const QString& AMessage) { Fail(AMessage); }, {});

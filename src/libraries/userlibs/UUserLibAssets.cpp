@@ -1301,8 +1301,15 @@ bool TWireUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const std::vector<TW
     for (pugi::xml_node n : doc.document_element().children("lib"))
         nodes.insert(ReadText(n, "id"), n);
     QHash<QString, TWireUserLibAsset*> byCloudID;
-    for (TWireUserLibAsset* lib : FUserLibList)
+    // Every listing may name other libraries: what the group keeps of them is bounded in
+    // all, as one listing is.
+    int held = 0;
+    for (TWireUserLibAsset* lib : FUserLibList) {
         byCloudID.insert(lib->Info.LibID, lib);
+        if (!lib->Info.LibID.isEmpty() && !lib->Info.IsPublicLib)
+            ++held;
+    }
+    int leftOut = 0;
     QSet<QString> listed;
     QStringList added;
     QList<TWireUserLibAsset*> rewritten;
@@ -1343,6 +1350,11 @@ bool TWireUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const std::vector<TW
             }
             continue;
         }
+        if (held >= MaxListedCloudLibs) {
+            ++leftOut;
+            continue;
+        }
+        ++held;
         // Listed only: its folder comes with its download.
         const QString id = NewGuidStr();
         pugi::xml_node n = AppendLibNode(doc, id, UrlDecodeSafe(cloud.Name), UrlDecodeSafe(cloud.Description));
@@ -1364,6 +1376,11 @@ bool TWireUserLibGroup::AfterGetAllCloudUserLibInfoComplete(const std::vector<TW
         added.append(id);
         outcome = true;
     }
+    if (leftOut > 0)
+        TLogger::GetInstance()->Warn(QStringLiteral("%1 libraries of the cloud list were left out: the group keeps at most %2 "
+                                                    "cloud libraries.")
+                                         .arg(leftOut)
+                                         .arg(MaxListedCloudLibs));
     if (added.isEmpty() && rewritten.isEmpty())
         return outcome;
     try {

@@ -24,6 +24,10 @@ class xml_node;
 class TWireUserLibGroup;
 class TWireUserLibAsset;
 
+// The most libraries one cloud listing takes in (of the public ones, of the user's own),
+// and the most of the user's own cloud libraries the group keeps over all listings.
+inline constexpr int MaxListedCloudLibs = 200;
+
 // One library of the signed-in user's cloud list (own ones and those shared with them).
 struct TWireUserLibSyncInfo {
     QString LibID;
@@ -290,7 +294,9 @@ public:
     // ---- what cloud operations record (false when no library has the ID or the group
     // index cannot be written) ----
     // The cloud list: new libraries become known (to download), own ones take their
-    // share count. ADeleted gets the libraries shared before that the list lacks.
+    // share count. ADeleted gets the libraries shared before that the list lacks. New
+    // ones are left out (and the log says how many) once the group holds
+    // MaxListedCloudLibs libraries of the user's own cloud list.
     bool AfterGetAllCloudUserLibInfoComplete(const std::vector<TWireUserLibSyncInfo>& AList);
     // The library is gone from the cloud (or no longer shared): marked so, hidden, its
     // folder kept.

@@ -16,12 +16,10 @@
 #include "Tavren/Tavren.JsonMembers.h"
 #include "Tavren/Tavren.Logger.h"
 #include "cloud/personal/UCloudData.h"
+#include "cloud/personal/UCloudUtils.h"
 #include "libraries/userlibs/UUserLibAssets.h"
 
 namespace {
-
-// The most libraries one listing takes in, of the public ones and of the user's own.
-constexpr int KMaxListedLibs = 200;
 
 using TAnswer = TAnswerOnce<const TUserLibSyncCallBackInfo&>;
 
@@ -103,17 +101,23 @@ void Download(QObject* AOwner, const QString& AURL, TWireMessageID AFailure,
         then(nullptr, MessageTexts[AFailure]);
         return;
     }
+    const auto failed = [then, AFailure](const QString& AMessage) {
+        TLogger::GetInstance()->Warn(QStringLiteral("User library download failed: ") + AMessage);
+        then(nullptr, MessageTexts[AFailure]);
+    };
+    // A library or its patch may be large: it goes through a file, read mapped while AThen
+    // runs. Pictures are small and bounded as pictures.
+    if (AKind == TDownloadKind::Data) {
+        TCloudRequest::DownloadToFile(
+            AOwner, AURL, [then](const TDownloadedFileRef& AFile) { then(&AFile->Bytes(), QString()); }, failed, {});
+        return;
+    }
     auto* download = new TMemoryDownloader(AOwner);
     download->Download(
-        AURL, [then](const QByteArray& AData) { then(&AData, QString()); },
-        [then, AFailure](const QString& AMessage) {
-            TLogger::GetInstance()->Warn(QStringLiteral("User library download failed: ") + AMessage);
-            then(nullptr, MessageTexts[AFailure]);
-        },
-        {}, AKind);
+        AURL, [then](const QByteArray& AData) { then(&AData, QString()); }, failed, {}, AKind);
 }
 
-// The objects of a library list reply, read by ARead, up to KMaxListedLibs of them: a
+// The objects of a library list reply, read by ARead, up to MaxListedCloudLibs of them: a
 // reply of thousands would make as many libraries here. ACut tells whether it had more.
 template <class TInfo>
 std::vector<TInfo> ReadListed(const TWireJson& ALibs, const QString& AWhich, bool& ACut,
@@ -124,8 +128,8 @@ std::vector<TInfo> ReadListed(const TWireJson& ALibs, const QString& AWhich, boo
     for (const TWireJson& j : ALibs) {
         if (!j.is_object())
             continue;
-        if (list.size() >= size_t(KMaxListedLibs)) {
-            TLogger::GetInstance()->Warn(QStringLiteral("The %1 library list was cut at %2 entries.").arg(AWhich).arg(KMaxListedLibs));
+        if (list.size() >= size_t(MaxListedCloudLibs)) {
+            TLogger::GetInstance()->Warn(QStringLiteral("The %1 library list was cut at %2 entries.").arg(AWhich).arg(MaxListedCloudLibs));
             ACut = true;
             break;
         }

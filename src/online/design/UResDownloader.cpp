@@ -5,21 +5,36 @@
 #include "Tavren/Tavren.HandledException.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "Tavren/USysUtils.h"
+#include "cloud/personal/UCloudUtils.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 namespace {
 
-// Fetches the address into memory, as the kind of download it claims to be, and writes
-// the file atomically; ADone runs once with whether the file was written. Tied to AOwner:
-// its destruction cancels the transfer.
+// Fetches the address, as the kind of download it claims to be, and writes the file
+// atomically; ADone runs once with whether the file was written. Tied to AOwner: its
+// destruction cancels the transfer. Data goes through a file beside the target, never
+// whole into memory; a picture is read in memory to be checked as one.
 void FetchInto(QObject* AOwner, const QString& AURL, const QString& AFileName,
                std::function<void(bool AOk, const QString& AMessage)> ADone, TDownloadKind AKind = TDownloadKind::Data)
 {
     if (AFileName.isEmpty() || !IsHttpURL(AURL)) {
         // Answered later, as a download would be: never inside the caller's own call.
         QTimer::singleShot(0, AOwner, [ADone] { ADone(false, QStringLiteral("No address to fetch.")); });
+        return;
+    }
+    if (AKind == TDownloadKind::Data) {
+        try {
+            EnsureFileDirectory(AFileName);
+        } catch (const ETavrenError& e) {
+            LogHandledException(QStringLiteral("TDownloadQueue.Download"));
+            QTimer::singleShot(0, AOwner, [ADone, message = e.Message()] { ADone(false, message); });
+            return;
+        }
+        TCloudRequest::DownloadFileTo(
+            AOwner, AURL, AFileName, {}, [ADone] { ADone(true, QString()); }, {},
+            [ADone](const QString& AMessage) { ADone(false, AMessage); }, {});
         return;
     }
     auto* download = new TMemoryDownloader(AOwner);

@@ -100,6 +100,7 @@ protected:
         { msgDownloadTooLarge, "A download larger than %d MB." },
         { msgRequestFileDownloadError, "File download failed" },
         { msgRequestUnKownError, "Unknown error" },
+        { msgReplyEncodedNotAsked, "The service answered in a form that was not asked for (Content-Encoding: %s)." },
         { msgServiceReplyUnreadable, "The service sent a reply that could not be read." },
     };
 };
@@ -129,11 +130,14 @@ TEST_F(HostileReplyTest, AReplyWithoutALengthIsStoppedAtItsBoundWithoutBeingHeld
 }
 
 // A body in an encoding that inflates (a gzip bomb) is refused as soon as its headers
-// say so - by a text reply, a download into memory and one into a file - instead of
+// say so, and the user is told it came in a form not asked for - by a text reply, a
+// download into memory and one into a file - instead of
 // stalling until the read deadline (three minutes here, the default) or being unpacked;
 // the request asks for the bytes as they are.
 TEST_F(HostileReplyTest, AnInflatingBodyIsRefusedAtOnceByEveryKindOfRequest)
 {
+    // Each says what came, not that something unknown failed.
+    const QString KEncodedUnasked = QStringLiteral("The service answered in a form that was not asked for (Content-Encoding: gzip).");
     const std::string bomb = GzipOfZeros(4096);
     std::mutex lock;
     std::vector<std::string> heads;
@@ -172,21 +176,21 @@ TEST_F(HostileReplyTest, AnInflatingBodyIsRefusedAtOnceByEveryKindOfRequest)
                                        out = { true, AResult.Succeeded(), AResult.Message };
                                    });
           },
-          QStringLiteral("Unknown error") },
+          KEncodedUnasked },
         { "a download into memory",
           [&](TResult& out) {
               (new TMemoryDownloader(&owner))
                   ->Download(url, [&out](const QByteArray&) { out = { true, true, QString() }; },
                              [&out](const QString& AMessage) { out = { true, false, AMessage }; });
           },
-          QStringLiteral("File download failed") },
+          KEncodedUnasked },
         { "a download into a file",
           [&](TResult& out) {
               (new TFileDownload(&owner))
                   ->Download(url, target, [&out](const QString&) { out = { true, true, QString() }; },
                              [&out](const QString& AMessage) { out = { true, false, AMessage }; });
           },
-          QStringLiteral("File download failed") },
+          KEncodedUnasked },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -13,7 +13,7 @@ struct TWireKindRow {
     bool Built = false;
 };
 
-// Every identifier once (the repeated rows of the original order never matched).
+// Every identifier once: a second row for one identifier could never be found by it.
 const QList<TWireKindRow>& WireKindTable();
 // Registers every built kind with the component factory; calling it again restores them.
 void RegisterWireKinds();
