@@ -280,6 +280,41 @@ QRect GlobalRect(const QWidget* AWidget)
     return AWidget ? QRect(AWidget->mapToGlobal(QPoint(0, 0)), AWidget->size()) : QRect();
 }
 
+namespace {
+// What the frame adds around the window: nothing until the window manager framed it once.
+QSize FrameExtra(const QWidget* AWindow)
+{
+    return (AWindow->frameGeometry().size() - AWindow->size()).expandedTo(QSize(0, 0));
+}
+} // namespace
+
+void FitWindowToScreen(QWidget* AWindow, const QScreen* AScreen)
+{
+    if (!AWindow || !AScreen)
+        return;
+    const QSize most = (AScreen->availableGeometry().size() - FrameExtra(AWindow)).expandedTo(QSize(1, 1));
+    const QSize least = AWindow->minimumSize();
+    if (least.width() > most.width() || least.height() > most.height())
+        AWindow->setMinimumSize(least.boundedTo(most));
+    const QSize fitted = AWindow->size().boundedTo(most);
+    if (fitted != AWindow->size())
+        AWindow->resize(fitted);
+}
+
+void KeepWindowOnScreen(QWidget* AWindow, const QScreen* AScreen)
+{
+    if (!AWindow || !AScreen)
+        return;
+    const QRect area = AScreen->availableGeometry();
+    // The frame's top-left is where a move puts the window.
+    const QRect frame(AWindow->pos(), AWindow->size() + FrameExtra(AWindow));
+    QPoint at = frame.topLeft();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        AWindow->move(at);
+}
+
 void OverrideDisplayComposition(std::optional<bool> AComposes)
 {
     GCompositionOverride.store(AComposes ? (*AComposes ? 1 : 0) : -1);

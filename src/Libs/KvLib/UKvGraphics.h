@@ -20,6 +20,7 @@
 
 class QBrush;
 class QPainter;
+class QScreen;
 class QWidget;
 struct TFillGradient;
 
@@ -65,6 +66,13 @@ void PlaceChildPopup(QWidget* APopup, QWidget* AHost, const QRect& AAnchor, bool
 QPoint PopupPosition(const QSize& ASize, const QRect& AAnchor, const QRect& AArea, bool APreferAbove = false);
 // The anchor rectangle of a widget in screen coordinates.
 QRect GlobalRect(const QWidget* AWidget);
+// The one rule for every top-level window: its frame (with the window manager's decorations
+// where they are known) fits the available area of AScreen. A larger window shrinks, and so
+// does a larger minimum, so that a close button or a bottom button never lies off the
+// screen; the content must shrink or scroll down to that size.
+void FitWindowToScreen(QWidget* AWindow, const QScreen* AScreen);
+// Moves a top-level window so that its frame lies inside the available area of AScreen.
+void KeepWindowOnScreen(QWidget* AWindow, const QScreen* AScreen);
 // Tests decide the answer (std::nullopt asks the display again).
 void OverrideDisplayComposition(std::optional<bool> AComposes);
 void FitHeightToChildren(QWidget* AControl);
