@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -269,6 +270,14 @@ bool TFrmDialogBase::eventFilter(QObject* AWatched, QEvent* AEvent)
     if (AEvent != FKeyInTransit)
         FKeyInTransit = nullptr;
     const QEvent::Type t = AEvent->type();
+    if (t == QEvent::Show) {
+        // A drop-down list of ours opens at its box even where the window manager moved the
+        // dialog without telling us (the list is placed from where we last heard it stood).
+        auto* list = qobject_cast<QWidget*>(AWatched);
+        if (list && list->isWindow() && qobject_cast<QComboBox*>(list->parentWidget()) && IsOwnWidget(list->parentWidget()))
+            FollowOwnerOnDisplay(list);
+        return QDialog::eventFilter(AWatched, AEvent);
+    }
     if ((t != QEvent::KeyPress && t != QEvent::MouseButtonPress && t != QEvent::MouseMove) ||
         !IsOwnWidget(AWatched))
         return QDialog::eventFilter(AWatched, AEvent);

@@ -73,6 +73,13 @@ QRect GlobalRect(const QWidget* AWidget);
 void FitWindowToScreen(QWidget* AWindow, const QScreen* AScreen);
 // Moves a top-level window so that its frame lies inside the available area of AScreen.
 void KeepWindowOnScreen(QWidget* AWindow, const QScreen* AScreen);
+// Where the display shows a top-level window's client area, in screen coordinates: asked of
+// the X server, else the program's own idea (other platforms keep no second account).
+QPoint DisplayedTopLeft(const QWidget* AWindow);
+// A pop-up (a drop-down list, a menu) is placed from where the program last heard its
+// owner's window stands; a window manager may have moved that window without the program
+// being told. Moves the pop-up by the distance between the two, so it opens at its box.
+void FollowOwnerOnDisplay(QWidget* APopup);
 // Tests decide the answer (std::nullopt asks the display again).
 void OverrideDisplayComposition(std::optional<bool> AComposes);
 void FitHeightToChildren(QWidget* AControl);
