@@ -293,10 +293,7 @@ void FitWindowToScreen(QWidget* AWindow, const QScreen* AScreen)
     if (!AWindow || !AScreen)
         return;
     const QSize most = (AScreen->availableGeometry().size() - FrameExtra(AWindow)).expandedTo(QSize(1, 1));
-    const QSize least = AWindow->minimumSize();
-    if (least.width() > most.width() || least.height() > most.height())
-        AWindow->setMinimumSize(least.boundedTo(most));
-    const QSize fitted = AWindow->size().boundedTo(most);
+    const QSize fitted = AWindow->size().boundedTo(most).expandedTo(AWindow->minimumSize());
     if (fitted != AWindow->size())
         AWindow->resize(fitted);
 }

@@ -67,9 +67,10 @@ QPoint PopupPosition(const QSize& ASize, const QRect& AAnchor, const QRect& AAre
 // The anchor rectangle of a widget in screen coordinates.
 QRect GlobalRect(const QWidget* AWidget);
 // The one rule for every top-level window: its frame (with the window manager's decorations
-// where they are known) fits the available area of AScreen. A larger window shrinks, and so
-// does a larger minimum, so that a close button or a bottom button never lies off the
-// screen; the content must shrink or scroll down to that size.
+// where they are known) fits the available area of AScreen, so that a close button or a
+// bottom button never lies off the screen. A larger window shrinks down to its minimum,
+// never below (that would lay its controls over each other): content that must fit a
+// small screen shrinks or scrolls by its own minimum.
 void FitWindowToScreen(QWidget* AWindow, const QScreen* AScreen);
 // Moves a top-level window so that its frame lies inside the available area of AScreen.
 void KeepWindowOnScreen(QWidget* AWindow, const QScreen* AScreen);
