@@ -14,11 +14,12 @@ PACKAGES=(
   python3-fonttools fonts-font-awesome fonts-fork-awesome fonts-material-design-icons-iconfont
   fonts-materialdesignicons-webfont fonts-elusive-icons
 )
-# What the tests and benchmarks add: the test frameworks, a virtual display, a browser for
-# the web player, a QR reader, a PDF renderer, a keyring, a decimal-comma locale.
+# What the tests and benchmarks add: the test frameworks, a virtual display with a window
+# manager, a browser for the web player, a QR reader, a PDF renderer, a keyring, a
+# decimal-comma locale.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev locales
-  xvfb xauth poppler-utils
+  xvfb xauth openbox poppler-utils
   chromium chromium-driver zbar-tools
   dbus-daemon gnome-keyring
 )

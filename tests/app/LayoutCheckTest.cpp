@@ -5,7 +5,9 @@
 // window past the screen. Each view's picture is saved under <build>/screenshots.
 //
 // The screens come from the offscreen platform's configuration (ctest's tests_app_layout
-// entry starts the suite with it); without them the cases are skipped.
+// entry starts the suite with it); without them the cases are skipped. On an X display with
+// a window manager (ctest's tests_app_layout_wm_* entries) the check runs on the display's
+// one screen, and a window's frame, as the manager draws and places it, must stay on it.
 #include "CanvasWindowFixture.h"
 
 #include "PCommon/Language/UMessageID.h"
@@ -101,12 +103,19 @@
 
 namespace {
 
-// A screen of the layout run: its name in the platform's configuration.
+// A screen of the layout run: its name in the pictures' file names and in messages.
 struct TLayoutScreen {
-    const char* Name;
-    const char* Label;
+    QScreen* Screen;
+    QString Name;
+    QString Label;
 };
-const TLayoutScreen KScreens[] = {{"small", "1024x700"}, {"large", "1920x1080"}, {"double", "1920x1080@2x"}};
+
+// The run is on a display whose window manager frames and places the windows.
+bool UnderWindowManager()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           qEnvironmentVariableIsSet("WIREFOLD_TEST_WINDOW_MANAGER");
+}
 
 // A longer text in the manner of a translation: every word grows by about 40 % (letters
 // with diacritics, as other languages write them); placeholders, tags and entities stay.
@@ -178,6 +187,23 @@ QScreen* ScreenNamed(const char* AName)
     return nullptr;
 }
 
+// The screens the run checks: the offscreen platform's three of its configuration, or the
+// display's screen under a window manager; none elsewhere.
+std::vector<TLayoutScreen> LayoutScreens()
+{
+    if (UnderWindowManager()) {
+        QScreen* s = QGuiApplication::primaryScreen();
+        const QString size = QStringLiteral("%1x%2").arg(s->size().width()).arg(s->size().height());
+        return {{s, QStringLiteral("wm-") + size, size + QStringLiteral(" with a window manager")}};
+    }
+    const std::pair<const char*, const char*> named[] = {{"small", "1024x700"}, {"large", "1920x1080"}, {"double", "1920x1080@2x"}};
+    std::vector<TLayoutScreen> out;
+    for (const auto& [name, label] : named)
+        if (QScreen* s = ScreenNamed(name))
+            out.push_back({s, QString::fromLatin1(name), QString::fromLatin1(label)});
+    return out.size() == std::size(named) ? out : std::vector<TLayoutScreen>{};
+}
+
 class LayoutCheckTest;
 
 // One row of the table: what the user opens (the window itself or a dialog over it).
@@ -227,14 +253,29 @@ public:
 protected:
     void SetUp() override
     {
-        if (!ScreenNamed(KScreens[0].Name))
-            GTEST_SKIP() << "needs the screens of the layout run (ctest's tests_app_layout entry)";
+        if (LayoutScreens().empty())
+            GTEST_SKIP() << "needs the screens of the layout run (ctest's tests_app_layout entries)";
         OpenPageWith(ButtonXml(QStringLiteral("B1"), 40, 40) + ButtonXml(QStringLiteral("B2"), 40, 120));
+        // The manager starts beside the suite: its frame around the window shows it runs.
+        if (UnderWindowManager())
+            ASSERT_TRUE(testsupport::waitUntil([this] { return W()->frameGeometry() != W()->geometry(); }, 60000))
+                << "no window manager framed the window";
     }
 
     // The window on the screen, filling its available area as a maximised window does.
     void PlaceOn(QScreen* AScreen)
     {
+        if (UnderWindowManager()) {
+            // The manager maximises the window to the free area, its frame included.
+            const QRect area = AScreen->availableGeometry();
+            W()->showMaximized();
+            ASSERT_TRUE(testsupport::waitUntil([&] { return W()->isMaximized() && W()->frameGeometry() == area; }, 20000))
+                << "frame " << W()->frameGeometry().width() << "x" << W()->frameGeometry().height() << " at "
+                << W()->frameGeometry().x() << "," << W()->frameGeometry().y() << " on " << area.width() << "x"
+                << area.height();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(W()));
+            return;
+        }
         // The platform answers the state change later with the normal geometry: that answer
         // is taken first, or it would undo the geometry asked for below (the window opens
         // maximised on the small screen, so the geometry asked for there is no change yet).
@@ -256,7 +297,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
         QApplication::processEvents();
         const QString where = QStringLiteral("%1 on %2, %3").arg(QString::fromLatin1(GetParam().Name),
-                                                                 QString::fromLatin1(AScreen.Label),
+                                                                 AScreen.Label,
                                                                  QString::fromLatin1(ALanguage));
         QStringList faults = testsupport::LayoutFaults(view);
         if (GetParam().Card)
@@ -270,7 +311,7 @@ protected:
         }
         EXPECT_TRUE(testsupport::SaveScreenshot(view, QStringLiteral("%1-%2-%3")
                                                           .arg(QString::fromLatin1(GetParam().Name),
-                                                               QString::fromLatin1(AScreen.Name),
+                                                               AScreen.Name,
                                                                QString::fromLatin1(ALanguage))));
         if (view->isWindow() && view != W()) {
             view->close();
@@ -286,10 +327,8 @@ protected:
 
 TEST_P(LayoutCheckTest, HoldsOnEveryScreenInBothLanguages)
 {
-    for (const TLayoutScreen& screen : KScreens) {
-        QScreen* s = ScreenNamed(screen.Name);
-        ASSERT_NE(s, nullptr) << screen.Name;
-        PlaceOn(s);
+    for (const TLayoutScreen& screen : LayoutScreens()) {
+        PlaceOn(screen.Screen);
         CheckCase(screen, "en");
         {
             TLongTexts longer;
@@ -1012,6 +1051,18 @@ const TCheckFixture KCheckFixtures[] = {
          }
      },
      "Lab_Description \"A description far longer than its row ha\": cuts its text"},
+    {"a dialog whose see-through margin reaches past the screen",
+     [](QWidget* AWindow, bool AFaulty) {
+         // Its panel stays on the screen; the frame a window manager keeps on it does not.
+         AWindow->setAttribute(Qt::WA_TranslucentBackground);
+         auto* panel = new QFrame(AWindow);
+         panel->setObjectName(QStringLiteral("RectBack"));
+         panel->setGeometry(36, 10, 328, 230);
+         const QRect area = AWindow->screen()->availableGeometry();
+         // Mended, it keeps room for a frame the platform may draw around it.
+         AWindow->move(area.right() + 1 - AWindow->width() + (AFaulty ? 30 : -20), area.top() + 20);
+     },
+     "Window: reaches past the screen"},
     {"a label showing half of its picture",
      [](QWidget* AWindow, bool AFaulty) {
          auto* label = new QLabel(AWindow);

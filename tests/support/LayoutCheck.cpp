@@ -528,13 +528,10 @@ QStringList LayoutFaults(QWidget* AWindow)
     check.Walk(AWindow);
     if (qobject_cast<QDialog*>(AWindow))
         check.Faults << DialogEdgeFaults(AWindow);
-    // What the user sees of the window: its panel where it is cut to one, else its frame.
-    QRect shown = AWindow->frameGeometry();
-    if (!AWindow->mask().isEmpty())
-        shown = AWindow->mask().boundingRect().translated(AWindow->geometry().topLeft());
-    else if (AWindow->testAttribute(Qt::WA_TranslucentBackground))
-        // A translucent margin (a dialog's shadow) is not seen: its panels are.
-        shown = AWindow->childrenRect().translated(AWindow->geometry().topLeft());
+    // The whole frame, even where the window is cut to a panel or its margin is translucent:
+    // a window manager keeps the frame from the screen's edges, and so moves a panel inside
+    // a frame larger than the screen off it.
+    const QRect shown = AWindow->frameGeometry();
     if (!AWindow->isWindow())
         return check.Faults;
     if (QScreen* screen = AWindow->screen()) {

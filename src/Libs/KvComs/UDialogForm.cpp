@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
@@ -269,6 +270,14 @@ bool TFrmDialogBase::eventFilter(QObject* AWatched, QEvent* AEvent)
     if (AEvent != FKeyInTransit)
         FKeyInTransit = nullptr;
     const QEvent::Type t = AEvent->type();
+    if (t == QEvent::Show) {
+        // A drop-down list of ours opens at its box even where the window manager moved the
+        // dialog without telling us (the list is placed from where we last heard it stood).
+        auto* list = qobject_cast<QWidget*>(AWatched);
+        if (list && list->isWindow() && qobject_cast<QComboBox*>(list->parentWidget()) && IsOwnWidget(list->parentWidget()))
+            FollowOwnerOnDisplay(list);
+        return QDialog::eventFilter(AWatched, AEvent);
+    }
     if ((t != QEvent::KeyPress && t != QEvent::MouseButtonPress && t != QEvent::MouseMove) ||
         !IsOwnWidget(AWatched))
         return QDialog::eventFilter(AWatched, AEvent);
@@ -488,14 +497,15 @@ void TFrm_Dialog::AdjustFormSize(int AWidth, int AHeight)
 void TFrm_Dialog::FitContent()
 {
     // The panel's frame around the content: margins, title bar, accent line, bottom bar.
-    int frameH = KMarginTop + KMarginBottom;
+    const QMargins margins = PanelMargins();
+    int frameH = margins.top() + margins.bottom();
     if (FTitleBarMode == TTitleBarMode::tmNormal)
         frameH += KTitleBarHeight;
     if (!FRectTopLine->isHidden())
         frameH += 12 + 1 + 12;
     if (!FLay_Bottom->isHidden())
         frameH += KBottomBarHeight;
-    const int frameW = KMarginLeft + KMarginRight;
+    const int frameW = margins.left() + margins.right();
     QSize content = FContent->minimumSizeHint().expandedTo(QSize(0, 0));
     // Wrapped texts need the height their lines take at the panel's width.
     const int contentW = std::max(content.width(), width() - frameW);
@@ -531,8 +541,9 @@ void TFrm_Dialog::LayoutPanel()
 {
     if (!FRectBack)
         return;
-    FRectBack->setGeometry(KMarginLeft, KMarginTop, std::max(0, width() - KMarginLeft - KMarginRight),
-                           std::max(0, height() - KMarginTop - KMarginBottom));
+    const QMargins margins = PanelMargins();
+    FRectBack->setGeometry(margins.left(), margins.top(), std::max(0, width() - margins.left() - margins.right()),
+                           std::max(0, height() - margins.top() - margins.bottom()));
     const int pw = FRectBack->width(), ph = FRectBack->height();
     int top = 0;
     FRectTitleBar->setGeometry(0, 0, pw, KTitleBarHeight);
@@ -587,7 +598,7 @@ void TFrm_Dialog::showEvent(QShowEvent* AEvent)
     TFrmDialogBase::showEvent(AEvent);
     // A compositing manager may have started or stopped since the dialog was made.
     FDisplayComposed = DisplayComposesTranslucentWindows();
-    FShadowEffect->setEnabled(FShadowVisible && FDisplayComposed);
+    FShadowEffect->setEnabled(FShadowVisible && FDisplayComposed && !FMarginDropped);
     FitContent();
     FitScreen();
     ApplyShadowMargin();
@@ -602,18 +613,38 @@ QScreen* TFrm_Dialog::ShowingScreen() const
     return main ? main->screen() : screen();
 }
 
+QMargins TFrm_Dialog::PanelMargins() const
+{
+    return FMarginDropped ? QMargins() : QMargins(KMarginLeft, KMarginTop, KMarginRight, KMarginBottom);
+}
+
+void TFrm_Dialog::SetMarginDropped(bool AValue)
+{
+    if (AValue == FMarginDropped)
+        return;
+    const QSize margin(KMarginLeft + KMarginRight, KMarginTop + KMarginBottom);
+    const QSize change = AValue ? QSize(-margin.width(), -margin.height()) : margin;
+    FMarginDropped = AValue;
+    FShadowEffect->setEnabled(FShadowVisible && FDisplayComposed && !FMarginDropped);
+    setMinimumSize((minimumSize() + change).expandedTo(QSize(0, 0)));
+    resize((size() + change).expandedTo(QSize(1, 1)));
+    FitContent();
+    LayoutPanel();
+}
+
 void TFrm_Dialog::FitScreen()
 {
     QScreen* screen = ShowingScreen();
     if (!screen)
         return;
-    // A dialog sized for a large screen shrinks until its panel fits the free area (the
-    // shadow margin may reach past it); its layouts' minimum still holds.
-    const QRect area = screen->availableGeometry();
-    const QSize most(area.width() + KMarginLeft + KMarginRight, area.height() + KMarginTop + KMarginBottom);
-    const QSize fitted = size().boundedTo(most).expandedTo(minimumSize());
-    if (fitted != size())
-        resize(fitted);
+    // The whole window fits, shadow margin included: a window manager keeps a window that
+    // does not fit from its edges by moving the panel off the screen. Where the content
+    // needs more than the screen leaves beside the margin, the margin goes.
+    SetMarginDropped(false);
+    const QSize most = screen->availableGeometry().size() - (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
+    if (minimumWidth() > most.width() || minimumHeight() > most.height())
+        SetMarginDropped(true);
+    FitWindowToScreen(this, screen);
 }
 
 void TFrm_Dialog::CentreOnMainScreen()
@@ -622,14 +653,8 @@ void TFrm_Dialog::CentreOnMainScreen()
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    QPoint at(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
-    // The panel stays on the screen where it fits; only the shadow margin may reach past it.
-    const QRect panel = FRectBack->geometry().translated(at);
-    if (panel.width() <= area.width())
-        at.rx() += std::clamp(0, area.left() - panel.left(), area.right() - panel.right());
-    if (panel.height() <= area.height())
-        at.ry() += std::clamp(0, area.top() - panel.top(), area.bottom() - panel.bottom());
-    move(at);
+    move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    KeepWindowOnScreen(this, screen);
 }
 
 void TFrm_Dialog::closeEvent(QCloseEvent* AEvent)

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFlags>
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 
@@ -171,7 +172,7 @@ private:
     void CentreOnMainScreen();
     // The screen the dialog shows on: the main window's, else its own.
     QScreen* ShowingScreen() const;
-    // Shrinks a dialog larger than that screen's free area to fit it.
+    // Shrinks a dialog larger than that screen's free area to fit it, window and all.
     void FitScreen();
     // Grows the dialog (and its minimum) to what its content's layout and title need, so
     // a dialog sized for short texts never squeezes its controls.
@@ -179,7 +180,12 @@ private:
     // The shadow and its margin show only where the display blends translucent windows;
     // elsewhere the window is cut to its panel, or the margin would be drawn black.
     void ApplyShadowMargin();
+    // The room around the panel for its shadow: none where the screen is too small for it,
+    // so that the room goes to the content instead.
+    QMargins PanelMargins() const;
+    void SetMarginDropped(bool AValue);
     bool InResizeGrip(const QPointF& APos) const;
+    bool FMarginDropped = false;
     bool FDisplayComposed = true;
     bool FIsSetCursorResize = false;
     QList<QPointer<QWidget>> FResizeCursorWidgets;

@@ -280,6 +280,71 @@ QRect GlobalRect(const QWidget* AWidget)
     return AWidget ? QRect(AWidget->mapToGlobal(QPoint(0, 0)), AWidget->size()) : QRect();
 }
 
+namespace {
+// What the frame adds around the window: nothing until the window manager framed it once.
+QSize FrameExtra(const QWidget* AWindow)
+{
+    return (AWindow->frameGeometry().size() - AWindow->size()).expandedTo(QSize(0, 0));
+}
+} // namespace
+
+void FitWindowToScreen(QWidget* AWindow, const QScreen* AScreen)
+{
+    if (!AWindow || !AScreen)
+        return;
+    const QSize most = (AScreen->availableGeometry().size() - FrameExtra(AWindow)).expandedTo(QSize(1, 1));
+    const QSize fitted = AWindow->size().boundedTo(most).expandedTo(AWindow->minimumSize());
+    if (fitted != AWindow->size())
+        AWindow->resize(fitted);
+}
+
+void KeepWindowOnScreen(QWidget* AWindow, const QScreen* AScreen)
+{
+    if (!AWindow || !AScreen)
+        return;
+    const QRect area = AScreen->availableGeometry();
+    // The frame's top-left is where a move puts the window.
+    const QRect frame(AWindow->pos(), AWindow->size() + FrameExtra(AWindow));
+    QPoint at = frame.topLeft();
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height())));
+    if (at != frame.topLeft())
+        AWindow->move(at);
+}
+
+QPoint DisplayedTopLeft(const QWidget* AWindow)
+{
+    const QPoint known = AWindow->mapToGlobal(QPoint(0, 0));
+#if QT_CONFIG(xcb)
+    auto* x11 = qApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || !AWindow->isWindow() || !AWindow->testAttribute(Qt::WA_WState_Created))
+        return known;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, xcb_window_t(AWindow->internalWinId()), root, 0, 0), nullptr);
+    if (!at)
+        return known;
+    const QPoint shown = QPoint(at->dst_x, at->dst_y) / AWindow->devicePixelRatio();
+    free(at);
+    return shown;
+#else
+    return known;
+#endif
+}
+
+void FollowOwnerOnDisplay(QWidget* APopup)
+{
+    QWidget* owner = APopup && APopup->parentWidget() ? APopup->parentWidget()->window() : nullptr;
+    if (!owner || owner == APopup)
+        return;
+    const QPoint off = DisplayedTopLeft(owner) - owner->mapToGlobal(QPoint(0, 0));
+    if (!off.isNull())
+        APopup->move(APopup->pos() + off);
+}
+
 void OverrideDisplayComposition(std::optional<bool> AComposes)
 {
     GCompositionOverride.store(AComposes ? (*AComposes ? 1 : 0) : -1);

@@ -20,6 +20,7 @@
 
 class QBrush;
 class QPainter;
+class QScreen;
 class QWidget;
 struct TFillGradient;
 
@@ -65,6 +66,21 @@ void PlaceChildPopup(QWidget* APopup, QWidget* AHost, const QRect& AAnchor, bool
 QPoint PopupPosition(const QSize& ASize, const QRect& AAnchor, const QRect& AArea, bool APreferAbove = false);
 // The anchor rectangle of a widget in screen coordinates.
 QRect GlobalRect(const QWidget* AWidget);
+// The one rule for every top-level window: its frame (with the window manager's decorations
+// where they are known) fits the available area of AScreen, so that a close button or a
+// bottom button never lies off the screen. A larger window shrinks down to its minimum,
+// never below (that would lay its controls over each other): content that must fit a
+// small screen shrinks or scrolls by its own minimum.
+void FitWindowToScreen(QWidget* AWindow, const QScreen* AScreen);
+// Moves a top-level window so that its frame lies inside the available area of AScreen.
+void KeepWindowOnScreen(QWidget* AWindow, const QScreen* AScreen);
+// Where the display shows a top-level window's client area, in screen coordinates: asked of
+// the X server, else the program's own idea (other platforms keep no second account).
+QPoint DisplayedTopLeft(const QWidget* AWindow);
+// A pop-up (a drop-down list, a menu) is placed from where the program last heard its
+// owner's window stands; a window manager may have moved that window without the program
+// being told. Moves the pop-up by the distance between the two, so it opens at its box.
+void FollowOwnerOnDisplay(QWidget* APopup);
 // Tests decide the answer (std::nullopt asks the display again).
 void OverrideDisplayComposition(std::optional<bool> AComposes);
 void FitHeightToChildren(QWidget* AControl);

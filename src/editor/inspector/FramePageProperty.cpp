@@ -76,7 +76,9 @@ TFrame_PageProperty::TFrame_PageProperty(QWidget* AOwner) : QWidget(AOwner)
     auto* context = new QWidget;
     context->setObjectName(QStringLiteral("Lay_Context"));
     auto* v = new QVBoxLayout(context);
-    v->setContentsMargins(6, 6, 6, 6);
+    // Narrow side margins: on a low screen the column shows a scroll bar beside the rows,
+    // and the rows must still fit the column's usual width without scrolling sideways.
+    v->setContentsMargins(4, 6, 4, 6);
     v->setSpacing(10);
     scroll->setWidget(context);
 
