@@ -10,12 +10,15 @@
 #include "Libs/KvComs/UAppStatus.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "app/FrameStartup.h"
+#include "cloud/teamadmin/FormEnterpriseProjectContributors.h"
 #include "cloud/teamadmin/UWireEnterpriseItems.h"
 #include "cloud/teamadmin/UWireEnterpriseNetManager.h"
 #include "cloud/teamadmin/View.EnterpriseMemberManager.h"
 #include "support/ToastSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
@@ -313,4 +316,42 @@ TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBack
     });
     for (const std::string& f : FFailures)
         ADD_FAILURE() << f;
+}
+
+// The prompt inside the address box of the project's members dialog (the box both
+// contributor dialogs share): where the dialog is narrowed below the prompt's width it is
+// cut with "…" inside the box, and the box names the whole prompt in its hint; widened
+// again it reads whole.
+TEST_F(TeamMembersWindowTest, TheContributorsAddressPromptIsCutWithAMarkAndNamedWholeInTheHint)
+{
+    const QString prompt = QStringLiteral("Type the user's Wirefold account (email address)");
+    TProjectInfo project;
+    project.FTitle = QStringLiteral("Shop");
+    project.SetIsMine(true);
+    TFrm_EnterpriseContributorsDlg dialog(FWindow.get());
+    dialog.SetProjectInfo(project);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("Lab_EmailPrompt"));
+    ASSERT_NE(label, nullptr);
+    auto* box = qobject_cast<QLineEdit*>(label->parentWidget());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    const int whole = label->fontMetrics().horizontalAdvance(prompt);
+    bool cut = false;
+    for (const int width : {box->width() + whole + 200, 300}) {
+        dialog.resize(width, dialog.height());
+        QApplication::processEvents();
+        SCOPED_TRACE(box->width());
+        EXPECT_TRUE(box->rect().contains(label->geometry())) << "the prompt stays inside its box";
+        EXPECT_EQ(box->toolTip(), prompt);
+        if (whole <= label->contentsRect().width()) {
+            EXPECT_EQ(label->text(), prompt);
+        } else {
+            cut = true;
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        }
+    }
+    EXPECT_TRUE(cut) << "the narrowed box is narrower than the prompt";
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class TKvElidedLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -54,7 +55,7 @@ public:
     QPushButton* Btn_ModifyName = nullptr;
     QWidget* Lay_Input = nullptr;
     QLineEdit* Edt_Email = nullptr;
-    QLabel* Lab_EmailPrompt = nullptr;
+    TKvElidedLabel* Lab_EmailPrompt = nullptr;
     QToolButton* Btn_RecentAdd = nullptr;
     QToolButton* Btn_Add = nullptr;
     QPushButton* Btn_Close = nullptr;

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLabel;
+class TKvElidedLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -48,7 +49,7 @@ public:
     QPushButton* Btn_ChangeOwner = nullptr;
     QWidget* Lay_Input = nullptr;
     QLineEdit* Edt_UserEmail = nullptr;
-    QLabel* Lab_EmailPrompt = nullptr;
+    TKvElidedLabel* Lab_EmailPrompt = nullptr;
     QToolButton* Btn_RecentAdd = nullptr;
     QToolButton* Btn_Add = nullptr;
     QPushButton* Btn_Close = nullptr;
