@@ -423,4 +423,69 @@ TEST_F(DesignSystemWindowTest, LogoAndPictureTilesShowTheirPicturesAtTheTilesSiz
     }
     EXPECT_EQ(tiles, 3) << "the mark, the landscape and the square";
 }
+// Pictures whose listing names another format than their file has: the still picture
+// listed as ".gif" makes an image, the animated one listed as ".png" an animated picture.
+TEST_F(DesignSystemWindowTest, ADroppedPictureIsOfTheKindItsFileReadsAs)
+{
+    TFrameDesign* panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    ShowKind(panel, TEntityType::rtImage);
+    TSection* pictures = SectionNamed(panel, QStringLiteral("Pictures"));
+    ASSERT_TRUE(pictures);
+    const std::string sectionID = pictures->SectionID().toStdString();
+    const std::string libID = panel->CurrentLib()->LibID().toStdString();
+    struct TCase {
+        const char* From;
+        const char* Name;
+        const char* Extension;
+        bool Animated;
+    };
+    const TCase cases[] = {{"Landscape", "Still", ".gif", false}, {"Square", "Moving", ".png", true}};
+    TStandInStore& store = FService.Accounts()->Store();
+    store.Transaction([&] {
+        int n = 0;
+        for (const TCase& c : cases) {
+            bool found = false;
+            for (const auto& row : store.Query("SELECT body FROM design_items WHERE section_id = ?", {sectionID})) {
+                nlohmann::ordered_json item = nlohmann::ordered_json::parse(TStandInStore::Text(row[0]));
+                if (item.value("name", std::string()) != c.From)
+                    continue;
+                found = true;
+                const std::string id = "64b0c0ffee0000000000e0e" + std::to_string(n++);
+                item["_id"] = id;
+                item["name"] = c.Name;
+                item["extension"] = c.Extension;
+                item["fileName"] = std::string(c.Name) + c.Extension;
+                store.Exec("INSERT INTO design_items (id, section_id, lib_id, body) VALUES (?, ?, ?, ?)",
+                           {id, sectionID, libID, item.dump()});
+                break;
+            }
+            ASSERT_TRUE(found) << c.From;
+        }
+    });
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("Btn_Refresh")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !panel->IsMasked() && TileCount(SectionNamed(panel, QStringLiteral("Pictures"))) == 4; }, 30000));
+    ShowKind(panel, TEntityType::rtImage);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        pictures = SectionNamed(panel, QStringLiteral("Pictures"));
+        ASSERT_TRUE(pictures);
+        TImageResource* tile = nullptr;
+        for (TCustomResource* t : pictures->Tiles())
+            if (t->ResName() == QLatin1String(c.Name))
+                tile = qobject_cast<TImageResource*>(t);
+        ASSERT_TRUE(tile);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !tile->ImageFileName().isEmpty(); }, 30000));
+        const QStringList before = ComIDs();
+        FocusPage();
+        EXPECT_TRUE(DragTileTo(panel, tile, QPointF(120, c.Animated ? 520 : 240))) << "the drag started";
+        ASSERT_EQ(Root()->Count(), before.size() + 1) << "the drop made a component";
+        TWireComponent* made = Root()->Items().back();
+        EXPECT_EQ(qobject_cast<TWireGif*>(made) != nullptr, c.Animated) << made->metaObject()->className();
+        EXPECT_EQ(qobject_cast<TWireImage*>(made) != nullptr, !c.Animated) << made->metaObject()->className();
+        EXPECT_EQ(made->Caption(), QLatin1String(c.Name));
+    }
+}
+
 } // namespace
