@@ -23,7 +23,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <nlohmann/json.hpp>
 
@@ -486,6 +488,88 @@ TEST_F(DesignSystemWindowTest, ADroppedPictureIsOfTheKindItsFileReadsAs)
         EXPECT_EQ(qobject_cast<TWireImage*>(made) != nullptr, !c.Animated) << made->metaObject()->className();
         EXPECT_EQ(made->Caption(), QLatin1String(c.Name));
     }
+}
+
+// A section of twenty thousand icons: its tiles are made for what the view reaches, not
+// one per icon; scrolling to its end makes the tiles the view comes to, and the search
+// still finds an icon whose tile was never made.
+TEST_F(DesignSystemWindowTest, ALongIconSectionMakesTilesOnlyForWhatTheViewReaches)
+{
+    TFrameDesign* panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    ShowKind(panel, TEntityType::rtIcon);
+    TSection* icons = SectionNamed(panel, QStringLiteral("Icons"));
+    ASSERT_TRUE(icons);
+    const std::string sectionID = icons->SectionID().toStdString();
+    const std::string libID = panel->CurrentLib()->LibID().toStdString();
+
+    // The stored star, copied under new names into the section, as the service keeps items.
+    constexpr int KIcons = 20000;
+    TStandInStore& store = FService.Accounts()->Store();
+    store.Transaction([&] {
+        const auto row = store.QueryOne("SELECT body FROM design_items WHERE section_id = ? LIMIT 1", {sectionID});
+        ASSERT_TRUE(row);
+        nlohmann::ordered_json star = nlohmann::ordered_json::parse(TStandInStore::Text((*row)[0]));
+        for (const char* unused : {"desc", "fileName"})
+            star.erase(unused);
+        for (int i = 0; i < KIcons; ++i) {
+            const std::string id = QStringLiteral("64b0c0ffee%1").arg(i, 14, 10, QChar(u'0')).toStdString();
+            star["_id"] = id;
+            star["name"] = QStringLiteral("Icon %1").arg(i, 5, 10, QChar(u'0')).toStdString();
+            store.Exec("INSERT INTO design_items (id, section_id, lib_id, body) VALUES (?, ?, ?, ?)",
+                       {id, sectionID, libID, star.dump()});
+        }
+    });
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("Btn_Refresh")), Qt::LeftButton);
+    const auto listed = [&] {
+        const TEntity* entity = panel->CurrentLib() ? panel->CurrentLib()->GetEntity(TEntityType::rtIcon) : nullptr;
+        if (!entity || panel->IsMasked())
+            return false;
+        for (const auto& section : entity->Sections())
+            if (section->SectionID() == QString::fromStdString(sectionID))
+                return section->Resources().size() == size_t(KIcons) + 2;
+        return false;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(listed, 120000)) << "the long section is listed";
+    ShowKind(panel, TEntityType::rtIcon);
+    icons = SectionNamed(panel, QStringLiteral("Icons"));
+    ASSERT_TRUE(icons);
+    ASSERT_GT(TileCount(icons), 0);
+
+    // At most the tiles of the visible band and one band more, row by row, and one batch.
+    QScrollBar* bar = panel->Scroll()->verticalScrollBar();
+    const QSize tile = icons->Tiles().front()->size();
+    const int perRow = std::max(1, panel->Scroll()->viewport()->width() / std::max(1, tile.width()));
+    const int band = panel->Scroll()->viewport()->height();
+    const auto bound = [&](int ATop) {
+        return ((ATop + 2 * band) / std::max(1, tile.height()) + 2) * perRow + int(TSection::KTileBatch);
+    };
+    EXPECT_LE(TileCount(icons), bound(0)) << "of " << KIcons + 2;
+
+    // Scrolling to the end by keys, again and again: the view keeps meeting tiles.
+    bar->setFocus();
+    int before = TileCount(icons);
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(bar, Qt::Key_End);
+        QApplication::processEvents();
+        SCOPED_TRACE(step);
+        EXPECT_GT(TileCount(icons), before) << "tiles made as the view came to them";
+        EXPECT_LE(TileCount(icons), bound(bar->value()));
+        EXPECT_GE(icons->y() + icons->height(), bar->value() + band) << "the view shows tiles, not a gap";
+        before = TileCount(icons);
+    }
+
+    // The search reaches an icon whose tile was never made.
+    auto* search = panel->findChild<QLineEdit*>(QStringLiteral("Edt_Search"));
+    ASSERT_TRUE(search);
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("icon 19999"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            TSection* found = SectionNamed(panel, QStringLiteral("Icons"));
+            return found && TileCount(found) == 1 && found->Tiles().front()->Data()->ResName() == QLatin1String("Icon 19999");
+        },
+        30000));
 }
 
 } // namespace
