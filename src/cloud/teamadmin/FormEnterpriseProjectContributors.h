@@ -3,6 +3,7 @@
 // marked, and for the project's owner an invitation by e-mail address, a pick from the
 // latest added contacts, removal and a new display name for a contributor. The list it
 // loads also becomes the document's contributor list.
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UDialogForm.h"
 #include "PCommon/Access/UEnterpriseTypes.h"
 #include "cloud/teamsync/UEnterprise.Data.h"
@@ -14,7 +15,6 @@
 #include <memory>
 
 class QLabel;
-class TKvElidedLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;

@@ -2,6 +2,7 @@
 // The contributors view of a team project: its contributors with the owner marked, and, as
 // far as the user may, an invitation by e-mail address, team members added through the
 // member picker, contributors removed and the project handed to another contributor.
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UDialogForm.h"
 #include "cloud/teamadmin/Presenter.EnterpriseProjectContributors.h"
 
@@ -9,7 +10,6 @@
 #include <memory>
 
 class QLabel;
-class TKvElidedLabel;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
