@@ -24,7 +24,9 @@ inline size_t AllocatedBytes()
 #ifdef WIREFOLD_SANITIZED_HEAP
     return __sanitizer_get_current_allocated_bytes();
 #else
-    return mallinfo2().uordblks;
+    // Large blocks (a picture's pixels) are mapped on their own, outside the heap's arenas.
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
 #endif
 }
 
