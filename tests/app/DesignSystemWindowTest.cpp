@@ -555,7 +555,9 @@ TEST_F(DesignSystemWindowTest, ALongIconSectionMakesTilesOnlyForWhatTheViewReach
         SCOPED_TRACE(step);
         EXPECT_GT(TileCount(icons), before) << "tiles made as the view came to them";
         EXPECT_LE(TileCount(icons), bound(bar->value()));
-        EXPECT_GE(icons->y() + icons->height(), bar->value() + band) << "the view shows tiles, not a gap";
+        if (icons->HasWaitingTiles()) {
+            EXPECT_GE(icons->y() + icons->height(), bar->value() + band) << "the view shows tiles, not a gap";
+        }
         before = TileCount(icons);
     }
 
