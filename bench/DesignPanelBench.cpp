@@ -144,7 +144,9 @@ std::unique_ptr<TBenchLibrary> MakeLongLibrary()
     return lib;
 }
 
-void BM_RebuildLongIconSection(benchmark::State& AState)
+// One rebuild of the long section; AEveryTile makes a tile for every icon first, as the
+// panel did before it made them as the view came to them (the figure to compare with).
+void RebuildLongSection(benchmark::State& AState, bool AEveryTile, int& ATiles)
 {
     if (!LongLibrary)
         LongLibrary = MakeLongLibrary();
@@ -154,16 +156,25 @@ void BM_RebuildLongIconSection(benchmark::State& AState)
         panel->setUpdatesEnabled(false);
         panel->Clear();
         panel->BuilderSections(SectionsShown(LongLibrary->Lib.GetEntity(TEntityType::rtIcon), QString()));
+        if (AEveryTile)
+            for (TSection* s : panel->Sections())
+                while (s->GrowTiles()) {
+                }
         panel->Measure();
         panel->GrowIntoView(0, kBandHeight);
         panel->setUpdatesEnabled(true);
         AState.PauseTiming();
-        LongSectionTiles = int(panel->Sections().front()->Tiles().size());
+        ATiles = int(panel->Sections().front()->Tiles().size());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AState.ResumeTiming();
     }
 }
+
+int EveryTileTiles = 0;
+void BM_RebuildLongIconSection(benchmark::State& AState) { RebuildLongSection(AState, false, LongSectionTiles); }
+void BM_RebuildLongIconSectionEveryTile(benchmark::State& AState) { RebuildLongSection(AState, true, EveryTileTiles); }
 BENCHMARK(BM_RebuildLongIconSection)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RebuildLongIconSectionEveryTile)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -178,7 +189,8 @@ int main(int argc, char** argv)
         [] {
             std::printf("pictures decoded by one rebuild: %lld (at most %d: the tiles in the band plus one row)\n",
                         static_cast<long long>(DecodedPerRebuild), TilesInBandPlusRow);
-            std::printf("tiles made for a section of %d icons: %d\n", kLongSection, LongSectionTiles);
+            std::printf("tiles made for a section of %d icons: %d (every tile at once: %d)\n", kLongSection,
+                        LongSectionTiles, EveryTileTiles);
             Library.reset();
             LongLibrary.reset();
         });

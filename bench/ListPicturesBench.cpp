@@ -5,18 +5,28 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QListWidget>
 #include <cstdio>
 #include <malloc.h>
 #include <memory>
 
 #include "BenchSupport.h"
+#include "Libs/KvLib/UKvGraphics.h"
 #include "online/UWireProjectTemplate.h"
 
 namespace {
 
 constexpr int kEntries = 20;
+
+// The heap in use, the large blocks mapped on their own (a picture's pixels) included.
+double HeapMB()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
 std::vector<TAbstractTemplate> Templates;
 double HeldMs = 0, ShownMs = 0, AddedMB = 0;
 
@@ -41,7 +51,7 @@ void BM_TemplateListOfLargePictures(benchmark::State& AState)
 {
     const QImage placeholder = TTemplateListItem::PlaceholderPicture();
     for (auto _ : AState) {
-        const size_t before = mallinfo2().uordblks;
+        const double before = HeapMB();
         auto list = std::make_unique<QListWidget>();
         QElapsedTimer timer;
         timer.start();
@@ -58,13 +68,34 @@ void BM_TemplateListOfLargePictures(benchmark::State& AState)
         while (!allShown())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ShownMs = double(timer.nsecsElapsed()) / 1e6;
-        AddedMB = (double(mallinfo2().uordblks) - double(before)) / (1024.0 * 1024.0);
+        AddedMB = HeapMB() - before;
         AState.PauseTiming();
         list.reset();
         AState.ResumeTiming();
     }
 }
 BENCHMARK(BM_TemplateListOfLargePictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The figure to compare with: each picture decoded whole on the window's thread and fitted
+// to the list's room there, as the entries did before.
+double WholeHeldMs = 0, WholeAddedMB = 0;
+void BM_TemplateListDecodedWhole(benchmark::State& AState)
+{
+    for (auto _ : AState) {
+        const double before = HeapMB();
+        QElapsedTimer timer;
+        timer.start();
+        std::vector<QImage> kept;
+        std::vector<QIcon> icons;
+        for (const TAbstractTemplate& t : Templates) {
+            kept.emplace_back(t.LocalThumbPath());
+            icons.emplace_back(QPixmap::fromImage(FitPictureToArea(kept.back(), TTemplateListItem::ThumbSize())));
+        }
+        WholeHeldMs = double(timer.nsecsElapsed()) / 1e6;
+        WholeAddedMB = HeapMB() - before;
+    }
+}
+BENCHMARK(BM_TemplateListDecodedWhole)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -76,5 +107,7 @@ int main(int argc, char** argv)
             std::printf("window's thread held while the list of %d is made: %.1f ms; every picture shown after %.1f ms; "
                         "heap added: %.1f MB\n",
                         kEntries, HeldMs, ShownMs, AddedMB);
+            std::printf("decoded whole on the window's thread: held %.1f ms, heap added %.1f MB\n", WholeHeldMs,
+                        WholeAddedMB);
         });
 }
