@@ -8,6 +8,7 @@
 #include "support/ComboSupport.h"
 
 #include "Libs/KvComs/UAppStatus.h"
+#include "Tavren/Tavren.HttpUtils.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "app/FrameStartup.h"
 #include "cloud/teamadmin/FormEnterpriseProjectContributors.h"
@@ -314,6 +315,65 @@ TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBack
         Check(testsupport::waitUntil([ADialog] { return !ADialog->IsBusy() && ADialog->Lst_Members->count() == 2; }, 10000),
               "listed again");
     });
+    for (const std::string& f : FFailures)
+        ADD_FAILURE() << f;
+}
+
+// "Add": an address that has an account already is answered as soon as the user leaves
+// the address box, before a name or a password is typed, with the way in (the invitation
+// link); an address without an account is answered with nothing.
+TEST_F(TeamMembersWindowTest, TheAddDialogSaysAnAddressHasAnAccountBeforeAskingTheRest)
+{
+    Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
+    const auto asked = [this] {
+        size_t n = 0;
+        for (const StandInRequest& r : FServer->recorded())
+            n += QString::fromStdString(r.path).endsWith(QLatin1String("/team/userinfo")) ? 1 : 0;
+        return n;
+    };
+    const struct {
+        const char* Email;
+        bool HasAccount;
+    } cases[] = {{"bob@example.com", true}, {"nina@example.com", false}};
+    WithTeamManagement([&](TFrm_EnterpriseMemberManager* ADialog) {
+        for (const auto& c : cases) {
+            const std::string email = c.Email;
+            testsupport::OnModal([&](QDialog* AAdd) {
+                auto* add = qobject_cast<TFrm_EnterpriseAddMemberDlg*>(AAdd);
+                if (!Check(add != nullptr, "the add dialog")) {
+                    AAdd->reject();
+                    return;
+                }
+                const size_t before = asked();
+                // The keys go where the user types: the dialog in front, the box in focus.
+                add->activateWindow();
+                Check(testsupport::waitUntil([add] { return QApplication::activeWindow() == add; }, 10000),
+                      "the add dialog is in front");
+                QTest::mouseClick(add->Edt_Email, Qt::LeftButton);
+                Check(testsupport::waitUntil([add] { return add->Edt_Email->hasFocus(); }, 10000), "the address box has the focus");
+                QTest::keyClicks(add->Edt_Email, QString::fromStdString(email));
+                QTest::keyClick(add->Edt_Email, Qt::Key_Tab);
+                Check(testsupport::waitUntil(
+                          [&] { return asked() > before && TNetworkServiceGroup::Instance().Count() == 0; }, 10000),
+                      email + ": the stand-in is asked once the address is left (asked " + std::to_string(asked() - before)
+                          + ", requests open " + std::to_string(TNetworkServiceGroup::Instance().Count()) + ", focus in "
+                          + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"))
+                          + ")");
+                QApplication::processEvents();
+                if (c.HasAccount) {
+                    Check(add->Lab_Error->isVisible() && add->Lab_Error->text().contains(QLatin1String("invitation link")),
+                          email + ": said at once, pointing to the invitation link: " + add->Lab_Error->text().toStdString());
+                } else {
+                    Check(!add->Lab_Error->isVisible(), email + ": nothing said: " + add->Lab_Error->text().toStdString());
+                }
+                Check(add->Edt_Name->text().isEmpty() && add->Edt_Password->text().isEmpty(),
+                      email + ": before a name or password was typed");
+                QTest::mouseClick(add->ButtonCancel(), Qt::LeftButton);
+            });
+            QTest::mouseClick(ADialog->Btn_Add, Qt::LeftButton);
+        }
+    });
+    Check(Stored("bob@example.com").first == "none", "Bob still outside the team");
     for (const std::string& f : FFailures)
         ADD_FAILURE() << f;
 }
