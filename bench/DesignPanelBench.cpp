@@ -2,7 +2,8 @@
 // on a library or kind change: the old sections go, one tile per resource is made and
 // laid out, and the pictures of the visible band are decoded. Printed: the median time of
 // a rebuild (target under 50 ms) and the pictures decoded by one rebuild against the
-// tiles that meet the band plus one row (the most it may decode).
+// tiles that meet the band plus one row (the most it may decode). Then the rebuild of one
+// section of 91,178 icons, as an 8 MB library brings it: printed, the tiles it made.
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
@@ -33,6 +34,21 @@ std::unique_ptr<TBenchLibrary> Library;
 qint64 DecodedPerRebuild = 0;
 int TilesInBandPlusRow = 0;
 
+// The panel in a scroll area of the floating panel's width, showing the kind.
+void ShowPanel(TBenchLibrary& ALib, TEntityType AKind)
+{
+    ALib.Scroll = std::make_unique<QScrollArea>();
+    ALib.Scroll->setFrameShape(QFrame::NoFrame);
+    ALib.Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ALib.Scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ALib.Scroll->resize(298 + ALib.Scroll->verticalScrollBar()->sizeHint().width(), kBandHeight);
+    ALib.Panel = new TResPanel(nullptr);
+    ALib.Scroll->setWidget(ALib.Panel);
+    ALib.Panel->SetSelLibID(ALib.Lib.LibID());
+    ALib.Panel->SetSelEntityType(AKind);
+    ALib.Scroll->show();
+}
+
 std::unique_ptr<TBenchLibrary> MakeLibrary()
 {
     auto lib = std::make_unique<TBenchLibrary>();
@@ -60,16 +76,7 @@ std::unique_ptr<TBenchLibrary> MakeLibrary()
         }
         lib->Lib.GetEntity(TEntityType::rtImage)->AppendSection(std::move(section));
     }
-    lib->Scroll = std::make_unique<QScrollArea>();
-    lib->Scroll->setFrameShape(QFrame::NoFrame);
-    lib->Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lib->Scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    lib->Scroll->resize(298 + lib->Scroll->verticalScrollBar()->sizeHint().width(), kBandHeight);
-    lib->Panel = new TResPanel(nullptr);
-    lib->Scroll->setWidget(lib->Panel);
-    lib->Panel->SetSelLibID(lib->Lib.LibID());
-    lib->Panel->SetSelEntityType(TEntityType::rtImage);
-    lib->Scroll->show();
+    ShowPanel(*lib, TEntityType::rtImage);
     return lib;
 }
 
@@ -113,6 +120,62 @@ void BM_RebuildThousandPictures(benchmark::State& AState)
 }
 BENCHMARK(BM_RebuildThousandPictures)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+constexpr int kLongSection = 91178;
+std::unique_ptr<TBenchLibrary> LongLibrary;
+int LongSectionTiles = 0;
+
+std::unique_ptr<TBenchLibrary> MakeLongLibrary()
+{
+    auto lib = std::make_unique<TBenchLibrary>();
+    lib->Lib.SetLibID(QStringLiteral("benchicons"));
+    auto section = std::make_unique<TSectionData>(&lib->Lib, TEntityType::rtIcon, lib->Lib.LibID());
+    section->SetSectionID(QStringLiteral("icons"));
+    section->SetSectionName(QStringLiteral("Icons"));
+    for (int i = 0; i < kLongSection; ++i) {
+        auto res = std::make_unique<TSVGResData>();
+        res->SetResID(QStringLiteral("i%1").arg(i));
+        res->SetResName(QStringLiteral("Icon %1").arg(i));
+        res->SetExtension(QStringLiteral(".svg"));
+        res->SetNeedUpdate(false);
+        section->AppendResource(std::move(res));
+    }
+    lib->Lib.GetEntity(TEntityType::rtIcon)->AppendSection(std::move(section));
+    ShowPanel(*lib, TEntityType::rtIcon);
+    return lib;
+}
+
+// One rebuild of the long section; AEveryTile makes a tile for every icon first, as the
+// panel did before it made them as the view came to them (the figure to compare with).
+void RebuildLongSection(benchmark::State& AState, bool AEveryTile, int& ATiles)
+{
+    if (!LongLibrary)
+        LongLibrary = MakeLongLibrary();
+    TResPanel* panel = LongLibrary->Panel;
+    for (auto _ : AState) {
+        panel->SetViewPort(QRectF(0, 0, LongLibrary->Scroll->viewport()->width(), kBandHeight));
+        panel->setUpdatesEnabled(false);
+        panel->Clear();
+        panel->BuilderSections(SectionsShown(LongLibrary->Lib.GetEntity(TEntityType::rtIcon), QString()));
+        if (AEveryTile)
+            for (TSection* s : panel->Sections())
+                while (s->GrowTiles()) {
+                }
+        panel->Measure();
+        panel->GrowIntoView(0, kBandHeight);
+        panel->setUpdatesEnabled(true);
+        AState.PauseTiming();
+        ATiles = int(panel->Sections().front()->Tiles().size());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AState.ResumeTiming();
+    }
+}
+
+int EveryTileTiles = 0;
+void BM_RebuildLongIconSection(benchmark::State& AState) { RebuildLongSection(AState, false, LongSectionTiles); }
+void BM_RebuildLongIconSectionEveryTile(benchmark::State& AState) { RebuildLongSection(AState, true, EveryTileTiles); }
+BENCHMARK(BM_RebuildLongIconSection)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RebuildLongIconSectionEveryTile)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -126,6 +189,9 @@ int main(int argc, char** argv)
         [] {
             std::printf("pictures decoded by one rebuild: %lld (at most %d: the tiles in the band plus one row)\n",
                         static_cast<long long>(DecodedPerRebuild), TilesInBandPlusRow);
+            std::printf("tiles made for a section of %d icons: %d (every tile at once: %d)\n", kLongSection,
+                        LongSectionTiles, EveryTileTiles);
             Library.reset();
+            LongLibrary.reset();
         });
 }

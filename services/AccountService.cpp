@@ -744,6 +744,25 @@ void TAccountService::Register(StandInServer& server)
         return StandInServer::envelope(teamjoin::ResetInvitationLink(server, s, u.teamId, "member", Now()));
     }) });
 
+    // Whether an address has an account already, asked by the add-member dialog as soon as
+    // the address is typed: such a person joins by the invitation link, not as a new account.
+    // Only a manager of a team, who may add members, is told.
+    server.addRoute("POST", "/team/userinfo", { withUser([requireManager](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
+        requireManager(u);
+        const std::string email = Trim(Param(r, "email"));
+        if (!ValidEmail(email))
+            throw TRefusal { KCodeRefused, "Invalid email address." };
+        const auto found = FindUser(s, "email = ?", { email });
+        Json p;
+        p["email"] = email;
+        p["registered"] = found.has_value();
+        p["inTeam"] = found.has_value() && found->teamId == u.teamId;
+        if (found)
+            p["message"] = "This email address belongs to an account already: send it the invitation link "
+                           "(Invite) to bring it into the team.";
+        return StandInServer::envelope(p);
+    }) });
+
     server.addRoute("POST", "/team/createmember", { withUser([this, requireManager](const StandInRequest& r, TStandInStore& s, const TUserRow& u) {
         requireManager(u);
         const std::string email = Trim(Param(r, "email"));

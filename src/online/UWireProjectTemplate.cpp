@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "Libs/KvLib/UKvGraphics.h"
+#include "Libs/KvLib/UScaledPicture.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Tavren.Error.h"
 #include "Tavren/Tavren.HandledException.h"
@@ -321,13 +322,19 @@ QImage TTemplateListItem::PlaceholderPicture()
 
 void TTemplateListItem::LoadThumbBitmap()
 {
+    const quint64 ticket = ++FLoadTicket;
     const QString thumb = FTemplate.LocalThumbPath();
-    QImage picture;
-    if (!FTemplate.FIsEmpty && !thumb.isEmpty() && QFileInfo(thumb).isFile())
-        picture.load(thumb);
-    if (picture.isNull())
-        picture = FTemplate.FIsEmpty ? EmptyPicture() : PlaceholderPicture();
-    FBitmap = picture;
+    // The drawn picture shows until the thumbnail is read: on a worker, at the list's size,
+    // so neither the whole picture is kept nor the window waits for it.
+    FBitmap = FTemplate.FIsEmpty ? EmptyPicture() : PlaceholderPicture();
+    if (FTemplate.FIsEmpty || thumb.isEmpty() || !QFileInfo(thumb).isFile())
+        return;
+    ReadPictureToFitAside(this, thumb, ThumbSize(), [this, ticket](const QImage& APicture) {
+        if (ticket != FLoadTicket || APicture.isNull())
+            return;
+        FBitmap = APicture;
+        ShowBitmap();
+    });
 }
 
 void TTemplateListItem::ShowBitmap()
@@ -350,7 +357,6 @@ void TTemplateListItem::SetBitmap()
         if (!self || AResult.Code != 0 || !QFileInfo(self->FTemplate.LocalThumbPath()).isFile())
             return;
         self->LoadThumbBitmap();
-        self->ShowBitmap();
     });
 }
 

@@ -110,4 +110,6 @@ private:
     TAbstractTemplate FTemplate;
     bool FIsRequest = false;
     QImage FBitmap;
+    // Counts the reads of the thumbnail: a read that a newer one overtook is not shown.
+    quint64 FLoadTicket = 0;
 };

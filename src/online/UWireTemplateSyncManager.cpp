@@ -8,6 +8,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "PCommon/Pages/UWireProjectCheck.h"
+#include "Tavren/Service/UPictureQueue.h"
 #include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Tavren.TransferLimits.h"
 #include "Tavren/Service/UURLHelper.h"
@@ -212,8 +213,16 @@ void TTemplateSyncManager::DownloadPage(QObject* AComponent, const TAbstractTemp
 void TTemplateSyncManager::DownloadThumb(QObject* AComponent, const TAbstractTemplate& ATemplate,
                                          TProcessProc AProcessProc, TResultProc AResultProc)
 {
-    DoDownloadURL(AComponent, ATemplate.FThumbURL, ATemplate.LocalThumbPath(), TDownloadKind::Picture,
-                  std::move(AProcessProc), std::move(AResultProc));
+    Q_UNUSED(AProcessProc);
+    // A list asks for every template's picture at once: they come through the one small
+    // queue of the lists' pictures.
+    if (ATemplate.FThumbURL.isEmpty())
+        return;
+    TPictureQueue::I().Fetch(ATemplate.FThumbURL, ATemplate.LocalThumbPath(), AComponent,
+                             [answer = TAnswerOnce<const TCallbackInfo&>(std::move(AResultProc))](bool AOk) {
+                                 answer(AOk ? TCallbackInfo{0, MessageTexts[msgCloudDownloadFinish]}
+                                            : TCallbackInfo{1, MessageTexts[msgCloudProjectDownloadFailedHint]});
+                             });
 }
 
 void TTemplateSyncManager::DoDownload(QObject* AComponent, TWireAddress AEndpoint, const QString& AFailText,

@@ -948,6 +948,7 @@ inline QStringList ShareLibrary(TFrm_Main* AWindow, const QString& ALibrary, con
 struct TPublicLibRun {
     bool Listed = false;
     bool ThumbShown = false;   // the downloaded thumbnail replaced the built-in picture
+    QSize ThumbKept;           // the size of the picture the row keeps for it
     QString Toast;             // after the click on the subscribe link
     QString Link;              // the link's text afterwards
     bool Badge = false;        // the subscribed badge afterwards
@@ -987,6 +988,7 @@ inline TPublicLibRun BrowsePublicLibrary(TFrm_Main* AWindow, const QString& ALib
             const QImage before = row->Img_Thumb->pixmap().toImage();
             run.ThumbShown = testsupport::waitUntil([row] { return !row->IsWaitingForThumb(); }, 30000)
                 && row->Img_Thumb->pixmap().toImage() != before;
+            run.ThumbKept = row->Img_Thumb->pixmap().size();
             if (AClick == TPublicLibClick::Preview)
                 QTest::mouseClick(row->Lab_Preview, Qt::LeftButton, {}, row->Lab_Preview->rect().center());
             if (AClick == TPublicLibClick::Subscribe) {

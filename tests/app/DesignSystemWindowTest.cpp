@@ -23,7 +23,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <nlohmann/json.hpp>
 
@@ -423,4 +425,153 @@ TEST_F(DesignSystemWindowTest, LogoAndPictureTilesShowTheirPicturesAtTheTilesSiz
     }
     EXPECT_EQ(tiles, 3) << "the mark, the landscape and the square";
 }
+// Pictures whose listing names another format than their file has: the still picture
+// listed as ".gif" makes an image, the animated one listed as ".png" an animated picture.
+TEST_F(DesignSystemWindowTest, ADroppedPictureIsOfTheKindItsFileReadsAs)
+{
+    TFrameDesign* panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    ShowKind(panel, TEntityType::rtImage);
+    TSection* pictures = SectionNamed(panel, QStringLiteral("Pictures"));
+    ASSERT_TRUE(pictures);
+    const std::string sectionID = pictures->SectionID().toStdString();
+    const std::string libID = panel->CurrentLib()->LibID().toStdString();
+    struct TCase {
+        const char* From;
+        const char* Name;
+        const char* Extension;
+        bool Animated;
+    };
+    const TCase cases[] = {{"Landscape", "Still", ".gif", false}, {"Square", "Moving", ".png", true}};
+    TStandInStore& store = FService.Accounts()->Store();
+    store.Transaction([&] {
+        int n = 0;
+        for (const TCase& c : cases) {
+            bool found = false;
+            for (const auto& row : store.Query("SELECT body FROM design_items WHERE section_id = ?", {sectionID})) {
+                nlohmann::ordered_json item = nlohmann::ordered_json::parse(TStandInStore::Text(row[0]));
+                if (item.value("name", std::string()) != c.From)
+                    continue;
+                found = true;
+                const std::string id = "64b0c0ffee0000000000e0e" + std::to_string(n++);
+                item["_id"] = id;
+                item["name"] = c.Name;
+                item["extension"] = c.Extension;
+                item["fileName"] = std::string(c.Name) + c.Extension;
+                store.Exec("INSERT INTO design_items (id, section_id, lib_id, body) VALUES (?, ?, ?, ?)",
+                           {id, sectionID, libID, item.dump()});
+                break;
+            }
+            ASSERT_TRUE(found) << c.From;
+        }
+    });
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("Btn_Refresh")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return !panel->IsMasked() && TileCount(SectionNamed(panel, QStringLiteral("Pictures"))) == 4; }, 30000));
+    ShowKind(panel, TEntityType::rtImage);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        pictures = SectionNamed(panel, QStringLiteral("Pictures"));
+        ASSERT_TRUE(pictures);
+        TImageResource* tile = nullptr;
+        for (TCustomResource* t : pictures->Tiles())
+            if (t->ResName() == QLatin1String(c.Name))
+                tile = qobject_cast<TImageResource*>(t);
+        ASSERT_TRUE(tile);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !tile->ImageFileName().isEmpty(); }, 30000));
+        const QStringList before = ComIDs();
+        FocusPage();
+        EXPECT_TRUE(DragTileTo(panel, tile, QPointF(120, c.Animated ? 520 : 240))) << "the drag started";
+        ASSERT_EQ(Root()->Count(), before.size() + 1) << "the drop made a component";
+        TWireComponent* made = Root()->Items().back();
+        EXPECT_EQ(qobject_cast<TWireGif*>(made) != nullptr, c.Animated) << made->metaObject()->className();
+        EXPECT_EQ(qobject_cast<TWireImage*>(made) != nullptr, !c.Animated) << made->metaObject()->className();
+        EXPECT_EQ(made->Caption(), QLatin1String(c.Name));
+    }
+}
+
+// A section of twenty thousand icons: its tiles are made for what the view reaches, not
+// one per icon; scrolling to its end makes the tiles the view comes to, and the search
+// still finds an icon whose tile was never made.
+TEST_F(DesignSystemWindowTest, ALongIconSectionMakesTilesOnlyForWhatTheViewReaches)
+{
+    TFrameDesign* panel = OpenPanel();
+    ASSERT_TRUE(panel);
+    ShowKind(panel, TEntityType::rtIcon);
+    TSection* icons = SectionNamed(panel, QStringLiteral("Icons"));
+    ASSERT_TRUE(icons);
+    const std::string sectionID = icons->SectionID().toStdString();
+    const std::string libID = panel->CurrentLib()->LibID().toStdString();
+
+    // The stored star, copied under new names into the section, as the service keeps items.
+    constexpr int KIcons = 20000;
+    TStandInStore& store = FService.Accounts()->Store();
+    store.Transaction([&] {
+        const auto row = store.QueryOne("SELECT body FROM design_items WHERE section_id = ? LIMIT 1", {sectionID});
+        ASSERT_TRUE(row);
+        nlohmann::ordered_json star = nlohmann::ordered_json::parse(TStandInStore::Text((*row)[0]));
+        for (const char* unused : {"desc", "fileName"})
+            star.erase(unused);
+        for (int i = 0; i < KIcons; ++i) {
+            const std::string id = QStringLiteral("64b0c0ffee%1").arg(i, 14, 10, QChar(u'0')).toStdString();
+            star["_id"] = id;
+            star["name"] = QStringLiteral("Icon %1").arg(i, 5, 10, QChar(u'0')).toStdString();
+            store.Exec("INSERT INTO design_items (id, section_id, lib_id, body) VALUES (?, ?, ?, ?)",
+                       {id, sectionID, libID, star.dump()});
+        }
+    });
+    QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("Btn_Refresh")), Qt::LeftButton);
+    const auto listed = [&] {
+        const TEntity* entity = panel->CurrentLib() ? panel->CurrentLib()->GetEntity(TEntityType::rtIcon) : nullptr;
+        if (!entity || panel->IsMasked())
+            return false;
+        for (const auto& section : entity->Sections())
+            if (section->SectionID() == QString::fromStdString(sectionID))
+                return section->Resources().size() == size_t(KIcons) + 2;
+        return false;
+    };
+    ASSERT_TRUE(testsupport::waitUntil(listed, 120000)) << "the long section is listed";
+    ShowKind(panel, TEntityType::rtIcon);
+    icons = SectionNamed(panel, QStringLiteral("Icons"));
+    ASSERT_TRUE(icons);
+    ASSERT_GT(TileCount(icons), 0);
+
+    // At most the tiles of the visible band and one band more, row by row, and one batch.
+    QScrollBar* bar = panel->Scroll()->verticalScrollBar();
+    const QSize tile = icons->Tiles().front()->size();
+    const int perRow = std::max(1, panel->Scroll()->viewport()->width() / std::max(1, tile.width()));
+    const int band = panel->Scroll()->viewport()->height();
+    const auto bound = [&](int ATop) {
+        return ((ATop + 2 * band) / std::max(1, tile.height()) + 2) * perRow + int(TSection::KTileBatch);
+    };
+    EXPECT_LE(TileCount(icons), bound(0)) << "of " << KIcons + 2;
+
+    // Scrolling to the end by keys, again and again: the view keeps meeting tiles.
+    bar->setFocus();
+    int before = TileCount(icons);
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(bar, Qt::Key_End);
+        QApplication::processEvents();
+        SCOPED_TRACE(step);
+        EXPECT_GT(TileCount(icons), before) << "tiles made as the view came to them";
+        EXPECT_LE(TileCount(icons), bound(bar->value()));
+        if (icons->HasWaitingTiles()) {
+            EXPECT_GE(icons->y() + icons->height(), bar->value() + band) << "the view shows tiles, not a gap";
+        }
+        before = TileCount(icons);
+    }
+
+    // The search reaches an icon whose tile was never made.
+    auto* search = panel->findChild<QLineEdit*>(QStringLiteral("Edt_Search"));
+    ASSERT_TRUE(search);
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("icon 19999"));
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] {
+            TSection* found = SectionNamed(panel, QStringLiteral("Icons"));
+            return found && TileCount(found) == 1 && found->Tiles().front()->Data()->ResName() == QLatin1String("Icon 19999");
+        },
+        30000));
+}
+
 } // namespace

@@ -15,6 +15,8 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -109,6 +111,29 @@ TEST_F(PublicLibrarySeedWindowTest, ANewUserFindsOurPublicLibrariesAndPlacesThei
     placed.sort();
     EXPECT_EQ(placed, (QStringList{QStringLiteral("Button:Sign in"), QStringLiteral("Label:Sign in"),
                                    QStringLiteral("TextInput:E-mail address"), QStringLiteral("TextInput:Password")}));
+}
+
+// Our public libraries' pictures replaced at the stand-in by a large one (4096 x 4096, a
+// small file): the browser's rows show it and keep it at the size of their 80 x 80 picture.
+TEST_F(PublicLibrarySeedWindowTest, ABrowserRowKeepsALargeLibraryPictureAtItsOwnSize)
+{
+    int replaced = 0;
+    QDirIterator files(FData.path(), {QStringLiteral("thumb.png")}, QDir::Files, QDirIterator::Subdirectories);
+    const QByteArray large = testsupport::SolidPngBytes(QColor(0x30, 0x90, 0xD0), QSize(4096, 4096));
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(large), large.size());
+        ++replaced;
+    }
+    ASSERT_GT(replaced, 0) << "the stand-in keeps our libraries' pictures";
+    const QString name = PublicLibrarySeedNames().first();
+    const TPublicLibRun run = BrowsePublicLibrary(FWindow.get(), name, TPublicLibClick::None);
+    ASSERT_TRUE(run.Listed);
+    EXPECT_TRUE(run.ThumbShown) << "the library's own picture";
+    const QSize room = QSize(80, 80) * FWindow->devicePixelRatioF();
+    EXPECT_LE(run.ThumbKept.width(), room.width()) << "kept " << run.ThumbKept.width() << " x " << run.ThumbKept.height();
+    EXPECT_LE(run.ThumbKept.height(), room.height());
 }
 
 // A long public list shows a page of rows, and the next one as the user turns the wheel to

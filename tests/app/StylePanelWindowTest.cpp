@@ -9,6 +9,7 @@
 #include "libraries/styles/View.ComStyleLibrary.h"
 #include "libraries/styles/View.ComStyleLibraryList.h"
 #include "support/LayoutCheck.h"
+#include "Libs/KvComs/KvElidedLabel.h"
 
 #include <QDir>
 #include <QFile>
@@ -234,6 +235,44 @@ TEST_F(StylePanelWindowTest, TheLibraryListEditsAndDeletesLibrariesAndTheStyleTi
     QTest::mouseClick(Panel()->ManagerButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_TRUE(Panel()->LibraryCombo()->currentText().startsWith(QStringLiteral("New style library ")));
+}
+
+// The library list's owner line: a library whose owner is recorded names them after
+// "Owner:"; one whose owner is not recorded (made signed out) shows no bare "Owner:".
+TEST_F(StylePanelWindowTest, TheLibraryListNamesTheOwnerOrLeavesTheOwnerLineOut)
+{
+    struct TCase {
+        const char* Name;
+        QString Owner;
+    };
+    const TCase cases[] = {{"owner known", QStringLiteral("ann@example.org")}, {"owner unknown", QString()}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        bool seen = false;
+        testsupport::OnModal([&](QDialog* ADialog) {
+            auto* form = qobject_cast<TFormComStyleLibrarys*>(ADialog);
+            ASSERT_NE(form, nullptr);
+            ASSERT_GE(form->LibList()->count(), 1);
+            seen = true;
+            QWidget* row = form->LibList()->itemWidget(form->LibList()->item(0));
+            auto* owner = row->findChild<TKvElidedLabel*>(QStringLiteral("owneremail"));
+            ASSERT_NE(owner, nullptr);
+            if (c.Owner.isEmpty()) {
+                EXPECT_FALSE(owner->isVisible() && !owner->FullText().isEmpty()) << owner->FullText().toStdString();
+            } else {
+                EXPECT_TRUE(owner->isVisible());
+                EXPECT_EQ(owner->FullText(), QStringLiteral("Owner: ") + c.Owner);
+            }
+            QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Btn_Ok")), Qt::LeftButton);
+        });
+        // The library's record as its index keeps it: with its owner's address, or none.
+        TStyleLibraryIndex* index = TComStyleLibraryManager::I()->LibraryIndex();
+        ASSERT_GE(index->Count(), 1);
+        index->Items(0)->OwnerEmail = c.Owner;
+        QTest::mouseClick(Panel()->ManagerButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(seen);
+    }
 }
 
 } // namespace

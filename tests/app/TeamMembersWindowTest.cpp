@@ -8,14 +8,18 @@
 #include "support/ComboSupport.h"
 
 #include "Libs/KvComs/UAppStatus.h"
+#include "Tavren/Tavren.HttpUtils.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "app/FrameStartup.h"
+#include "cloud/teamadmin/FormEnterpriseProjectContributors.h"
 #include "cloud/teamadmin/UWireEnterpriseItems.h"
 #include "cloud/teamadmin/UWireEnterpriseNetManager.h"
 #include "cloud/teamadmin/View.EnterpriseMemberManager.h"
 #include "support/ToastSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QComboBox>
@@ -327,4 +331,101 @@ TEST_F(TeamMembersWindowTest, AnAccountJoinsThroughTheInvitationLinkAndComesBack
     });
     for (const std::string& f : FFailures)
         ADD_FAILURE() << f;
+}
+
+// "Add": an address that has an account already is answered as soon as the user leaves
+// the address box, before a name or a password is typed, with the way in (the invitation
+// link); an address without an account is answered with nothing.
+TEST_F(TeamMembersWindowTest, TheAddDialogSaysAnAddressHasAnAccountBeforeAskingTheRest)
+{
+    Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
+    const auto asked = [this] {
+        size_t n = 0;
+        for (const StandInRequest& r : FServer->recorded())
+            n += QString::fromStdString(r.path).endsWith(QLatin1String("/team/userinfo")) ? 1 : 0;
+        return n;
+    };
+    const struct {
+        const char* Email;
+        bool HasAccount;
+    } cases[] = {{"bob@example.com", true}, {"nina@example.com", false}};
+    WithTeamManagement([&](TFrm_EnterpriseMemberManager* ADialog) {
+        for (const auto& c : cases) {
+            const std::string email = c.Email;
+            testsupport::OnModal([&](QDialog* AAdd) {
+                auto* add = qobject_cast<TFrm_EnterpriseAddMemberDlg*>(AAdd);
+                if (!Check(add != nullptr, "the add dialog")) {
+                    AAdd->reject();
+                    return;
+                }
+                const size_t before = asked();
+                // The keys go where the user types: the dialog in front, the box in focus.
+                add->activateWindow();
+                Check(testsupport::waitUntil([add] { return QApplication::activeWindow() == add; }, 10000),
+                      "the add dialog is in front");
+                QTest::mouseClick(add->Edt_Email, Qt::LeftButton);
+                Check(testsupport::waitUntil([add] { return add->Edt_Email->hasFocus(); }, 10000), "the address box has the focus");
+                QTest::keyClicks(add->Edt_Email, QString::fromStdString(email));
+                QTest::keyClick(add->Edt_Email, Qt::Key_Tab);
+                Check(testsupport::waitUntil(
+                          [&] { return asked() > before && TNetworkServiceGroup::Instance().Count() == 0; }, 10000),
+                      email + ": the stand-in is asked once the address is left (asked " + std::to_string(asked() - before)
+                          + ", requests open " + std::to_string(TNetworkServiceGroup::Instance().Count()) + ", focus in "
+                          + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("none"))
+                          + ")");
+                QApplication::processEvents();
+                if (c.HasAccount) {
+                    Check(add->Lab_Error->isVisible() && add->Lab_Error->text().contains(QLatin1String("invitation link")),
+                          email + ": said at once, pointing to the invitation link: " + add->Lab_Error->text().toStdString());
+                } else {
+                    Check(!add->Lab_Error->isVisible(), email + ": nothing said: " + add->Lab_Error->text().toStdString());
+                }
+                Check(add->Edt_Name->text().isEmpty() && add->Edt_Password->text().isEmpty(),
+                      email + ": before a name or password was typed");
+                QTest::mouseClick(add->ButtonCancel(), Qt::LeftButton);
+            });
+            QTest::mouseClick(ADialog->Btn_Add, Qt::LeftButton);
+        }
+    });
+    Check(Stored("bob@example.com").first == "none", "Bob still outside the team");
+    for (const std::string& f : FFailures)
+        ADD_FAILURE() << f;
+}
+
+// The prompt inside the address box of the project's members dialog (the box both
+// contributor dialogs share): where the dialog is narrowed below the prompt's width it is
+// cut with "…" inside the box, and the box names the whole prompt in its hint; widened
+// again it reads whole.
+TEST_F(TeamMembersWindowTest, TheContributorsAddressPromptIsCutWithAMarkAndNamedWholeInTheHint)
+{
+    const QString prompt = QStringLiteral("Type the user's Wirefold account (email address)");
+    TProjectInfo project;
+    project.FTitle = QStringLiteral("Shop");
+    project.SetIsMine(true);
+    TFrm_EnterpriseContributorsDlg dialog(FWindow.get());
+    dialog.SetProjectInfo(project);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* label = dialog.findChild<QLabel*>(QStringLiteral("Lab_EmailPrompt"));
+    ASSERT_NE(label, nullptr);
+    auto* box = qobject_cast<QLineEdit*>(label->parentWidget());
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    const int whole = label->fontMetrics().horizontalAdvance(prompt);
+    bool cut = false;
+    for (const int width : {box->width() + whole + 200, 300}) {
+        dialog.resize(width, dialog.height());
+        QApplication::processEvents();
+        SCOPED_TRACE(box->width());
+        EXPECT_TRUE(box->rect().contains(label->geometry())) << "the prompt stays inside its box";
+        EXPECT_EQ(box->toolTip(), prompt);
+        if (whole <= label->contentsRect().width()) {
+            EXPECT_EQ(label->text(), prompt);
+        } else {
+            cut = true;
+            EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width());
+        }
+    }
+    EXPECT_TRUE(cut) << "the narrowed box is narrower than the prompt";
 }

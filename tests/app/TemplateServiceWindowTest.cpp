@@ -7,6 +7,7 @@
 // that finds nothing newer.
 #include "WindowTestSupport.h"
 #include "support/PaintedBounds.h"
+#include "support/HeapBytes.h"
 #include "support/SchemeRecorder.h"
 
 #include "AccountService.h"
@@ -29,6 +30,7 @@
 #include "app/FrameStartup.h"
 #include "online/FormTemplateUpload.h"
 #include "online/UWireProjectTemplate.h"
+#include "Libs/KvLib/UScaledPicture.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -178,6 +180,30 @@ protected:
         });
     }
 
+    // A blank phone project 375 wide, made as a user makes one (the first device, Return);
+    // the project panel's page-template button, null when something failed.
+    QToolButton* NewBlankPhoneProject()
+    {
+        QToolButton* button = nullptr;
+        [&] {
+            GetAppOption()->GetProject()->LastChoosedPlatform = TWirePlatform::WtMobile;
+            OnModal([](QDialog* ADialog) {
+                auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
+                ASSERT_NE(d, nullptr);
+                QTest::keyClick(d->CmbMobilePageSize(), Qt::Key_Home);
+                QTest::keyClick(d->CmbMobilePageSize(), Qt::Key_Return);
+            });
+            ASSERT_TRUE(ActivateAnew(W()));
+            QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+            ASSERT_NE(W()->Parts().PageWorker, nullptr);
+            ASSERT_EQ(W()->Parts().ProjectManager->GetDocument()->ProjectParam()->Params.FDefaultPageSize.width(), 375);
+            W()->UpdateActionStates();
+            button = W()->Parts().ProjectPanel->Button(QStringLiteral("Btn_PageTemplate"));
+            ASSERT_NE(button, nullptr);
+        }();
+        return button;
+    }
+
     testsupport::TempFolder FData;
     QTemporaryDir FSeed;
     std::unique_ptr<StandInServer> FServer;
@@ -204,21 +230,8 @@ TEST_F(TemplateServiceWindowTest, ANewProjectFromAServedTemplateIsDownloadedOnce
 
 TEST_F(TemplateServiceWindowTest, APageFromAServedPageTemplateJoinsTheProject)
 {
-    // A blank phone project 375 wide, made as a user makes one (the first device, Return).
-    GetAppOption()->GetProject()->LastChoosedPlatform = TWirePlatform::WtMobile;
-    OnModal([](QDialog* ADialog) {
-        auto* d = qobject_cast<TFrm_NewProject2*>(ADialog);
-        ASSERT_NE(d, nullptr);
-        QTest::keyClick(d->CmbMobilePageSize(), Qt::Key_Home);
-        QTest::keyClick(d->CmbMobilePageSize(), Qt::Key_Return);
-    });
-    ASSERT_TRUE(ActivateAnew(W()));
-    QTest::keyClick(W(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_NE(W()->Parts().PageWorker, nullptr);
-    ASSERT_EQ(W()->Parts().ProjectManager->GetDocument()->ProjectParam()->Params.FDefaultPageSize.width(), 375);
-    W()->UpdateActionStates();
-    QToolButton* button = W()->Parts().ProjectPanel->Button(QStringLiteral("Btn_PageTemplate"));
-    ASSERT_NE(button, nullptr);
+    QToolButton* button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(button = NewBlankPhoneProject());
     const QStringList before = PageTitles();
     QString question;
     QStringList listed;
@@ -497,4 +510,133 @@ TEST_F(SmallTemplatePicturesTest, ATemplatesPictureFillsItsRoomInTheList)
         EXPECT_NEAR(painted.width(), c.Painted.width(), 1);
         EXPECT_NEAR(painted.height(), c.Painted.height(), 1);
     }
+}
+
+// Twenty phone templates, twenty page templates and twenty samples more, each with the
+// same small file of a large picture (4096 x 4096, inside every bound) as its thumbnail.
+class LargeTemplatePicturesTest : public TemplateServiceWindowTest {
+protected:
+    static constexpr int KCopies = 20;
+    static inline const QColor KColour{0x30, 0x90, 0xD0};
+    void PrepareSeed(const QString& AFolder) override
+    {
+        QFile file(AFolder + QStringLiteral("/seed.json"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        nlohmann::json seed = nlohmann::json::parse(file.readAll().toStdString());
+        file.close();
+        {
+            QFile picture(AFolder + QStringLiteral("/large.png"));
+            ASSERT_TRUE(picture.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_GT(picture.write(testsupport::SolidPngBytes(KColour, QSize(4096, 4096))), 0);
+        }
+        const std::map<std::pair<std::string, std::string>, std::string> copied{
+            {{"template", "Sign-in app"}, "Large app"}, {{"page", "Settings page"}, "Large page"}, {{"sample", "Sign-in app"}, "Large sample"}};
+        nlohmann::json more = nlohmann::json::array();
+        for (const auto& entry : seed["templates"])
+            if (const auto found = copied.find({entry["kind"].get<std::string>(), entry["name"].get<std::string>()});
+                found != copied.end())
+                for (int i = 1; i <= KCopies; ++i) {
+                    nlohmann::json copy = entry;
+                    copy["name"] = found->second + " " + std::to_string(i);
+                    copy["thumb"] = "large.png";
+                    more.push_back(copy);
+                }
+        ASSERT_EQ(more.size(), copied.size() * KCopies);
+        for (auto& entry : more)
+            seed["templates"].push_back(entry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray::fromStdString(seed.dump(2)));
+    }
+    // The served entries of the list whose titles start so, once every one of them shows
+    // its own picture; empty when they did not all come.
+    static std::vector<TTemplateListItem*> LargeItemsShown(QListWidget* AList, const QString& AStart)
+    {
+        const QImage placeholder = TTemplateListItem::PlaceholderPicture();
+        std::vector<TTemplateListItem*> items;
+        const bool came = testsupport::waitUntil(
+            [&] {
+                items.clear();
+                for (int i = 0; i < AList->count(); ++i)
+                    if (auto* item = dynamic_cast<TTemplateListItem*>(AList->item(i)); item && item->text().startsWith(AStart))
+                        items.push_back(item);
+                return items.size() == size_t(KCopies)
+                    && std::all_of(items.begin(), items.end(), [&](TTemplateListItem* AItem) { return AItem->Bitmap() != placeholder; });
+            },
+            120000);
+        return came ? items : std::vector<TTemplateListItem*>();
+    }
+    // Each keeps a picture of the list's size, in the picture's colour; none was decoded
+    // on the window's thread.
+    static void ExpectListSizedPictures(const std::vector<TTemplateListItem*>& AItems, qint64 AMainThreadReadsBefore)
+    {
+        ASSERT_EQ(AItems.size(), size_t(KCopies)) << "every large template shows its picture";
+        for (TTemplateListItem* item : AItems) {
+            SCOPED_TRACE(item->text().toStdString());
+            const QImage& kept = item->Bitmap();
+            EXPECT_LE(kept.width(), TTemplateListItem::ThumbSize().width());
+            EXPECT_LE(kept.height(), TTemplateListItem::ThumbSize().height());
+            EXPECT_EQ(kept.pixelColor(kept.width() / 2, kept.height() / 2), KColour);
+        }
+        EXPECT_EQ(PicturesReadOnMainThread(), AMainThreadReadsBefore) << "a picture was decoded on the window's thread";
+    }
+};
+
+// The new-project dialog's template page: the twenty large pictures add far less than
+// the 1.3 GB their whole pixels take.
+TEST_F(LargeTemplatePicturesTest, TheNewProjectListKeepsEachLargePictureAtTheListsSize)
+{
+    const qint64 mainThreadReads = PicturesReadOnMainThread();
+    size_t before = 0, after = 0;
+    const bool shown = RunNewProjectDialog(W(), TWirePlatform::WtMobile, [&](TFrm_NewProject2* d) {
+        before = testsupport::AllocatedBytes();
+        QTest::mouseClick(d->BtnCancel(), Qt::LeftButton);
+        const std::vector<TTemplateListItem*> items = LargeItemsShown(d->LstTemplate(), QStringLiteral("Large app "));
+        after = testsupport::AllocatedBytes();
+        ExpectListSizedPictures(items, mainThreadReads);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
+        if (d->isVisible())
+            d->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(shown);
+    const double addedMB = (double(after) - double(before)) / (1024.0 * 1024.0);
+    EXPECT_LT(addedMB, 100.0) << "twenty large thumbnails";
+}
+
+// The sample projects list and the page-template button's list keep the large pictures
+// at their size too.
+TEST_F(LargeTemplatePicturesTest, TheSampleAndPageTemplateListsKeepEachLargePictureAtTheListsSize)
+{
+    const qint64 mainThreadReads = PicturesReadOnMainThread();
+    TFrameStartup* page = W()->Parts().StartPage;
+    ASSERT_NE(page, nullptr);
+    auto* open = page->findChild<QPushButton*>(QStringLiteral("Btn_OpenPersonal"));
+    ASSERT_NE(open, nullptr);
+    bool samplesSeen = false;
+    OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_ProjectExamples*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        samplesSeen = true;
+        ExpectListSizedPictures(LargeItemsShown(d->LstExamples(), QStringLiteral("Large sample ")), mainThreadReads);
+        QTest::keyClick(d, Qt::Key_Escape);
+        if (d->isVisible())
+            d->SetModalResult(mrCancel);
+    });
+    ASSERT_TRUE(ChooseFromMenu([open] { QTest::mouseClick(open, Qt::LeftButton); }, QStringLiteral("Mu_Samples")));
+    EXPECT_TRUE(samplesSeen);
+
+    // A blank phone project, for the page templates.
+    QToolButton* button = nullptr;
+    ASSERT_NO_FATAL_FAILURE(button = NewBlankPhoneProject());
+    bool pagesSeen = false;
+    OnModal([&](QDialog* ADialog) {
+        auto* d = qobject_cast<TFrm_NewTemplatePage*>(ADialog);
+        ASSERT_NE(d, nullptr);
+        pagesSeen = true;
+        ExpectListSizedPictures(LargeItemsShown(d->LstTemplate(), QStringLiteral("Large page ")), mainThreadReads);
+        QTest::mouseClick(d->BtnCancel(), Qt::LeftButton);
+        if (d->isVisible())
+            d->SetModalResult(mrCancel);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(pagesSeen);
 }

@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <algorithm>
+#include <httplib.h>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -336,6 +337,44 @@ TEST_F(TeamMembersTest, BadInputOrARefusalChangesNothing)
     dialog->Presenter()->CompanyEditInfo({ QStringLiteral("   "), QString(), QString() });
     EXPECT_FALSE(Requested("/team/updateteam"));
     EXPECT_EQ(dialog->Presenter()->CompanyInfo().FName, "Team One");
+}
+
+// Whether an address has an account is told only to a signed-in manager of a team: the
+// owner hears it (with the way in, the invitation link) and hears nothing for a new
+// address; a plain member and a request without a session are refused.
+TEST_F(TeamMembersTest, OnlyATeamManagerIsToldWhetherAnAddressHasAnAccount)
+{
+    Accounts()->AddUser("bob@example.com", "bob-pw-1", "Bob");
+    Add(QStringLiteral("mia@example.com"), erMember);
+    struct TAsked {
+        bool Answered = false, Refused = false;
+        QString Said;
+    };
+    const auto ask = [](const QString& AEmail) {
+        TAsked asked;
+        bool done = false;
+        QObject owner;
+        EnterpriseNetManager()->CheckMemberEmail(
+            &owner, AEmail, [&](const QString& ASaid) { asked.Answered = true, asked.Said = ASaid, done = true; },
+            [&](const QString&) { asked.Refused = true, done = true; });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
+        return asked;
+    };
+    const TAsked bob = ask(QStringLiteral("bob@example.com"));
+    EXPECT_TRUE(bob.Answered);
+    EXPECT_TRUE(bob.Said.contains(QLatin1String("invitation link"))) << bob.Said.toStdString();
+    const TAsked nina = ask(QStringLiteral("nina@example.com"));
+    EXPECT_TRUE(nina.Answered);
+    EXPECT_TRUE(nina.Said.isEmpty()) << nina.Said.toStdString();
+
+    httplib::Client anonymous("127.0.0.1", FServer->port());
+    const auto refused = anonymous.Post("/v6/team/userinfo", httplib::Params{{"email", "bob@example.com"}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->body.find("registered"), std::string::npos) << "told without a session: " << refused->body;
+
+    ASSERT_TRUE(SignIn(QStringLiteral("mia@example.com"), KPassword).ok);
+    const TAsked byMember = ask(QStringLiteral("bob@example.com"));
+    EXPECT_TRUE(byMember.Refused) << "told to a member who may not add members: " << byMember.Said.toStdString();
 }
 
 TEST_F(TeamMembersTest, AddRemoveAndRenameTheTeam)

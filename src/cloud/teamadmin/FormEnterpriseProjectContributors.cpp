@@ -1,5 +1,6 @@
 #include "cloud/teamadmin/FormEnterpriseProjectContributors.h"
 
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UInputChecks.h"
 #include "Tavren/Service/UUserAccess.h"
@@ -112,8 +113,7 @@ void TFrm_EnterpriseContributorsDlg::InitStringResource()
     Btn_Remove->setText(MessageTexts[msgEnterpriseProjectContributorsRemove]);
     Btn_ModifyName->setText(MessageTexts[msgEnterpriseModifyContributorsName]);
     Btn_Close->setText(MessageTexts[msgClose]);
-    Lab_EmailPrompt->setText(MessageTexts[msgEnterpriseProjectContributorsInputUserEmailPrompt]);
-    Lab_EmailPrompt->adjustSize();
+    SetContributorsPrompt(Lab_EmailPrompt, MessageTexts[msgEnterpriseProjectContributorsInputUserEmailPrompt]);
     Btn_Add->setText(QStringLiteral("+"));
     Btn_Add->setToolTip(MessageTexts[msgEnterpriseProjectContributorsAdd]);
     Btn_RecentAdd->setText(MessageTexts[msgEnterpriseProjectContributorsRecentAdd]);

@@ -3,6 +3,7 @@
 // marked, and for the project's owner an invitation by e-mail address, a pick from the
 // latest added contacts, removal and a new display name for a contributor. The list it
 // loads also becomes the document's contributor list.
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UDialogForm.h"
 #include "PCommon/Access/UEnterpriseTypes.h"
 #include "cloud/teamsync/UEnterprise.Data.h"
@@ -54,7 +55,7 @@ public:
     QPushButton* Btn_ModifyName = nullptr;
     QWidget* Lay_Input = nullptr;
     QLineEdit* Edt_Email = nullptr;
-    QLabel* Lab_EmailPrompt = nullptr;
+    TKvElidedLabel* Lab_EmailPrompt = nullptr;
     QToolButton* Btn_RecentAdd = nullptr;
     QToolButton* Btn_Add = nullptr;
     QPushButton* Btn_Close = nullptr;

@@ -131,6 +131,11 @@ void TEnterpriseMemberManagerModel::RequestGetInvitationLink(TEnterpriseText ASu
     EnterpriseNetManager()->GetInvitationLink(this, std::move(ASuccess), std::move(AFail));
 }
 
+void TEnterpriseMemberManagerModel::RequestEmailCheck(const QString& AEmail, TEnterpriseText ASuccess, TEnterpriseFail AFail)
+{
+    EnterpriseNetManager()->CheckMemberEmail(this, AEmail, std::move(ASuccess), std::move(AFail));
+}
+
 void TEnterpriseMemberManagerModel::RequestMemberAdd(const TEnterpriseMember& AMember,
                                                      std::function<void(const TEnterpriseMember&)> ASuccess, TEnterpriseFail AFail)
 {

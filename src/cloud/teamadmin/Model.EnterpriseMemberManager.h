@@ -42,6 +42,7 @@ public:
     void RequestMemberRemove(const TEnterpriseMember& AMember, TEnterpriseText ASuccess, TEnterpriseFail AFail);
     void RequestCompanyEditInfo(const TEnterpriseCompanyInfo& AInfo, TEnterpriseText ASuccess, TEnterpriseFail AFail);
     void RequestGetInvitationLink(TEnterpriseText ASuccess, TEnterpriseFail AFail);
+    void RequestEmailCheck(const QString& AEmail, TEnterpriseText ASuccess, TEnterpriseFail AFail);
     void RequestMemberAdd(const TEnterpriseMember& AMember, std::function<void(const TEnterpriseMember&)> ASuccess,
                           TEnterpriseFail AFail);
     void RequestMemberEditInfo(const TEnterpriseMember& AMember, TEnterpriseText ASuccess, TEnterpriseFail AFail);

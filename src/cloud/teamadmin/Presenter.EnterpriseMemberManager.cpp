@@ -186,6 +186,15 @@ void TEnterpriseMemberManagerPresenter::MemberAdd(const TEnterpriseMember& AMemb
         std::move(failed));
 }
 
+void TEnterpriseMemberManagerPresenter::CheckNewMemberEmail(const QString& AEmail, std::function<void(const QString&)> ADone)
+{
+    if (!IsValidEmail(AEmail.trimmed())) {
+        ADone(QString());
+        return;
+    }
+    FModel->RequestEmailCheck(AEmail.trimmed(), ADone, [ADone](const QString&) { ADone(QString()); });
+}
+
 void TEnterpriseMemberManagerPresenter::MemberEditInfo(const TEnterpriseMember& AMemberInfo)
 {
     TEnterpriseMember kept = AMemberInfo;

@@ -50,6 +50,10 @@ public:
     // would refuse is refused here with its message and sends nothing. With AOnDone the
     // outcome goes there (empty on success, else why it failed) instead of a toast.
     void MemberAdd(const TEnterpriseMember& AMemberInfo, std::function<void(const QString& AError)> AOnDone = {});
+    // Whether the address of a member to add has an account already, asked as soon as it is
+    // typed: ADone gets the service's words for it, else an empty text (also when the
+    // question went unanswered: the adding itself tells then).
+    void CheckNewMemberEmail(const QString& AEmail, std::function<void(const QString& ASaid)> ADone);
     void MemberEditInfo(const TEnterpriseMember& AMemberInfo);
     // An admin becomes a member, a member an admin; an owner stays. Raises
     // ETavrenError "UnKnown Error." for a guest.

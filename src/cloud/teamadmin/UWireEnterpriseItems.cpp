@@ -1,12 +1,14 @@
 #include "cloud/teamadmin/UWireEnterpriseItems.h"
 
 #include "Libs/KvComs/KVControls.h"
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UAlert.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/USysUtils.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +31,27 @@ QLabel* MemberRowLabel(QWidget* AParent, const char* AName)
     label->setTextFormat(Qt::PlainText);
     return label;
 }
+
+// Keeps the prompt inside its edit as the edit is sized: never wider than the edit.
+class TPromptFitter : public QObject {
+public:
+    explicit TPromptFitter(TKvElidedLabel* APrompt) : QObject(APrompt), FPrompt(APrompt) {}
+    bool eventFilter(QObject* AWatched, QEvent* AEvent) override
+    {
+        if (AEvent->type() == QEvent::Resize || AEvent->type() == QEvent::Show)
+            Fit(static_cast<QWidget*>(AWatched));
+        return false;
+    }
+    void Fit(QWidget* AEdit)
+    {
+        constexpr int KLeft = 6, KTop = 3;
+        FPrompt->setGeometry(KLeft, KTop, std::max(0, AEdit->width() - 2 * KLeft),
+                             std::max(FPrompt->sizeHint().height(), AEdit->height() - 2 * KTop));
+    }
+
+private:
+    TKvElidedLabel* FPrompt;
+};
 
 } // namespace
 
@@ -172,11 +197,11 @@ TContributorsFrame BuildContributorsFrame(QWidget* AContent, const char* AFirstA
     f.Email = new QLineEdit(f.InputRow);
     f.Email->setObjectName(QString::fromLatin1(AEmailName));
     // The prompt sits inside the edit and lets clicks through to it.
-    f.EmailPrompt = new QLabel(f.Email);
+    f.EmailPrompt = new TKvElidedLabel(f.Email);
     f.EmailPrompt->setObjectName(QStringLiteral("Lab_EmailPrompt"));
     f.EmailPrompt->setAttribute(Qt::WA_TransparentForMouseEvents);
     f.EmailPrompt->setEnabled(false);
-    f.EmailPrompt->move(6, 3);
+    f.Email->installEventFilter(new TPromptFitter(f.EmailPrompt));
     f.OtherAdd = new QToolButton(f.InputRow);
     f.OtherAdd->setObjectName(QStringLiteral("Btn_RecentAdd"));
     f.Add = new QToolButton(f.InputRow);
@@ -228,4 +253,12 @@ void ShowTeamToast(const QString& AText, int ADuration)
     toast->move((form->width() - toast->width()) / 2, (form->height() - toast->height()) / 2);
     toast->show();
     toast->raise();
+}
+
+void SetContributorsPrompt(TKvElidedLabel* APrompt, const QString& AText)
+{
+    APrompt->SetFullText(AText);
+    // The prompt lets the pointer through, so the edit carries the whole text as its hint.
+    if (QWidget* edit = APrompt->parentWidget())
+        edit->setToolTip(AText);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QLabel;
+class TKvElidedLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -73,7 +74,7 @@ struct TContributorsFrame {
     QPushButton* Remove = nullptr;
     QWidget* InputRow = nullptr;
     QLineEdit* Email = nullptr;
-    QLabel* EmailPrompt = nullptr;
+    TKvElidedLabel* EmailPrompt = nullptr;
     QToolButton* OtherAdd = nullptr;
     QToolButton* Add = nullptr;
     QPushButton* Close = nullptr;
@@ -83,6 +84,9 @@ struct TContributorsFrame {
 // another list.
 TContributorsFrame BuildContributorsFrame(QWidget* AContent, const char* AFirstActionName, const char* AEmailName,
                                           bool ASplitter);
+// The prompt inside the address edit: cut with "…" where the edit is narrower, and the
+// whole text the edit's hint.
+void SetContributorsPrompt(TKvElidedLabel* APrompt, const QString& AText);
 
 // A service message in an alert box with an OK button, or as a toast.
 void ShowTeamAlert(const QString& AText);

@@ -89,6 +89,30 @@ void TWireEnterpriseNetManager::AddMember(QObject* AOwner, const TEnterpriseMemb
                              MessageOnly(std::move(AFail))));
 }
 
+void TWireEnterpriseNetManager::CheckMemberEmail(QObject* AOwner, const QString& AEmail, TEnterpriseText ASuccess,
+                                                 TEnterpriseFail AFail)
+{
+    TServiceClient::Send(AOwner,
+                         TServiceRequest(TWireAddress::EnterpriseUserInfo)
+                             .Post()
+                             .Fields({ { "email", AEmail } })
+                             .Busy(false)
+                             .FailText(MessageTexts[msgEnterpriseMemberAddFailedHint]),
+                         ServiceAnswer(
+                             [ASuccess](const TWireJson& AReply) {
+                                 const TWireJson& p = Payload(AReply);
+                                 QString said;
+                                 if (JsonMemberBool(p, "registered")) {
+                                     said = JsonMemberString(p, "message").trimmed();
+                                     if (said.isEmpty())
+                                         said = MessageTexts[msgEnterpriseMemberAddInviteInstead];
+                                 }
+                                 if (ASuccess)
+                                     ASuccess(said);
+                             },
+                             MessageOnly(std::move(AFail))));
+}
+
 void TWireEnterpriseNetManager::CancelMemberManager(QObject* AOwner, const TEnterpriseMember& AInfo, TEnterpriseText ASuccess,
                                                     TEnterpriseFail AFail)
 {

@@ -48,6 +48,9 @@ public:
     void GetInvitationLink(QObject* AOwner, TEnterpriseText ASuccesss, TEnterpriseFail AFail);
     void AddMember(QObject* AOwner, const TEnterpriseMember& AInfo, std::function<void(const TEnterpriseMember&)> ASuccess,
                    TEnterpriseFail AFail);
+    // Asks whether the address has an account already; ASuccess gets the service's words
+    // for it, or an empty text when it has none.
+    void CheckMemberEmail(QObject* AOwner, const QString& AEmail, TEnterpriseText ASuccess, TEnterpriseFail AFail);
     void CancelMemberManager(QObject* AOwner, const TEnterpriseMember& AInfo, TEnterpriseText ASuccess, TEnterpriseFail AFail);
     void CompanyEditInfo(QObject* AOwner, const TEnterpriseCompanyInfo& AInfo, TEnterpriseText ASuccess, TEnterpriseFail AFail);
     void GetMemberList(QObject* AOwner, TEnterpriseMembers ASuccess, TEnterpriseFail AFail);

@@ -430,6 +430,9 @@ void TFrm_EnterpriseMemberManager::AddClick()
     dialog.SubmitProc = [this](const TEnterpriseMember& AMember, std::function<void(const QString&)> ADone) {
         FPresenter->MemberAdd(AMember, std::move(ADone));
     };
+    dialog.CheckEmailProc = [this](const QString& AEmail, std::function<void(const QString&)> ADone) {
+        FPresenter->CheckNewMemberEmail(AEmail, std::move(ADone));
+    };
     dialog.exec();
 }
 
@@ -509,6 +512,29 @@ TFrm_EnterpriseAddMemberDlg::TFrm_EnterpriseAddMemberDlg(const std::vector<TEnte
     connect(Btn_Invite, &QPushButton::clicked, this, [this] {
         TFormInviteMember invite(this);
         invite.exec();
+    });
+    connect(Edt_Email, &QLineEdit::editingFinished, this, [this] { EmailLeft(); });
+}
+
+void TFrm_EnterpriseAddMemberDlg::EmailLeft()
+{
+    const QString email = Edt_Email->text().trimmed();
+    if (!CheckEmailProc || email.isEmpty() || email == FCheckedEmail)
+        return;
+    FCheckedEmail = email;
+    QPointer<TFrm_EnterpriseAddMemberDlg> self(this);
+    CheckEmailProc(email, [self, email](const QString& ASaid) {
+        // An answer about an address typed over since is no answer.
+        if (!self || self->Edt_Email->text().trimmed() != email)
+            return;
+        if (!ASaid.isEmpty()) {
+            self->Lab_Error->setText(ASaid);
+            self->Lab_Error->show();
+            self->FShowsEmailAnswer = true;
+        } else if (self->FShowsEmailAnswer) {
+            self->Lab_Error->hide();
+            self->FShowsEmailAnswer = false;
+        }
     });
 }
 

@@ -107,6 +107,9 @@ public:
     TEnterpriseMember Member() const;
     // Sends the member; ADone gets the refusal's text, or an empty one once added.
     std::function<void(const TEnterpriseMember& AMember, std::function<void(const QString& AError)> ADone)> SubmitProc;
+    // Asks whether the address typed has an account; ADone gets why it cannot be added as a
+    // new one (empty: it can). Asked when the address is left, before the rest is typed.
+    std::function<void(const QString& AEmail, std::function<void(const QString& ASaid)> ADone)> CheckEmailProc;
     bool IsSubmitting() const { return FSubmitting; }
 
     QLineEdit* Edt_Email = nullptr;
@@ -123,7 +126,11 @@ protected:
 
 private:
     void Submitted(const QString& AError);
+    void EmailLeft();
     QLabel* FLabels[5] = {};
+    // The address last asked about, and whether the error shown is its answer.
+    QString FCheckedEmail;
+    bool FShowsEmailAnswer = false;
     bool FSubmitting = false;
 };
 

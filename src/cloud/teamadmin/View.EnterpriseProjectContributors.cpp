@@ -1,5 +1,6 @@
 #include "cloud/teamadmin/View.EnterpriseProjectContributors.h"
 
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UPromptWindows.h"
 #include "PCommon/Access/UInputChecks.h"
 #include "PCommon/Language/UMessageID.h"
@@ -74,8 +75,7 @@ TFrm_EnterpriseProjectContributors::~TFrm_EnterpriseProjectContributors()
 void TFrm_EnterpriseProjectContributors::InitStringResource()
 {
     SetTitle(MessageTexts[msgEnterpriseProjectContributors]);
-    Lab_EmailPrompt->setText(MessageTexts[msgEnterpriseProjectContributorsInputUserEmailPrompt]);
-    Lab_EmailPrompt->adjustSize();
+    SetContributorsPrompt(Lab_EmailPrompt, MessageTexts[msgEnterpriseProjectContributorsInputUserEmailPrompt]);
     Btn_ChangeOwner->setText(MessageTexts[msgEnterpriseProjectChangeOwner]);
     Btn_Remove->setText(MessageTexts[msgDelete]);
     Btn_Close->setText(MessageTexts[msgClose]);

@@ -2,6 +2,7 @@
 // The contributors view of a team project: its contributors with the owner marked, and, as
 // far as the user may, an invitation by e-mail address, team members added through the
 // member picker, contributors removed and the project handed to another contributor.
+#include "Libs/KvComs/KvElidedLabel.h"
 #include "Libs/KvComs/UDialogForm.h"
 #include "cloud/teamadmin/Presenter.EnterpriseProjectContributors.h"
 
@@ -48,7 +49,7 @@ public:
     QPushButton* Btn_ChangeOwner = nullptr;
     QWidget* Lay_Input = nullptr;
     QLineEdit* Edt_UserEmail = nullptr;
-    QLabel* Lab_EmailPrompt = nullptr;
+    TKvElidedLabel* Lab_EmailPrompt = nullptr;
     QToolButton* Btn_RecentAdd = nullptr;
     QToolButton* Btn_Add = nullptr;
     QPushButton* Btn_Close = nullptr;

@@ -242,8 +242,11 @@ void TFormComStyleLibrarys::PaintRow(int ARow)
     QFont f = name->font();
     f.setStrikeOut(rec->IsDelete);
     name->setFont(f);
-    w->findChild<TKvElidedLabel*>(QStringLiteral("owneremail"))
-        ->SetFullText(MessageTexts[msgUserLibOwner] + QStringLiteral(": ") + rec->OwnerEmail);
+    // An owner not known (a library never published, made signed out) leaves the line out.
+    auto* owner = w->findChild<TKvElidedLabel*>(QStringLiteral("owneremail"));
+    const QString ownerEmail = rec->OwnerEmail.trimmed();
+    owner->SetFullText(ownerEmail.isEmpty() ? QString() : MessageTexts[msgUserLibOwner] + QStringLiteral(": ") + ownerEmail);
+    owner->setHidden(ownerEmail.isEmpty());
     w->findChild<TKvElidedLabel*>(QStringLiteral("description"))->SetFullText(rec->Description);
     w->findChild<QLabel*>(QStringLiteral("state"))
         ->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;")

@@ -104,7 +104,7 @@ bool TFrame_PublicLibItem::IsWaitingForThumb() const
 {
     // Not yet in view counts: its thumbnail is still to come.
     const bool coming = FUserLib && !FUserLib->Info.ThumbURL.isEmpty() && !PublicThumbOf(FUserLib).isEmpty();
-    return Timer_LoadThumb->isActive() || (coming && !FThumbAsked);
+    return Timer_LoadThumb->isActive() || FThumbReading || (coming && !FThumbAsked);
 }
 
 void TFrame_PublicLibItem::LoadLibInfo()
@@ -115,15 +115,31 @@ void TFrame_PublicLibItem::LoadLibInfo()
     Lab_Name->setText(info.Name);
     Lab_Description->setText(info.Description);
     Lab_OwnerEmail->setText(info.OwnerName);
-    QImage thumb;
+    // The library's own picture, else the public one, else the drawn one until one is read.
+    Img_Thumb->setPixmap(QPixmap::fromImage(LoadBitmapFromResourceKey(QStringLiteral("userlib_thumb"))));
     const QString publicThumb = PublicThumbOf(FUserLib);
+    QStringList files;
     if (QFileInfo::exists(FUserLib->GetThumbFile()))
-        thumb.load(FUserLib->GetThumbFile());
-    if (thumb.isNull() && !publicThumb.isEmpty() && QFileInfo::exists(publicThumb))
-        thumb.load(publicThumb);
-    if (thumb.isNull())
-        thumb = LoadBitmapFromResourceKey(QStringLiteral("userlib_thumb"));
-    Img_Thumb->setPixmap(QPixmap::fromImage(thumb));
+        files << FUserLib->GetThumbFile();
+    if (!publicThumb.isEmpty() && QFileInfo::exists(publicThumb))
+        files << publicThumb;
+    ShowFirstThumb(files);
+}
+
+void TFrame_PublicLibItem::ShowFirstThumb(QStringList AFiles)
+{
+    FThumbReading = !AFiles.isEmpty();
+    if (AFiles.isEmpty())
+        return;
+    // Only the latest read answers: an overtaken one is dropped.
+    const QPointer<TFrame_PublicLibItem> self(this);
+    ShowLibRowThumb(Img_Thumb, AFiles.front(), [self, AFiles](bool AShown) mutable {
+        if (!self)
+            return;
+        self->FThumbReading = false;
+        if (!AShown)
+            self->ShowFirstThumb(AFiles.mid(1));
+    });
 }
 
 void TFrame_PublicLibItem::UpdateSubscribeState()
@@ -144,11 +160,9 @@ void TFrame_PublicLibItem::LoadThumb()
     }
     if (!QFileInfo::exists(file))
         return;
-    const QImage thumb(file);
-    // Not readable yet: the next tick tries again.
-    if (thumb.isNull())
-        return;
-    Img_Thumb->setPixmap(QPixmap::fromImage(thumb));
+    // The file comes whole: read aside, shown when read.
+    Timer_LoadThumb->stop();
+    ShowFirstThumb({file});
     if (QFileInfo(FUserLib->GetPath()).isDir()) {
         try {
             CopyFileForce(file, FUserLib->GetThumbFile());

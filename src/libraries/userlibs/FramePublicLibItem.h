@@ -3,6 +3,7 @@
 // owner, a link that subscribes to it (or cancels the subscription) and one that shows it
 // in the web browser. A subscription covers the list with the browser's busy layer until
 // its answer, which a toast reports.
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -44,9 +45,12 @@ private:
     void LoadLibInfo();
     void UpdateSubscribeState();
     void LoadThumb();
+    // Shows the first of the files that reads as a picture (read aside).
+    void ShowFirstThumb(QStringList AFiles);
     void SubscribeClicked();
     void PreviewClicked();
     void Shade(bool AShow);
     TWireUserLibAsset* FUserLib = nullptr;
     bool FThumbAsked = false;
+    bool FThumbReading = false;
 };

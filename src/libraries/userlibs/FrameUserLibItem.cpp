@@ -147,7 +147,7 @@ void TFrame_UserLibItem::LoadLibInfo()
     Lab_Sharecount->setText(QString(MessageTexts[msgUserLibShareCount]).replace(QLatin1String("%d"), QString::number(info.ShareCount)));
     Lab_OwnerEmail->setText(info.OwnerEmail);
     if (QFileInfo::exists(FUserLib->GetThumbFile()))
-        Img_Thumb->setPixmap(QPixmap::fromImage(QImage(FUserLib->GetThumbFile())));
+        ShowLibRowThumb(Img_Thumb, FUserLib->GetThumbFile());
     UpdateRowButtons();
 }
 

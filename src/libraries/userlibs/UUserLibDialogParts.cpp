@@ -3,10 +3,12 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
 
 #include "Libs/KvComs/UDialogForm.h"
+#include "Libs/KvLib/UScaledPicture.h"
 
 QLabel* MakeNameCallout(QWidget* AParent)
 {
@@ -120,4 +122,19 @@ TLibRowParts MakeLibRow(QWidget* ARow, const char* ABadgeName, const QString& AB
     texts->addLayout(owner);
     row->addLayout(texts, 1);
     return parts;
+}
+
+void ShowLibRowThumb(QLabel* AThumb, const QString& AFile, std::function<void(bool)> AShown)
+{
+    const quint64 ticket = AThumb->property("thumbTicket").toULongLong() + 1;
+    AThumb->setProperty("thumbTicket", ticket);
+    const QSize box = AThumb->size() * AThumb->devicePixelRatioF();
+    ReadPictureToFitAside(AThumb, AFile, box, [AThumb, ticket, AShown = std::move(AShown)](const QImage& APicture) {
+        if (AThumb->property("thumbTicket").toULongLong() != ticket)
+            return;
+        if (!APicture.isNull())
+            AThumb->setPixmap(QPixmap::fromImage(APicture));
+        if (AShown)
+            AShown(!APicture.isNull());
+    });
 }

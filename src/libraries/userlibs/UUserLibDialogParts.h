@@ -2,6 +2,7 @@
 // What the library dialogs share: the callout that says why a name is refused, their
 // content laid out above a row of buttons, the list of library rows and a row's frame.
 #include <QList>
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -45,3 +46,7 @@ struct TLibRowParts {
     QLabel* ShareCount = nullptr;
 };
 TLibRowParts MakeLibRow(QWidget* ARow, const char* ABadgeName, const QString& ABadgeGlyph, const char* AShareCountName);
+// Shows the picture file in a row's thumbnail label, read on a worker at the label's size
+// (the row keeps no more than it shows); AShown hears whether it could be read, unless the
+// label went first. A read that a later one overtook is not shown.
+void ShowLibRowThumb(QLabel* AThumb, const QString& AFile, std::function<void(bool AShown)> AShown = {});

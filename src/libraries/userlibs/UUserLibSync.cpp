@@ -11,6 +11,7 @@
 
 #include "PCommon/Language/UMessageID.h"
 #include "Tavren/Service/UHttpUtilsEx.h"
+#include "Tavren/Service/UPictureQueue.h"
 #include "Tavren/Service/UServiceClient.h"
 #include "Tavren/Service/UURLHelper.h"
 #include "Tavren/Tavren.JsonMembers.h"
@@ -268,43 +269,15 @@ void TWireUserLibSync::FetchPublicThumb(const QString& ACloudID, const QString& 
     if (file.isEmpty())
         return;
     QDir().mkpath(FGroup->PublicThumbFolder());
-    const std::pair<QString, QString> thumb(file, AURL);
-    if (std::find(FThumbQueue.begin(), FThumbQueue.end(), thumb) == FThumbQueue.end())
-        FThumbQueue.push_back(thumb);
-    StartQueuedThumbs();
-}
-
-void TWireUserLibSync::StartQueuedThumbs()
-{
-    // A long list must not start a download (and a thread) per row at once.
-    constexpr int KThumbsAtOnce = 4;
-    // Not awaited: each lands in its file when it comes (whole, or not at all).
-    while (FThumbsRunning < KThumbsAtOnce && !FThumbQueue.empty()) {
-        const auto [file, url] = FThumbQueue.front();
-        FThumbQueue.pop_front();
-        QUrl address(url);
-        QUrlQuery query(address);
-        query.addQueryItem(QStringLiteral("clientversion"), QStringLiteral("3.6.2.1"));
-        // The service shows a library's picture only to those who may read the library.
-        if (IsServiceAddress(address) && !GetHttpToken().isEmpty())
-            query.addQueryItem(QStringLiteral("Token"), GetHttpToken());
-        address.setQuery(query);
-        ++FThumbsRunning;
-        // Only a picture of a picture's weight is kept as the library's picture.
-        Download(
-            this, address.toString(), msgUserLibDownloadFailedHint,
-            [this, file](const QByteArray* AData, const QString&) {
-                --FThumbsRunning;
-                if (AData) {
-                    QSaveFile out(file);
-                    if (!out.open(QIODevice::WriteOnly) || out.write(*AData) != AData->size() || !out.commit())
-                        TLogger::GetInstance()->Warn(QStringLiteral("Public library thumbnail not written: ") + file);
-                }
-                // A failed one: the downloader logged why; the row keeps its picture.
-                StartQueuedThumbs();
-            },
-            TDownloadKind::Picture);
-    }
+    QUrl address(AURL);
+    QUrlQuery query(address);
+    query.addQueryItem(QStringLiteral("clientversion"), QStringLiteral("3.6.2.1"));
+    // The service shows a library's picture only to those who may read the library.
+    if (IsServiceAddress(address) && !GetHttpToken().isEmpty())
+        query.addQueryItem(QStringLiteral("Token"), GetHttpToken());
+    address.setQuery(query);
+    // Not awaited: the row finds the file when it comes (whole, or not at all).
+    TPictureQueue::I().Fetch(address.toString(), file);
 }
 
 void TWireUserLibSync::DownloadPublicLib(const QString& ALibGuid, const QString& ACloudID, TUserLibSyncCallBack ACallBack)

@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -44,8 +43,8 @@ public:
     // a listed library gets its folder only once it is subscribed.
     void GetAllPublicLibInfo(QObject* AOwner, TUserLibSyncCallBack ACallBack);
     // Fetches a public library's thumbnail from AURL into the group's public thumbnail
-    // folder, through a small queue (a few download at a time); one queued already is not
-    // asked for again.
+    // folder, through the lists' picture queue (a few download at a time); one queued
+    // already is not asked for again.
     void FetchPublicThumb(const QString& ACloudID, const QString& AURL);
     void CheckSyncInfo(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
     void SyncUserLib(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
@@ -73,9 +72,6 @@ public:
 
 private:
     void UploadPatch(const QString& ALibGuid, TUserLibSyncCallBack ACallBack);
-    void StartQueuedThumbs();
     void Rebuild(const QString& ALibGuid = QString());
     TWireUserLibGroup* FGroup = nullptr;
-    std::deque<std::pair<QString, QString>> FThumbQueue;
-    int FThumbsRunning = 0;
 };

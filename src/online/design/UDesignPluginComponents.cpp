@@ -13,6 +13,7 @@
 #include <QSvgRenderer>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -594,9 +595,28 @@ void TSection::AppendRes(TResDataBase* AData)
 
 void TSection::BuilderRes(const std::vector<TResDataBase*>& AResources)
 {
+    FPending.clear();
+    FPending.reserve(AResources.size());
     for (TResDataBase* r : AResources)
         if (r)
-            AppendRes(r);
+            FPending.push_back(r);
+    FWaiting = 0;
+    GrowTiles();
+}
+
+bool TSection::GrowTiles()
+{
+    if (!HasWaitingTiles())
+        return false;
+    const size_t end = std::min(FPending.size(), FWaiting + KTileBatch);
+    for (; FWaiting < end; ++FWaiting)
+        AppendRes(FPending[FWaiting]);
+    if (!HasWaitingTiles()) {
+        FPending.clear();
+        FPending.shrink_to_fit();
+        FWaiting = 0;
+    }
+    return true;
 }
 
 void TSection::SetOnApplyRes(const TApplyResEvent& AValue)
@@ -846,6 +866,24 @@ void TResPanel::RecyclingResource(double ATop, double ABandHeight)
                 bitmap->ReleaseImage();
         }
     }
+}
+
+bool TResPanel::GrowIntoView(double ATop, double ABandHeight)
+{
+    // One band below the visible one is made ahead, so scrolling meets tiles, not a gap.
+    const double reach = ATop + 2 * ABandHeight;
+    bool grown = false;
+    for (bool more = true; more;) {
+        more = false;
+        for (TSection* s : FSections)
+            if (s->HasWaitingTiles() && s->y() + s->height() <= reach && s->GrowTiles())
+                more = true;
+        if (more) {
+            grown = true;
+            Measure();
+        }
+    }
+    return grown;
 }
 
 void TResPanel::LoadResWhenInViewPort(double ATop, double ABandHeight)

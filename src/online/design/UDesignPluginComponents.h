@@ -239,7 +239,14 @@ public:
 
     explicit TSection(QWidget* AParent);
     void AppendRes(TResDataBase* AData);
+    // Makes tiles for the first resources only; the rest wait until the view comes near
+    // the section's end (GrowTiles), so a section of tens of thousands of icons holds the
+    // window no longer than a small one.
     void BuilderRes(const std::vector<TResDataBase*>& AResources);
+    // Tiles for the next resources still waiting; false when none was waiting.
+    bool GrowTiles();
+    bool HasWaitingTiles() const { return FWaiting < FPending.size(); }
+    static constexpr size_t KTileBatch = 60;
     void MeasureSize();
     void SetEditEnabled(bool AValue);
     void SetSectionName(const QString& AValue);
@@ -265,6 +272,9 @@ private:
     QString FSectionName;
     TApplyResEvent FOnApplyRes;
     bool FEditEnabled = true;
+    // Resources whose tiles are not made yet, from FWaiting on.
+    std::vector<TResDataBase*> FPending;
+    size_t FWaiting = 0;
 };
 
 // The bar under the last section that adds a section.
@@ -315,6 +325,9 @@ public:
     // The visible band is [ATop, ATop + ABandHeight].
     void RecyclingResource(double ATop, double ABandHeight);
     void LoadResWhenInViewPort(double ATop, double ABandHeight);
+    // Makes the waiting tiles of the sections whose end comes within a band below the
+    // visible one, and lays the panel out again; true when any tile was made.
+    bool GrowIntoView(double ATop, double ABandHeight);
     const std::vector<TSection*>& Sections() const { return FSections; }
     TAddSectionBar* AddBar() const { return FAdd; }
 

@@ -91,6 +91,24 @@ void TellMissingFont(const TResDataBase* ARes)
         DesignMessages().NotifyObservers(new TDesignMessage(MessageTexts[msgDesignSystemNotExistFontFamily]), true);
 }
 
+// The kind of a picture as its file reads, whatever ending its listing gave it: a PNG
+// listed as ".gif" makes an image, a GIF listed as ".png" an animated picture. The
+// reader looks at the file's first bytes only.
+TResDataType PictureKindOf(const TResDataBase* ARes)
+{
+    const TResDataType listed = ARes->ResType();
+    if (listed != TResDataType::dtPNG && listed != TResDataType::dtGIF && listed != TResDataType::dtSVG)
+        return listed;
+    QImageReader reader(static_cast<const TImageResData*>(ARes)->FileName());
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.format().toLower();
+    if (format == "gif")
+        return TResDataType::dtGIF;
+    if (format == "svg" || format == "svgz")
+        return TResDataType::dtSVG;
+    return format.isEmpty() ? listed : TResDataType::dtPNG;
+}
+
 QString TypeIDOf(TResDataType AType)
 {
     switch (AType) {
@@ -154,7 +172,7 @@ bool ApplyResToCom(TWireComponent* ACom, TResDataBase* ARes, const QString& APro
 {
     if (!ACom || !ARes)
         return false;
-    switch (ARes->ResType()) {
+    switch (PictureKindOf(ARes)) {
     case TResDataType::dtPNG:
     case TResDataType::dtCOM: {
         auto* image = qobject_cast<TWireImage*>(ACom);
@@ -228,10 +246,11 @@ TWireComponent* CreateComFromRes(TResDataBase* ARes, TWireGroup* AGroup, const Q
         return nullptr;
     if (ARes->ResType() == TResDataType::dtCOM)
         return CreateComFromComRes(static_cast<TComResData*>(ARes), AGroup, APoint);
-    const QString typeID = TypeIDOf(ARes->ResType());
+    const TResDataType kind = PictureKindOf(ARes);
+    const QString typeID = TypeIDOf(kind);
     if (typeID.isEmpty())
         return nullptr;
-    if (ARes->ResType() == TResDataType::dtGIF) {
+    if (kind == TResDataType::dtGIF) {
         QSize size;
         if (!TWireGif::CheckGifFile(static_cast<TImageResData*>(ARes)->FileName(), size))
             return nullptr;

@@ -216,8 +216,10 @@ void TFrameDesign::resizeEvent(QResizeEvent* AEvent)
     QFrame::resizeEvent(AEvent);
     if (FLay_Mask)
         FLay_Mask->setGeometry(rect());
-    if (FResPanel)
+    if (FResPanel) {
         FResPanel->Measure();
+        FResPanel->GrowIntoView(FScroll_Resource->verticalScrollBar()->value(), BandHeight());
+    }
 }
 
 void TFrameDesign::mousePressEvent(QMouseEvent* AEvent)
@@ -331,6 +333,7 @@ void TFrameDesign::RebuildResources()
         FResPanel->BuilderSections(SectionsShown(entity, FEdt_Search->text().trimmed()));
     }
     FResPanel->Measure();
+    FResPanel->GrowIntoView(0, BandHeight());
     FResPanel->setUpdatesEnabled(true);
     FResPanel->LoadResWhenInViewPort(FScroll_Resource->verticalScrollBar()->value(), BandHeight());
 }
@@ -340,6 +343,8 @@ void TFrameDesign::ViewportMoved(int ATop)
     if (!FResPanel)
         return;
     FResPanel->SetViewPort(QRectF(0, ATop, FScroll_Resource->viewport()->width(), BandHeight()));
+    // The tiles of a long section are made as the view comes to them.
+    FResPanel->GrowIntoView(ATop, BandHeight());
     FResPanel->RecyclingResource(ATop, BandHeight());
     FTimer_DelayLoadImage->start();
 }
