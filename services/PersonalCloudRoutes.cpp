@@ -421,7 +421,18 @@ StandInReply ServeKeptFile(const StandInRequest& r, const StandInServer& server,
     const std::string name = r.queryValue("name");
     if (!IsPlainName(name))
         return StandInServer::failure(400, "Bad file name.");
-    return StandInServer::fileReply(FilePath(server, name, family), contentType);
+    const QString path = FilePath(server, name, family);
+    StandInReply reply = StandInServer::fileReply(path, contentType);
+    // A temporary archive that is being fetched had its time: from now on it may give way
+    // to its account's next ones (the reply holds the file open, so its fetch goes on
+    // whatever becomes of the name), while those not fetched yet keep theirs.
+    if (reply.file && name.find('~') != std::string::npos) {
+        const QDateTime had = QDateTime::currentDateTimeUtc().addSecs(-server.quotas().temporaryFetchSecs - 1);
+        QFile kept(path);
+        if (kept.open(QIODevice::ReadWrite) && kept.fileTime(QFileDevice::FileModificationTime) > had)
+            kept.setFileTime(had, QFileDevice::FileModificationTime);
+    }
+    return reply;
 }
 
 std::string NewId()

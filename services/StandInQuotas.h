@@ -45,9 +45,9 @@ struct TStandInQuotas {
     qint64 maxTransferBytes = qint64(2) << 30;
     // Temporary files (pulled patches, download archives) of a family: of one account kept
     // at once and their bytes, and the bytes of all together; the oldest go first, but none
-    // before its client had temporaryFetchSecs to fetch it: a request that would need one to
-    // go is answered "busy, try again" instead. An editor that syncs its libraries at start
-    // asks for one archive of each at once.
+    // before its client fetched it or had temporaryFetchSecs to: a request that would need
+    // one to go is answered "busy, try again" instead. An editor that syncs its libraries at
+    // start asks for one archive of each at once.
     int maxTemporariesPerAccount = 64;
     qint64 maxTemporaryBytesPerAccount = qint64(1) << 30;
     qint64 maxTemporaryBytes = qint64(2) << 30;

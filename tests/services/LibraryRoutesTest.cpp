@@ -675,9 +675,21 @@ TEST_F(LibraryRoutesTest, PatchesAndSyncsOfOneLibraryAtOnceAreAnsweredOrAskToTry
     };
     std::mutex lock;
     std::vector<TAnswer> answers;
+    // Each answer is noted, and the archive it names fetched as the editor fetches it.
     const auto note = [&](const std::string& what, const httplib::Result& res) {
-        std::lock_guard<std::mutex> hold(lock);
-        answers.push_back({ what, res ? res->status : 0, res ? Json::parse(res->body, nullptr, false) : Json() });
+        const Json body = res ? Json::parse(res->body, nullptr, false) : Json();
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            answers.push_back({ what, res ? res->status : 0, body });
+        }
+        const std::string url = body.is_object() ? body.value(what == "/lib/sync" ? "patchPath" : "URL", std::string()) : std::string();
+        if (url.find("/files/") != std::string::npos) {
+            httplib::Client client = LocalClient(FServer->port());
+            client.set_read_timeout(120);
+            const auto fetched = client.Get(url.substr(url.find("/files/")));
+            std::lock_guard<std::mutex> hold(lock);
+            answers.push_back({ "fetch after " + what, fetched ? fetched->status : 0, Json::object({ { "code", 0 } }) });
+        }
     };
     const auto post = [&](const std::string& path, const std::string& token, const httplib::MultipartFormDataItems& items) {
         httplib::Client client = LocalClient(FServer->port());

@@ -1134,9 +1134,10 @@ TEST_F(StandInBounds, EachKindKeptStaysWithinItsBound)
 }
 
 // A download's archive waits for its fetch under a bound of the account that asked for it:
-// another member's downloads of the same library, past their own count or bytes or the
-// family's bytes, are answered busy and never take away one that had no time to be fetched yet;
-// once the member's own have had their time, the oldest of theirs make room.
+// another member's downloads of the same library, left unfetched past their own count or
+// bytes or the family's bytes, are answered busy and never take away one that had no time
+// to be fetched yet; once the member's own have had their time, or were fetched, the oldest
+// of theirs make room, so that a client that fetches what it asks for never waits.
 TEST_F(StandInBounds, ADownloadWaitsForItsFetchWhateverOthersDownload)
 {
     TStandInQuotas quotas;
@@ -1168,9 +1169,6 @@ TEST_F(StandInBounds, ADownloadWaitsForItsFetchWhateverOthersDownload)
         const auto res = client.Get(url.substr(url.find("/files/")));
         return res && res->status == 200 && res->body.size() > size_t(256 << 10);
     };
-    const Json annsDownload = download(annToken);
-    ASSERT_EQ(annsDownload.value("code", -1), 0) << annsDownload.dump();
-    const std::string annsUrl = annsDownload.value("URL", std::string());
     const QDir libs(FData.path() + QStringLiteral("/libfiles"));
     const auto bobsFiles = [&] { return libs.entryList({ QStringLiteral("*-a%1-*").arg(bob) }, QDir::Files, QDir::Time); };
 
@@ -1192,12 +1190,15 @@ TEST_F(StandInBounds, ADownloadWaitsForItsFetchWhateverOthersDownload)
         quotas.maxTemporaryBytesPerAccount = c.bytesPerAccount;
         quotas.maxTemporaryBytes = c.familyBytes;
         FServer.setQuotas(quotas);
+        const Json annsDownload = download(annToken);
+        ASSERT_EQ(annsDownload.value("code", -1), 0) << annsDownload.dump();
         int served = 0, busy = 0;
+        std::string lastServed;
         for (int i = 0; i < 9; ++i) {
             const Json reply = download(bobToken);
             if (reply.value("code", -1) == 0) {
                 ++served;
-                EXPECT_TRUE(fetches(reply.value("URL", std::string()))) << i;
+                lastServed = reply.value("URL", std::string());
             } else {
                 EXPECT_EQ(reply.value("code", -1), KCodeBusy) << reply.dump();
                 ++busy;
@@ -1206,8 +1207,27 @@ TEST_F(StandInBounds, ADownloadWaitsForItsFetchWhateverOthersDownload)
         EXPECT_GE(served, 1);
         EXPECT_GE(busy, 1);
         EXPECT_LE(bobsFiles().size(), 2);
-        EXPECT_TRUE(fetches(annsUrl)) << "Ann's download went before she fetched it";
+        EXPECT_TRUE(fetches(lastServed));
+        EXPECT_TRUE(fetches(annsDownload.value("URL", std::string()))) << "Ann's download went before she fetched it";
     }
+
+    // Fetched as it comes, one download after another never waits however many there are;
+    // left unfetched, they hold Bob's place again.
+    for (const QString& name : bobsFiles())
+        AgeFile(libs.filePath(name), quotas.temporaryFetchSecs + 60);
+    quotas.maxTemporariesPerAccount = 2;
+    quotas.maxTemporaryBytesPerAccount = qint64(1) << 30;
+    quotas.maxTemporaryBytes = qint64(2) << 30;
+    FServer.setQuotas(quotas);
+    for (int i = 0; i < 6; ++i) {
+        const Json reply = download(bobToken);
+        ASSERT_EQ(reply.value("code", -1), 0) << i << " " << reply.dump();
+        EXPECT_TRUE(fetches(reply.value("URL", std::string()))) << i;
+    }
+    EXPECT_LE(bobsFiles().size(), 2);
+    EXPECT_EQ(download(bobToken).value("code", -1), 0);
+    EXPECT_EQ(download(bobToken).value("code", -1), 0);
+    EXPECT_EQ(download(bobToken).value("code", -1), KCodeBusy);
 }
 
 // Registration makes accounts up to the service's bound; beyond it a new one is refused
