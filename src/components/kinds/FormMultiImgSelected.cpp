@@ -321,20 +321,13 @@ void TImgBox::mouseReleaseEvent(QMouseEvent* AEvent)
 
 void TImgBox::wheelEvent(QWheelEvent* AEvent)
 {
-    // The tiles seen from 10 pixels inside the left edge to 10 inside the right one.
-    int first = -1, last = -1;
-    for (int i = 0; i < FTiles.size(); ++i) {
-        const QRect r = FTiles[i]->geometry();
-        if (r.right() > 10 && r.left() < width() - 10) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
+    // One tile a step, counted as the strip counts the tiles it shows: a tile the strip's
+    // edge cuts is not one of them, whatever part of it shows at this width.
+    const int shown = std::max(1, width() / (FTileSide + kTileGap));
     if (AEvent->angleDelta().y() < 0)
-        ScrollToTile(last + 1);
+        ScrollToTile(FFirst + shown);
     else
-        ScrollToTile(first - 1);
+        ScrollToTile(FFirst - 1);
     AEvent->accept();
 }
 

@@ -213,6 +213,18 @@ TEST_F(MultiImgDialog, TheWheelBringsHiddenTilesIntoView)
     QApplication::sendEvent(box, &up);
     QApplication::sendEvent(box, &up);
     EXPECT_EQ(box->FirstShown(), 0) << "never before the first tile";
+
+    // One tile a step at any width of the strip, a tile its edge cuts included.
+    for (const int width : { 300, 333, 347, 402, 518 }) {
+        box->resize(width, box->height());
+        QApplication::sendEvent(box, &down);
+        EXPECT_EQ(box->FirstShown(), 1) << width;
+        QApplication::sendEvent(box, &down);
+        EXPECT_EQ(box->FirstShown(), 2) << width;
+        QApplication::sendEvent(box, &up);
+        QApplication::sendEvent(box, &up);
+        EXPECT_EQ(box->FirstShown(), 0) << width;
+    }
 }
 
 } // namespace
