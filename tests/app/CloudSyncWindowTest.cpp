@@ -18,6 +18,7 @@
 #include "PCommon/Consts/UWirefoldOptions.h"
 #include "PCommon/Pages/UHistoryProjectManager.h"
 #include "PCommon/Pages/UProjectEnterprise.Helper.h"
+#include "Tavren/Tavren.AppFolders.h"
 #include "Tavren/Tavren.SystemUtils.h"
 #include "components/model/UWireGroup.h"
 #include "app/FrameStartup.h"
@@ -33,6 +34,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonDocument>
 #include <QListWidget>
 #include <QToolButton>
@@ -46,6 +48,17 @@ using namespace clouddriver;
 using namespace secondeditor;
 
 namespace {
+
+// Every file under this editor's backup folder, to see whether a sync wrote one.
+QStringList BackupFiles()
+{
+    QStringList files;
+    QDirIterator it(GetBackupFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
 
 // Rewrites one entry of a project file, as an editor saving that page would.
 void ChangeEntry(const QString& AFile, const QString& AName, const QByteArray& AData)
@@ -465,13 +478,16 @@ TEST_F(CloudSyncWindowTest, ChangesOnDifferentPagesReachBothEditors)
     EXPECT_TRUE(pushB.finish) << pushB.error.toStdString();
     EXPECT_EQ(Revisions(), 3);
 
-    // A gets B's page without being asked about its own.
+    // A gets B's page without being asked about its own. A changed nothing since its
+    // upload: nothing of its own is replaced, so no backup is written or spoken of.
+    const QStringList backupsBefore = BackupFiles();
     auto pullA = SyncA("BtnDownload");
     ASSERT_TRUE(pullA->shown);
     EXPECT_FALSE(pullA->conflict);
     EXPECT_FALSE(pullA->upload);
     EXPECT_TRUE(pullA->finish) << pullA->error.toStdString();
-    EXPECT_TRUE(pullA->completion.contains(QStringLiteral("backup"))) << "a plain pull keeps a backup too";
+    EXPECT_EQ(pullA->completion, MessageTexts[msgCloudDownloadFinish]);
+    EXPECT_EQ(BackupFiles(), backupsBefore);
     EXPECT_EQ(Entry(FFileA, KHome), homeA);
     EXPECT_EQ(Entry(FFileA, KCart), cartB);
     EXPECT_NE(FWindow->Parts().PageWorker->CurrentPage(), nullptr);
@@ -1058,16 +1074,14 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     const TTeamSyncRun syncB = TTeamSyncRun::FromJson(b->Command(QStringLiteral("teamsync")));
     EXPECT_TRUE(syncB.ok) << syncB.message.toStdString();
     EXPECT_FALSE(syncB.conflict);
+    // B's page comes down to A, which changed nothing since its sync: nothing of A's is
+    // replaced, so no backup is written and the toast speaks of none.
+    const QStringList backupsBefore = BackupFiles();
     const TTeamSyncRun againA = TeamSync(FWindow.get());
     EXPECT_TRUE(againA.ok) << againA.message.toStdString();
-    // B's page came down: the backup is named as the personal sync names it, where it lies
-    // and how it comes back, and the longer text stays longer.
-    ASSERT_FALSE(againA.backup.isEmpty());
-    EXPECT_EQ(againA.message, MessageTexts[msgEnterpriseProjectSyncSucceedHint] + QLatin1Char('\n')
-                                  + FillPercent(MessageTexts[msgCloudSyncBackupKept], {againA.backup}));
-    EXPECT_TRUE(QFileInfo::exists(againA.backup)) << againA.backup.toStdString();
-    EXPECT_GE(againA.toastMs, std::min(15000, 60 * int(againA.message.size())));
-    EXPECT_GT(againA.toastMs, syncA.toastMs);
+    EXPECT_TRUE(againA.backup.isEmpty()) << againA.backup.toStdString();
+    EXPECT_EQ(againA.message, MessageTexts[msgEnterpriseProjectSyncSucceedHint]);
+    EXPECT_EQ(BackupFiles(), backupsBefore);
     // The cart page's card names Bob, who changed it last, and A's own page names A.
     const QString lastEditor = MessageTexts[msgEnterpriseProjectTreeLastEditor];
     EXPECT_EQ(PageCardAuthor(FWindow.get(), QStringLiteral("Cart")), QString(lastEditor).replace(QStringLiteral("%s"), QStringLiteral("Bob")));
@@ -1094,8 +1108,13 @@ TEST_F(CloudSyncWindowTest, TeamMembersEditingDifferentPagesBothEndWithBothPages
     EXPECT_TRUE(masterB.ok) << masterB.message.toStdString();
     EXPECT_TRUE(Entry(fileB, QStringLiteral("Main.wfk")).contains("HeaderA"));
     EXPECT_FALSE(Entry(fileB, QStringLiteral("Main.wfk")).contains("HeaderB"));
+    // B's own master was replaced: the backup is named as the personal sync names it,
+    // where it lies and how it comes back, and the longer text stays longer.
     ASSERT_FALSE(masterB.backup.isEmpty());
-    EXPECT_TRUE(masterB.message.contains(masterB.backup)) << masterB.message.toStdString();
+    EXPECT_EQ(masterB.message, MessageTexts[msgEnterpriseProjectSyncSucceedHint] + QLatin1Char('\n')
+                                   + FillPercent(MessageTexts[msgCloudSyncBackupKept], {masterB.backup}));
+    EXPECT_GE(masterB.toastMs, std::min(15000, 60 * int(masterB.message.size())));
+    EXPECT_GT(masterB.toastMs, syncA.toastMs);
     bool keptB = false;
     for (const QFileInfo& backup : QDir(QFileInfo(masterB.backup).absolutePath()).entryInfoList(QDir::Files))
         keptB = keptB || Entry(backup.absoluteFilePath(), QStringLiteral("Main.wfk")).contains("HeaderB");

@@ -51,6 +51,14 @@ struct TSyncCheckInfo {
         return !PageRemoteInfo.AddPages.isEmpty() || !PageRemoteInfo.UpdatePages.isEmpty()
             || !PageRemoteInfo.RemovePages.isEmpty();
     }
+    // Whether the local copy holds work of its own since the last sync: pages or masters
+    // the service would take from it, or a conflict. Without any, a merge only brings
+    // others' changes and replaces nothing of the user's.
+    bool HasLocalChanges() const
+    {
+        return IsNeedUploadData() || !MasterRemoteInfo.AddPages.isEmpty() || !MasterRemoteInfo.UpdatePages.isEmpty()
+            || !MasterRemoteInfo.RemovePages.isEmpty() || PageHasConflict() || MasterHasConflict();
+    }
     bool IsNeedDownloadData() const
     {
         return !PageLocalInfo.AddPages.isEmpty() || !PageLocalInfo.UpdatePages.isEmpty()

@@ -700,13 +700,15 @@ void TCloudProjectSyncManager::Downloaded(const std::shared_ptr<TCheck>& ACheck,
     }
     QString backup;
     try {
-        // Local changes that the download replaces are kept first, as a backup.
-        // A pull as much as a conflict: what the patch replaces can be had back.
-        IProjectBackupManager* backups = FProjectManager->BackupManager();
-        const std::optional<QString> written = backups ? backups->ForceBackup(TBackupMode::bmSynchronize) : std::nullopt;
-        if (!written)
-            throw ECloudSyncError(MessageTexts[msgCloudMergerPatchError]);
-        backup = *written;
+        // Local changes that the download replaces are kept first, as a backup. A plain
+        // pull finds none: the project is as it was at the last sync, and the cloud holds that.
+        if (FCheckedState == TCloudCheckedState::csConflict) {
+            IProjectBackupManager* backups = FProjectManager->BackupManager();
+            const std::optional<QString> written = backups ? backups->ForceBackup(TBackupMode::bmSynchronize) : std::nullopt;
+            if (!written)
+                throw ECloudSyncError(MessageTexts[msgCloudMergerPatchError]);
+            backup = *written;
+        }
     } catch (const std::exception& e) {
         ShowSyncError(ExceptionMessage(e));
         if (!withDialog)

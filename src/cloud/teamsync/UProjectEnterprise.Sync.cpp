@@ -557,7 +557,10 @@ void TTeamProjectSync::PrepareMerge(const std::shared_ptr<TRun>& ARun, bool AMin
         return;
     }
     // What the merge replaces stays recoverable: "theirs" can be undone from this backup.
-    if (IProjectBackupManager* backups = FManager->BackupManager()) {
+    // A copy with no work of its own loses nothing to the merge, and needs none.
+    FLastBackup.clear();
+    IProjectBackupManager* backups = ARun->Info.HasLocalChanges() ? FManager->BackupManager() : nullptr;
+    if (backups) {
         const std::optional<QString> backup = backups->ForceBackup(TBackupMode::bmNormal);
         if (!backup) {
             End(ARun, false, MessageTexts[msgEnterpriseProjectMergeFailedHint], true);
