@@ -472,13 +472,14 @@ std::map<std::string, std::string> RevisionEntries(TStandInStore& s, const std::
 namespace {
 
 // Of the entries named (in either list), those the latest revision holds: their spans are
-// still open. One look-up by the key per name, however many entries the project holds.
+// still open. One look-up by the key per name, however many entries the project holds: the
+// "+" keeps the store from taking the index of open spans instead, which holds every entry.
 TIndex LatestEntriesNamed(TStandInStore& s, const std::string& projectId, const TIndex& pushed,
                           const std::set<std::string>& removed)
 {
     TIndex out;
     const auto look = [&](const std::string& name) {
-        if (const auto row = s.QueryOne("SELECT md5 FROM cloud_entry_spans WHERE project_id = ? AND name = ? AND until IS NULL",
+        if (const auto row = s.QueryOne("SELECT md5 FROM cloud_entry_spans WHERE project_id = ? AND name = ? AND +until IS NULL",
                                         { projectId, name }))
             out[name] = TStandInStore::Text((*row)[0]);
     };
@@ -844,10 +845,11 @@ StandInReply Push(const StandInRequest& r, TStandInStore& s, StandInServer& serv
                 s.Exec("INSERT INTO cloud_revisions (project_id, rev, add_time, message, archive, page_count) VALUES (?, ?, ?, ?, ?, ?)",
                        { p.id, rev, NowMs(), Param(r, "message"), archive, facts.pageCount });
                 // Only what changed from the latest revision (whose rows are as read: the
-                // check above saw no push in between) ends a span or begins one.
+                // check above saw no push in between) ends a span or begins one, each found by
+                // the key ("+": not through the index of every open span).
                 for (const auto& [name, md5] : latest)
                     if (const auto it = pushed.find(name); it == pushed.end() || it->second != md5)
-                        s.Exec("UPDATE cloud_entry_spans SET until = ? WHERE project_id = ? AND name = ? AND until IS NULL",
+                        s.Exec("UPDATE cloud_entry_spans SET until = ? WHERE project_id = ? AND name = ? AND +until IS NULL",
                                { rev, p.id, name });
                 for (const auto& [name, md5] : pushed)
                     if (const auto it = latest.find(name); it == latest.end() || it->second != md5)
