@@ -428,9 +428,8 @@ StandInReply ServeKeptFile(const StandInRequest& r, const StandInServer& server,
     // whatever becomes of the name), while those not fetched yet keep theirs.
     if (reply.file && name.find('~') != std::string::npos) {
         const QDateTime had = QDateTime::currentDateTimeUtc().addSecs(-server.quotas().temporaryFetchSecs - 1);
-        QFile kept(path);
-        if (kept.open(QIODevice::ReadWrite) && kept.fileTime(QFileDevice::FileModificationTime) > had)
-            kept.setFileTime(had, QFileDevice::FileModificationTime);
+        if (reply.file->fileTime(QFileDevice::FileModificationTime) > had)
+            reply.file->setFileTime(had, QFileDevice::FileModificationTime);
     }
     return reply;
 }
